@@ -120,7 +120,7 @@ AppSnapshot Scenario::Definition::run() const {
         attributes.isUbiquitousPlaceholder = file.isUbiquitousPlaceholder;
         attributes.isDownloading = file.isDownloading;
 
-        if (const auto reason = Eligibility::skipReason(attributes, nameTemplate, {})) {
+        if (const auto reason = Eligibility::skipReason(attributes, nameTemplate, std::set<std::string>{})) {
             plans.push_back(
                 RenamePlan{file.name, kind, RenameDecision::leaveAlone(*reason), std::nullopt, 0});
             continue;
@@ -138,7 +138,8 @@ AppSnapshot Scenario::Definition::run() const {
             proposal = std::move(*answered);
         }
         RenamePlan plan =
-            planner.plan(kind, content, nameTemplate, floor, proposal, namesInFolder, receiptTemplate,
+            planner.plan(kind, content, nameTemplate, floor, proposal,
+                         std::vector<std::string>(namesInFolder.begin(), namesInFolder.end()), receiptTemplate,
                          photoTemplate, scenarioSettings.dateStyle, sceneProposal(file));
         plans.push_back(plan);
         if (const auto newName = plan.newName()) {

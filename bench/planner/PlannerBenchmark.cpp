@@ -26,7 +26,7 @@ struct PlannedFile {
     ExtractedContent content;
     std::optional<RawProposal> answer;
     std::optional<RawProposal> caption;
-    const std::set<std::string>* folder;
+    const std::vector<std::string>* folder;
 };
 
 // A small deterministic generator, so the corpus is the same on every run and every standard library.
@@ -157,7 +157,7 @@ RawProposal modelAnswer(Dice& dice, const std::string& sender, const std::string
 }
 
 struct Corpus {
-    std::vector<std::set<std::string>> folders;
+    std::vector<std::vector<std::string>> folders;
     std::vector<PlannedFile> files;
 };
 
@@ -173,7 +173,7 @@ const Corpus& corpus() {
                                                    (dice.chance(50) ? ".pdf" : ".jpg")
                                              : "IMG_" + std::to_string(1000 + i) + ".jpg");
             }
-            c.folders.push_back(std::move(names));
+            c.folders.emplace_back(names.begin(), names.end());
         }
         c.files.reserve(corpusSize);
         for (std::size_t i = 0; i < corpusSize; ++i) {

@@ -21,8 +21,11 @@ bool isTemporaryName(std::string_view name) {
     return partialDownloadExtensions().contains(fileExtension(lower));
 }
 
-std::optional<SkipReason> skipReason(const FileAttributes& attributes, const NameTemplate& nameTemplate,
-                                     const std::set<std::string>& recentNames) {
+namespace {
+
+template <class Names>
+std::optional<SkipReason> skipReasonIn(const FileAttributes& attributes, const NameTemplate& nameTemplate,
+                                       const Names& recentNames) {
     // The order carries meaning: a hidden lock file is still being written, an empty unsupported file is
     // unsupported, a cloud placeholder of any kind has no content here.
     if (attributes.isDirectory || attributes.isPackage || attributes.isSymbolicLink) {
@@ -50,9 +53,9 @@ std::optional<SkipReason> skipReason(const FileAttributes& attributes, const Nam
     if (attributes.size == 0) {
         return SkipReason::stillWriting;
     }
-    const std::string folded = text::foldedName(attributes.name);
-    for (const std::string& recent : recentNames) {
-        if (text::foldedName(recent) == folded) {
+    const text::FoldedNameMatcher name(attributes.name);
+    for (std::string_view recent : recentNames) {
+        if (name.matches(recent)) {
             return SkipReason::alreadyNamed;
         }
     }
@@ -60,6 +63,18 @@ std::optional<SkipReason> skipReason(const FileAttributes& attributes, const Nam
         return SkipReason::alreadyNamed;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<SkipReason> skipReason(const FileAttributes& attributes, const NameTemplate& nameTemplate,
+                                     const std::set<std::string>& recentNames) {
+    return skipReasonIn(attributes, nameTemplate, recentNames);
+}
+
+std::optional<SkipReason> skipReason(const FileAttributes& attributes, const NameTemplate& nameTemplate,
+                                     std::span<const std::string_view> recentNames) {
+    return skipReasonIn(attributes, nameTemplate, recentNames);
 }
 
 bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ bool isTemporaryName(std::string_view name);
 // `recentNames` are the names the engine itself gave within the last few minutes.
 std::optional<SkipReason> skipReason(const FileAttributes& attributes, const NameTemplate& nameTemplate,
                                      const std::set<std::string>& recentNames);
+std::optional<SkipReason> skipReason(const FileAttributes& attributes, const NameTemplate& nameTemplate,
+                                     std::span<const std::string_view> recentNames);
 
 bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder);
 bool isDirectlyInside(const std::filesystem::path& file, const std::filesystem::path& folder);

@@ -1,5 +1,9 @@
 #include "core/engine/PathForms.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -34,10 +38,36 @@ std::string join(const std::vector<std::string>& parts, bool absolute) {
     return out.empty() ? std::string(".") : out;
 }
 
+// Already standardized: no empty, "." or ".." component and no trailing "/", as most paths come.
+bool isStandard(std::string_view text) {
+    if (text == "/") {
+        return true;
+    }
+    std::size_t start = text.starts_with('/') ? 1 : 0;
+    if (start == text.size()) {
+        return false;
+    }
+    while (start <= text.size()) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::string_view part = text.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string standardized(const std::filesystem::path& path) {
-    const std::string text = path.string();
+    const std::string& text = path.native();
+    if (isStandard(text)) {
+        return text;
+    }
     const bool absolute = !text.empty() && text.front() == '/';
     std::vector<std::string> kept;
     for (auto& part : components(text)) {
@@ -59,13 +89,38 @@ std::string standardized(const std::filesystem::path& path) {
 
 std::string resolved(const std::filesystem::path& path) {
     const std::string standard = standardized(path);
-    // weakly_canonical resolves the existing leading part and keeps the rest as written.
-    std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(standard, error);
-    if (error) {
-        return standard;
+    if (standard.front() != '/') {
+        // weakly_canonical resolves the existing leading part and keeps the rest as written.
+        std::error_code error;
+        const std::filesystem::path canonical = std::filesystem::weakly_canonical(standard, error);
+        return error ? standard : standardized(canonical);
     }
-    return standardized(canonical);
+    // Every event is routed through here, so an absolute path takes one realpath when it exists and, when
+    // it does not, one more for each missing component up to the part that does.
+    std::string existing = standard;
+    std::size_t cut = existing.size();
+    while (true) {
+        if (char* real = ::realpath(existing.c_str(), nullptr)) {
+            std::string out(real);
+            std::free(real);
+            if (cut < standard.size()) {
+                if (out.back() != '/') {
+                    out.push_back('/');
+                }
+                out.append(standard, cut + 1);
+            }
+            return out;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) {
+            return standard;
+        }
+        const std::size_t slash = existing.rfind('/');
+        if (slash == 0) {
+            return standard; // nothing below the root exists
+        }
+        existing.resize(slash);
+        cut = slash;
+    }
 }
 
 bool resolvedPathIsInside(const std::string& resolvedFile, const std::string& resolvedFolder) {

@@ -18,7 +18,7 @@ RenameEngine::RenameEngine(std::shared_ptr<FileSystem> fileSystem, std::shared_p
     : m_fileSystem(std::move(fileSystem)), m_extractor(std::move(extractor)), m_proposer(std::move(proposer)),
       m_describer(std::move(describer)), m_clock(std::move(clock)),
       m_state{Quiescence(settleInterval), WorkQueue(WorkQueue::defaultCapacity), {}, std::move(journal),
-              std::move(settings), {}, {}} {}
+              std::move(settings), {}, {}, {}} {}
 
 RenameEngine::~RenameEngine() = default;
 
@@ -94,6 +94,28 @@ const RenameEngine::RegisteredFolder* RenameEngine::folder_locked(const Uuid& id
     return nullptr;
 }
 
+const NameTemplate* RenameEngine::parsedTemplate_locked(std::string_view text) {
+    auto& memo = m_state.parsedTemplates;
+    auto found = memo.find(text);
+    if (found == memo.end()) {
+        // Edited templates pile up over a long session; starting over costs one parse each.
+        constexpr std::size_t keptTemplates = 64;
+        if (memo.size() >= keptTemplates) {
+            memo.clear();
+        }
+        auto parsed = NameTemplate::parse(text);
+        found = memo.emplace(std::string(text),
+                             parsed ? std::optional<NameTemplate>(std::move(*parsed)) : std::nullopt)
+                    .first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
+const NameTemplate& RenameEngine::documentTemplate_locked(const WatchedFolder& folder) {
+    const NameTemplate* parsed = parsedTemplate_locked(folder.effectiveTemplate(m_state.settings.templateText));
+    return parsed ? *parsed : NameTemplate::defaultTemplate();
+}
+
 std::optional<Uuid> RenameEngine::route_locked(const std::filesystem::path& url) const {
     std::vector<FolderRouting::Candidate> candidates;
     candidates.reserve(m_state.folders.size());
@@ -146,9 +168,7 @@ void RenameEngine::handle_locked(const FileEvent& event) {
     const std::string path = paths::standardized(event.url);
 
     if (event.origin == WorkOrigin::backlog) {
-        const bool queued = std::any_of(m_state.queue.items().begin(), m_state.queue.items().end(),
-                                        [&](const WorkQueue::Item& item) { return item.url == event.url; });
-        if (!queued) {
+        if (!m_state.queue.contains(event.url)) {
             m_state.backlogPaths.insert(path);
         }
     } else {
@@ -182,9 +202,8 @@ void RenameEngine::handle_locked(const FileEvent& event) {
         return;
     }
 
-    auto parsed = NameTemplate::parse(folder.effectiveTemplate(m_state.settings.templateText));
-    const NameTemplate& nameTemplate = parsed ? *parsed : NameTemplate::defaultTemplate();
-    const std::set<std::string> recentNames = m_state.journal.recentNames(m_clock->now(), recentNameWindow);
+    const NameTemplate& nameTemplate = documentTemplate_locked(folder);
+    const auto recentNames = m_state.journal.recentNamesView(m_clock->now(), recentNameWindow);
     if (Eligibility::skipReason(*attributes, nameTemplate, recentNames)) {
         if (!text::isValidUtf8(attributes->name)) {
             log::debug("engine", "left alone, the name is not UTF-8: {}", text::nfc(attributes->name));
@@ -198,7 +217,7 @@ void RenameEngine::handle_locked(const FileEvent& event) {
     }
     if (!m_state.forced.contains(path)) {
         if (auto given = m_state.journal.nameGivenTo(attributes->identity);
-            given && text::foldedName(*given) == text::foldedName(attributes->name)) {
+            given && text::sameFoldedName(*given, attributes->name)) {
             m_state.quiescence.forget(path);
             return;
         }

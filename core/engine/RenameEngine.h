@@ -156,9 +156,16 @@ private:
         Settings settings;
         std::set<std::string> forced;       // standardized paths offered by a forced sweep
         std::set<std::string> backlogPaths; // standardized paths swept in and still settling
+        // Templates as parsed, by their text: every event and every queued file needs one, and the texts
+        // change only with the settings. A text that does not parse maps to none.
+        std::map<std::string, std::optional<NameTemplate>, std::less<>> parsedTemplates;
     };
 
     const RegisteredFolder* folder_locked(const Uuid& id) const;
+    // The parsed template of the given text, or null when it does not parse; valid until the lock is released.
+    const NameTemplate* parsedTemplate_locked(std::string_view text);
+    // The folder's document template, or the default one when the folder's or the general text does not parse.
+    const NameTemplate& documentTemplate_locked(const WatchedFolder& folder);
     std::optional<Uuid> route_locked(const std::filesystem::path& url) const;
     void handle_locked(const FileEvent& event);
     void scanDirectory_locked(const std::filesystem::path& directory, const Uuid& folderID, int depth, bool forced,

@@ -100,9 +100,9 @@ RenameEngine::EditResult RenameEngine::rename(const Uuid& entryID, std::string_v
     if (text::foldedName(validated->filename) == text::foldedName(currentName)) {
         return {EditResult::Renamed{*entry, currentName, true}};
     }
-    std::set<std::string> names;
+    std::vector<std::string> names;
     if (auto listing = m_fileSystem->contentsOfDirectory(located->parent_path())) {
-        names.insert(listing->begin(), listing->end());
+        names = std::move(*listing);
     }
     const bool repaired = !validated->repairs.empty();
     const auto outcome = CollisionResolver::resolve(validated->filename, currentName, names);

@@ -16,16 +16,14 @@
 namespace orrinel {
 namespace {
 
-// A receipt or photo template: the folder's override unless blank, else the general one; none when it does not
-// parse (these have no fallback).
-std::optional<NameTemplate> optionalTemplate(const std::optional<std::string>& override,
-                                             const std::string& general) {
-    const std::string& text = override && !text::isBlank(*override) ? *override : general;
-    auto parsed = NameTemplate::parse(text);
-    if (!parsed) {
-        return std::nullopt;
-    }
-    return std::move(*parsed);
+// The text of a receipt or photo template: the folder's override unless blank, else the general one.
+const std::string& templateText(const std::optional<std::string>& override, const std::string& general) {
+    return override && !text::isBlank(*override) ? *override : general;
+}
+
+// None when it does not parse: these templates have no fallback.
+std::optional<NameTemplate> optional(const NameTemplate* parsed) {
+    return parsed ? std::optional<NameTemplate>(*parsed) : std::nullopt;
 }
 
 } // namespace
@@ -72,9 +70,8 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
             return EngineOutcome::leftAlone(name, SkipReason::fileVanished);
         }
         attributes = std::move(*fresh);
-        auto parsed = NameTemplate::parse(folder.effectiveTemplate(m_state.settings.templateText));
-        documentTemplate = parsed ? std::move(*parsed) : NameTemplate::defaultTemplate();
-        const auto recentNames = m_state.journal.recentNames(m_clock->now(), recentNameWindow);
+        documentTemplate = documentTemplate_locked(folder);
+        const auto recentNames = m_state.journal.recentNamesView(m_clock->now(), recentNameWindow);
         if (auto reason = Eligibility::skipReason(attributes, *documentTemplate, recentNames)) {
             return EngineOutcome::leftAlone(name, *reason);
         }
@@ -84,7 +81,7 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         const bool wasForced = m_state.forced.erase(path) > 0;
         if (!wasForced) {
             if (auto given = m_state.journal.nameGivenTo(attributes.identity);
-                given && text::foldedName(*given) == text::foldedName(name)) {
+                given && text::sameFoldedName(*given, name)) {
                 return EngineOutcome::leftAlone(name, SkipReason::alreadyNamed);
             }
         }
@@ -127,13 +124,15 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
     }
 
     std::lock_guard lock(m_mutex);
-    std::set<std::string> existingNames;
+    std::vector<std::string> existingNames;
     if (auto listing = m_fileSystem->contentsOfDirectory(url.parent_path())) {
-        existingNames.insert(listing->begin(), listing->end());
+        existingNames = std::move(*listing);
     }
     const Settings& settings = m_state.settings;
-    const auto receiptTemplate = optionalTemplate(folder.receiptTemplateOverride, settings.receiptTemplate);
-    const auto photoTemplate = optionalTemplate(folder.photoTemplateOverride, settings.photoTemplate);
+    const auto receiptTemplate =
+        optional(parsedTemplate_locked(templateText(folder.receiptTemplateOverride, settings.receiptTemplate)));
+    const auto photoTemplate =
+        optional(parsedTemplate_locked(templateText(folder.photoTemplateOverride, settings.photoTemplate)));
     const RenamePlanner planner{MetadataNamer(currentTimeZoneId())};
     const RenamePlan plan =
         planner.plan(attributes.kind, *content, *documentTemplate, settings.confidenceFloor, modelProposal,

@@ -6,7 +6,7 @@ namespace orrinel {
 
 WorkQueue::EnqueueOutcome WorkQueue::enqueue(Item item) {
     const bool duplicate =
-        std::any_of(m_items.begin(), m_items.end(), [&](const Item& queued) { return queued.url == item.url; });
+        std::any_of(m_items.begin(), m_items.end(), [&](const Item& queued) { return sameURL(queued.url, item.url); });
     if (duplicate) {
         return {EnqueueOutcome::Case::alreadyQueued, {}};
     }
@@ -36,7 +36,11 @@ std::optional<WorkQueue::Item> WorkQueue::next(const WorkConditions& conditions)
 }
 
 void WorkQueue::removeAllWithURL(const std::filesystem::path& url) {
-    std::erase_if(m_items, [&](const Item& item) { return item.url == url; });
+    std::erase_if(m_items, [&](const Item& item) { return sameURL(item.url, url); });
+}
+
+bool WorkQueue::contains(const std::filesystem::path& url) const {
+    return std::any_of(m_items.begin(), m_items.end(), [&](const Item& item) { return sameURL(item.url, url); });
 }
 
 void WorkQueue::removeAllInFolder(const Uuid& folderID) {

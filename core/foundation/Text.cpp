@@ -8,7 +8,11 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace orrinel::text {
 namespace {
@@ -26,15 +30,6 @@ const icu::Normalizer2& nfdNormalizer() {
     UErrorCode status = U_ZERO_ERROR;
     static const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
     return *normalizer;
-}
-
-bool isAscii(std::string_view text) {
-    for (unsigned char c : text) {
-        if (c >= 0x80) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Calls f(codePoint, beginByte, endByte) for each code point; invalid sequences arrive as U+FFFD.
@@ -86,6 +81,25 @@ void forEachGrapheme(std::string_view text, F&& f) {
 }
 
 } // namespace
+
+bool isAscii(std::string_view text) {
+    // Eight bytes at a time: every name of a folder passes through here for each file planned in it.
+    constexpr uint64_t highBits = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & highBits) {
+            return false;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool isValidUtf8(std::string_view text) {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
@@ -178,7 +192,55 @@ std::string folded(std::string_view text, FoldOptions options) {
 }
 
 std::string foldedName(std::string_view name) {
-    return lowercased(nfc(name));
+    if (isAscii(name)) {
+        return lowercased(name);
+    }
+    // The same few names (a folder's listing, the recent history) are folded over and over, and ICU's round
+    // trips cost far more than a lookup. Each thread keeps its own; starting over bounds it.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    thread_local std::unordered_map<std::string, std::string, Hash, std::equal_to<>> memo;
+    if (auto found = memo.find(name); found != memo.end()) {
+        return found->second;
+    }
+    constexpr std::size_t keptNames = 4096;
+    if (memo.size() >= keptNames) {
+        memo.clear();
+    }
+    std::string folded = lowercased(nfc(name));
+    memo.emplace(std::string(name), folded);
+    return folded;
+}
+
+namespace {
+
+bool asciiEqualIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+} // namespace
+
+bool sameFoldedName(std::string_view a, std::string_view b) {
+    if (isAscii(a) && isAscii(b)) {
+        return asciiEqualIgnoringCase(a, b);
+    }
+    return foldedName(a) == foldedName(b);
+}
+
+FoldedNameMatcher::FoldedNameMatcher(std::string_view name) : m_name(name), m_isAscii(isAscii(name)) {}
+
+bool FoldedNameMatcher::matches(std::string_view other) const {
+    if (m_isAscii && isAscii(other)) {
+        return asciiEqualIgnoringCase(m_name, other);
+    }
+    if (!m_folded) {
+        m_folded = foldedName(m_name);
+    }
+    return foldedName(other) == *m_folded;
 }
 
 std::string_view trimmedView(std::string_view text) {

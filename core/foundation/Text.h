@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,23 @@ std::string folded(std::string_view text, FoldOptions options = {});
 
 // Names compared the way the file system rules want: NFC, then default lower case.
 std::string foldedName(std::string_view name);
+// foldedName(a) == foldedName(b), without building either when both are ASCII.
+bool sameFoldedName(std::string_view a, std::string_view b);
+
+// Compares many names with one: the one is folded once, and a pair of ASCII names is compared without folding.
+class FoldedNameMatcher {
+public:
+    explicit FoldedNameMatcher(std::string_view name);
+    // foldedName(other) == foldedName(name)
+    bool matches(std::string_view other) const;
+
+private:
+    std::string m_name;
+    bool m_isAscii;
+    mutable std::optional<std::string> m_folded;
+};
+
+bool isAscii(std::string_view text);
 
 // Removes White_Space characters (line breaks included) from both ends.
 std::string trimmed(std::string_view text);

@@ -106,12 +106,12 @@ bool RenameJournal::wasUndoneOrEdited(const FileIdentity& identity) const {
 
 std::optional<Uuid> RenameJournal::entryRenamedBySomeoneElse(const FileIdentity& identity,
                                                              std::string_view currentName) const {
-    const std::string current = text::foldedName(currentName);
+    const text::FoldedNameMatcher current(currentName);
     for (const auto& e : entries) {
         if (e.identity != identity || e.undoState == UndoState::undone || e.editedAs) {
             continue;
         }
-        if (text::foldedName(e.newName) != current) {
+        if (!current.matches(e.newName)) {
             return e.id;
         }
     }
@@ -132,6 +132,16 @@ std::set<std::string> RenameJournal::recentNames(Date now, double windowSeconds)
     for (const auto& e : entries) {
         if (e.undoState != UndoState::undone && now.secondsSince(e.at) <= windowSeconds) {
             names.insert(e.newName);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string_view> RenameJournal::recentNamesView(Date now, double windowSeconds) const {
+    std::vector<std::string_view> names;
+    for (const auto& e : entries) {
+        if (e.undoState != UndoState::undone && now.secondsSince(e.at) <= windowSeconds) {
+            names.emplace_back(e.newName);
         }
     }
     return names;

@@ -59,6 +59,9 @@ struct RenameJournal {
     std::optional<std::string> nameGivenTo(const FileIdentity& identity) const;
     // newName of every entry not undone whose age is at most the window (future entries count), unfolded.
     std::set<std::string> recentNames(Date now, double windowSeconds) const;
+    // The same names, newest first and unsorted, as views into the entries: for a caller that only asks
+    // whether a name is among them, and only until the journal next changes.
+    std::vector<std::string_view> recentNamesView(Date now, double windowSeconds) const;
 
     // {"entries": [...], "limit": n}. Strict: a missing key, a bad entry or a limit other than 0, 100, 200 or
     // 500 makes the whole document unreadable. Never trims.

@@ -3,10 +3,60 @@
 #include "core/foundation/Text.h"
 #include "core/naming/FileKind.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <unordered_map>
 
 namespace orrinel {
 namespace {
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A folder can hold thousands of names and a file is planned against all of them, so the listing is walked
+// once per question and a name is folded only when it could match: folding leaves an ASCII name's length
+// alone, so an ASCII name of another length than every wanted form is passed over unfolded.
+class FoldedNames {
+public:
+    // `wanted`: folded forms; `current`: the folded name of the file itself, which never counts as taken.
+    FoldedNames(const std::vector<std::string>& wanted, const std::string& current) : m_current(current) {
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            m_index.emplace(wanted[i], i);
+            m_lengths.push_back(wanted[i].size());
+        }
+    }
+
+    // Calls found(i) for each wanted form i that some name other than the file's own folds to.
+    template <class Names, class F> void match(const Names& names, F&& found) {
+        for (const std::string& name : names) {
+            if (text::isAscii(name)) {
+                if (std::find(m_lengths.begin(), m_lengths.end(), name.size()) == m_lengths.end()) {
+                    continue;
+                }
+                m_buffer.assign(name);
+                std::transform(m_buffer.begin(), m_buffer.end(), m_buffer.begin(), asciiLower);
+                lookUp(m_buffer, found);
+            } else {
+                lookUp(text::foldedName(name), found);
+            }
+        }
+    }
+
+private:
+    template <class F> void lookUp(const std::string& folded, F& found) {
+        if (folded == m_current) {
+            return;
+        }
+        if (auto hit = m_index.find(folded); hit != m_index.end()) {
+            found(hit->second);
+        }
+    }
+
+    const std::string& m_current;
+    std::unordered_map<std::string, std::size_t> m_index;
+    std::vector<std::size_t> m_lengths;
+    std::string m_buffer;
+};
 
 template <class Names>
 CollisionResolver::Outcome resolveIn(std::string_view desired, std::string_view current, const Names& names) {
@@ -18,45 +68,41 @@ CollisionResolver::Outcome resolveIn(std::string_view desired, std::string_view 
 
     const std::string foldedDesired = text::foldedName(desired);
     const std::string foldedCurrent = text::foldedName(current);
-    bool desiredTaken = false;
     if (foldedDesired == foldedCurrent) {
         // On a folder that tells case apart, another file may carry exactly the desired name: a rename aimed
         // at it would hit that file, so the name counts as taken.
-        for (const auto& name : names) {
-            if (text::nfc(name) == composedDesired) {
-                desiredTaken = true;
-                break;
-            }
-        }
+        const bool desiredTaken = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+            return text::isAscii(name) ? name == composedDesired : text::nfc(name) == composedDesired;
+        });
         if (!desiredTaken) {
             return {Outcome::caseOnly, std::string(desired), 0};
         }
-    }
-
-    // A file never collides with itself.
-    std::unordered_set<std::string> taken;
-    taken.reserve(names.size());
-    for (const auto& name : names) {
-        std::string folded = text::foldedName(name);
-        if (folded != foldedCurrent) {
-            taken.insert(std::move(folded));
+    } else {
+        bool taken = false;
+        FoldedNames({foldedDesired}, foldedCurrent).match(names, [&](std::size_t) { taken = true; });
+        if (!taken) {
+            return {Outcome::free, std::string(desired), 0};
         }
-    }
-    if (!desiredTaken && !taken.contains(foldedDesired)) {
-        return {Outcome::free, std::string(desired), 0};
     }
 
     const std::string stem = fileStem(composedDesired);
     const std::string extension = fileExtension(composedDesired);
     const std::string suffix = extension.empty() ? std::string() : "." + extension;
-    for (int counter = 2; counter <= CollisionResolver::maxCounter; ++counter) {
-        std::string candidate = stem + " " + std::to_string(counter) + suffix;
-        const std::string folded = text::foldedName(candidate);
-        if (folded == foldedCurrent) {
+    constexpr int firstCounter = 2;
+    std::vector<std::string> candidates;
+    std::vector<std::string> folded;
+    for (int counter = firstCounter; counter <= CollisionResolver::maxCounter; ++counter) {
+        candidates.push_back(stem + " " + std::to_string(counter) + suffix);
+        folded.push_back(text::foldedName(candidates.back()));
+    }
+    std::vector<bool> taken(candidates.size(), false);
+    FoldedNames(folded, foldedCurrent).match(names, [&](std::size_t i) { taken[i] = true; });
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (folded[i] == foldedCurrent) {
             return {Outcome::unchanged, {}, 0};
         }
-        if (!taken.contains(folded)) {
-            return {Outcome::suffixed, std::move(candidate), counter};
+        if (!taken[i]) {
+            return {Outcome::suffixed, std::move(candidates[i]), firstCounter + static_cast<int>(i)};
         }
     }
     return {Outcome::unresolvable, {}, 0};
@@ -74,7 +120,7 @@ template <class Names> std::vector<std::string> foldAll(const Names& names) {
 } // namespace
 
 CollisionResolver::Outcome CollisionResolver::resolve(std::string_view desired, std::string_view current,
-                                                      const std::vector<std::string>& names) {
+                                                      std::span<const std::string> names) {
     return resolveIn(desired, current, names);
 }
 
@@ -83,7 +129,7 @@ CollisionResolver::Outcome CollisionResolver::resolve(std::string_view desired, 
     return resolveIn(desired, current, names);
 }
 
-std::vector<std::string> CollisionResolver::normalizedNames(const std::vector<std::string>& names) {
+std::vector<std::string> CollisionResolver::normalizedNames(std::span<const std::string> names) {
     return foldAll(names);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,12 +33,12 @@ public:
 
     // names: the folder's listing as taken before the rename; it may include the current name.
     static Outcome resolve(std::string_view desired, std::string_view current,
-                           const std::vector<std::string>& names);
+                           std::span<const std::string> names);
     static Outcome resolve(std::string_view desired, std::string_view current,
                            const std::set<std::string>& names);
 
     // The folded form of each name, one per name, in the given order.
-    static std::vector<std::string> normalizedNames(const std::vector<std::string>& names);
+    static std::vector<std::string> normalizedNames(std::span<const std::string> names);
     static std::vector<std::string> normalizedNames(const std::set<std::string>& names);
 };
 

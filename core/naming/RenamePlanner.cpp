@@ -165,7 +165,7 @@ bool RenamePlanner::isWeak(const std::optional<RawProposal>& proposal, Confidenc
 RenamePlan RenamePlanner::plan(FileKind kind, const ExtractedContent& content,
                                const NameTemplate& generalTemplate, ConfidenceFloor floor,
                                const std::optional<RawProposal>& proposal,
-                               const std::set<std::string>& existingNames,
+                               std::span<const std::string> existingNames,
                                const std::optional<NameTemplate>& receiptTemplate,
                                const std::optional<NameTemplate>& photoTemplate, DateStyle dateStyle,
                                const std::optional<RawProposal>& captionProposal) const {

@@ -53,7 +53,7 @@ struct RenamePlanner {
     // Never fails: every dead end is a plan that leaves the file alone.
     RenamePlan plan(FileKind kind, const ExtractedContent& content, const NameTemplate& generalTemplate,
                     ConfidenceFloor floor, const std::optional<RawProposal>& proposal,
-                    const std::set<std::string>& existingNames,
+                    std::span<const std::string> existingNames,
                     const std::optional<NameTemplate>& receiptTemplate,
                     const std::optional<NameTemplate>& photoTemplate, DateStyle dateStyle,
                     const std::optional<RawProposal>& captionProposal) const;

@@ -65,7 +65,7 @@ TEST(Eligibility, ReasonsInTheirFixedOrder) {
         EXPECT_EQ(Eligibility::skipReason(c.attributes, dated, recent), c.expected);
     }
     // The default template is all placeholders without a date: the shape test never fires.
-    EXPECT_EQ(Eligibility::skipReason(file("Swisscom Rechnung.pdf"), NameTemplate::defaultTemplate(), {}),
+    EXPECT_EQ(Eligibility::skipReason(file("Swisscom Rechnung.pdf"), NameTemplate::defaultTemplate(), std::set<std::string>{}),
               std::nullopt);
 }
 

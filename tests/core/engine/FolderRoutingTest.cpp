@@ -48,6 +48,35 @@ TEST(PathForms, InsideIsAPrefixTestOnResolvedPaths) {
     EXPECT_TRUE(paths::isDirectlyInside("/a.pdf", "/"));
 }
 
+TEST(PathForms, ResolvedFollowsLinksAsFarAsThePathExists) {
+    TemporaryFolder temp;
+    const fs::path base = fs::canonical(temp.path());
+    fs::create_directory(base / "real");
+    fs::create_directory_symlink(base / "real", base / "link");
+    fs::create_symlink(base / "nowhere", base / "dangling");
+    std::ofstream(base / "real" / "a.pdf") << "x";
+    const std::string b = base.string();
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {b + "/link/a.pdf", b + "/real/a.pdf"},
+        {b + "/link/gone.pdf", b + "/real/gone.pdf"},
+        {b + "/link/missing/deeper/a.pdf", b + "/real/missing/deeper/a.pdf"},
+        {b + "/link", b + "/real"},
+        {b + "/real/a.pdf/x", b + "/real/a.pdf/x"},
+        {b + "/dangling/a.pdf", b + "/dangling/a.pdf"},
+        {b + "/link/../link/./a.pdf", b + "/real/a.pdf"},
+        {"/orrinel-no-such-root/a/b.pdf", "/orrinel-no-such-root/a/b.pdf"},
+        {"/", "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(paths::resolved(c.in), c.out);
+    }
+}
+
 TEST(FolderRouting, LongestContainingFolderWins) {
     const Uuid inbox = Uuid::random();
     const Uuid scans = Uuid::random();

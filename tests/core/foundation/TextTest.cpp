@@ -49,6 +49,47 @@ TEST(Text, FoldingIgnoresCaseDiacriticsAndOptionallyWidth) {
     EXPECT_EQ(foldedName("R" + eAcuteDecomposed + "SUMÉ.PDF"), "r" + eAcute + "sum" + eAcute + ".pdf");
 }
 
+TEST(Text, NamesCompareFoldedWhateverTheShortcut) {
+    const std::string kelvin = "\xE2\x84\xAA"; // KELVIN SIGN, which folds to an ASCII "k"
+    struct Case {
+        std::string a;
+        std::string b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Report.PDF", "report.pdf", true},
+        {"report.pdf", "report.pdf ", false},
+        {"report-1.pdf", "report_1.pdf", false},
+        {"Caf" + eAcuteDecomposed + ".pdf", "CAF" + eAcute + ".PDF", true},
+        {kelvin + "ilo.pdf", "kilo.pdf", true},
+        {kelvin + "ilo.pdf", "kilo.pd", false},
+        {"", "", true},
+        // Long enough for the eight-byte ASCII test, with the one non-ASCII byte in the last word.
+        {"a long name of many words " + eAcute + ".pdf", "A LONG NAME OF MANY WORDS " + eAcute + ".PDF", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a + " | " + c.b);
+        EXPECT_EQ(foldedName(c.a) == foldedName(c.b), c.same);
+        EXPECT_EQ(sameFoldedName(c.a, c.b), c.same);
+        EXPECT_EQ(sameFoldedName(c.b, c.a), c.same);
+        EXPECT_EQ(FoldedNameMatcher(c.a).matches(c.b), c.same);
+        EXPECT_EQ(FoldedNameMatcher(c.b).matches(c.a), c.same);
+    }
+    EXPECT_TRUE(isAscii("exactly sixteen!"));
+    EXPECT_FALSE(isAscii("exactly sixteen" + std::string("\x80")));
+    EXPECT_FALSE(isAscii("\xC3\xA9 and then a long ASCII tail"));
+}
+
+TEST(Text, FoldedNamesStayRightBeyondWhatIsRemembered) {
+    // More different non-ASCII names than are kept, asked twice: every answer is the fold's own.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 5000; ++i) {
+            const std::string name = "R" + eAcuteDecomposed + "SUM" + std::to_string(i) + ".PDF";
+            ASSERT_EQ(foldedName(name), "r" + eAcute + "sum" + std::to_string(i) + ".pdf");
+        }
+    }
+}
+
 TEST(Text, TrimmingRemovesUnicodeWhiteSpaceAndLineBreaks) {
     EXPECT_EQ(trimmed("  \t\n hello world \r\n"), "hello world");
     EXPECT_EQ(trimmed("\xE2\x80\xAF\xC2\xA0x\xE3\x80\x80"), "x"); // U+202F, U+00A0, U+3000

@@ -1,6 +1,12 @@
 #include "core/naming/CollisionResolver.h"
 
+#include "core/foundation/Text.h"
+#include "core/naming/FileKind.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
+#include <unordered_set>
 
 namespace orrinel {
 
@@ -139,6 +145,82 @@ TEST(CollisionResolver, CaseChangeOntoAnotherFileWithThatExactNameGetsASuffix) {
     EXPECT_EQ(CollisionResolver::resolve("Report.pdf", "report.pdf",
                                          std::vector<std::string>{"report.pdf", "REPORT.pdf"}),
               (Outcome{Outcome::caseOnly, "Report.pdf"}));
+}
+
+// The plain reading of the rules: fold every listed name, then try the desired name and its numbered forms.
+Outcome foldEveryName(const std::string& desired, const std::string& current, const std::vector<std::string>& names) {
+    const std::string composed = text::nfc(desired);
+    if (composed == text::nfc(current)) {
+        return {Outcome::unchanged};
+    }
+    const std::string foldedCurrent = text::foldedName(current);
+    bool exactTaken = false;
+    if (text::foldedName(desired) == foldedCurrent) {
+        for (const auto& name : names) {
+            exactTaken = exactTaken || text::nfc(name) == composed;
+        }
+        if (!exactTaken) {
+            return {Outcome::caseOnly, desired};
+        }
+    }
+    std::unordered_set<std::string> taken;
+    for (const auto& name : names) {
+        if (text::foldedName(name) != foldedCurrent) {
+            taken.insert(text::foldedName(name));
+        }
+    }
+    if (!exactTaken && !taken.contains(text::foldedName(desired))) {
+        return {Outcome::free, desired};
+    }
+    const std::string extension = fileExtension(composed);
+    for (int counter = 2; counter <= CollisionResolver::maxCounter; ++counter) {
+        const std::string candidate =
+            fileStem(composed) + " " + std::to_string(counter) + (extension.empty() ? "" : "." + extension);
+        if (text::foldedName(candidate) == foldedCurrent) {
+            return {Outcome::unchanged};
+        }
+        if (!taken.contains(text::foldedName(candidate))) {
+            return {Outcome::suffixed, candidate, counter};
+        }
+    }
+    return {Outcome::unresolvable};
+}
+
+TEST(CollisionResolver, AgreesWithFoldingEveryNameOnGeneratedFolders) {
+    // Pieces whose folded form has another length than the piece, or that fold onto ASCII: the resolver passes
+    // over names by length, and these are where that could go wrong.
+    const std::vector<std::string> pieces = {
+        "k", "K", "\xE2\x84\xAA" /* KELVIN SIGN */, "i", "I", "\xC4\xB0" /* I WITH DOT ABOVE */,
+        eAcute, eAcuteDecomposed, "\xC3\x89" /* E WITH ACUTE */, "ss", "\xC3\x9F" /* SHARP S */, " 2", " 3"};
+    const std::vector<std::string> extensions = {".pdf", ".PDF", ""};
+    std::mt19937 random(20261217);
+    auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    auto name = [&] {
+        std::string made;
+        for (std::size_t n = 1 + random() % 3; n > 0; --n) {
+            made += pick(pieces);
+        }
+        return made + pick(extensions);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string desired = name();
+        const std::string current = name();
+        std::vector<std::string> names;
+        for (std::size_t n = random() % 12; n > 0; --n) {
+            names.push_back(name());
+        }
+        if (random() % 2 == 0) {
+            names.push_back(current);
+        }
+        // Numbered forms of the desired name, in various cases, so the suffix search runs too.
+        for (int counter = 2; counter < 2 + static_cast<int>(random() % 4); ++counter) {
+            std::string numbered = fileStem(desired) + " " + std::to_string(counter) +
+                                   (fileExtension(desired).empty() ? "" : "." + fileExtension(desired));
+            names.push_back(random() % 2 ? text::uppercased(numbered) : numbered);
+        }
+        SCOPED_TRACE(desired + " | " + current);
+        ASSERT_EQ(CollisionResolver::resolve(desired, current, names), foldEveryName(desired, current, names));
+    }
 }
 
 TEST(CollisionResolver, ListingMayBeASet) {

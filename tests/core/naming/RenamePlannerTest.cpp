@@ -73,8 +73,8 @@ void checkPlans(const std::vector<FileCase>& cases) {
     const NameTemplate photo = parsed("{original} {title}");
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::set<std::string> existing = c.existing;
-        existing.insert(c.content.sourceFilename);
+        std::vector<std::string> existing(c.existing.begin(), c.existing.end());
+        existing.push_back(c.content.sourceFilename);
         const RenamePlan plan = planner.plan(c.kind, c.content, parsed(c.generalTemplate), c.floor, c.answer,
                                              existing, receipt, photo, c.dateStyle, c.caption);
         EXPECT_EQ(plan.currentName, c.content.sourceFilename);
