@@ -44,6 +44,7 @@ struct Folder {
 
 struct Run {
     std::size_t handled = 0;
+    int engineRenamed = 0;
     int renamed = 0;
     double engineSeconds = 0;
     double planSeconds = 0;
@@ -111,6 +112,7 @@ Run run(int fileCount, int folderCount) {
         engine.sweep(folders[f].folder.id, false);
         engine.recheckSettling();
         for (const EngineOutcome& outcome : engine.drainAll(definition.conditions)) {
+            result.engineRenamed += std::holds_alternative<EngineOutcome::Renamed>(outcome.value) ? 1 : 0;
             if (auto name = takenName(outcome)) {
                 handledNames[f].push_back(std::move(*name));
             }
@@ -148,7 +150,9 @@ Run run(int fileCount, int folderCount) {
             ++result.handled;
             if (const auto newName = plan.newName()) {
                 ++result.renamed;
-                *std::find(listing.begin(), listing.end(), name) = *newName;
+                if (auto it = std::find(listing.begin(), listing.end(), name); it != listing.end()) {
+                    *it = *newName;
+                }
             }
         }
     }
@@ -158,8 +162,8 @@ Run run(int fileCount, int folderCount) {
 
 void report(const char* label, int fileCount, const Run& r) {
     std::printf("%s\n", label);
-    std::printf("  engine: %d files seeded and swept, %zu handled in %.3f s: %.0f files/s\n", fileCount, r.handled,
-                r.engineSeconds, static_cast<double>(r.handled) / r.engineSeconds);
+    std::printf("  engine: %d files seeded and swept, %zu handled (%d renames) in %.3f s: %.0f files/s\n", fileCount,
+                r.handled, r.engineRenamed, r.engineSeconds, static_cast<double>(r.handled) / r.engineSeconds);
     std::printf("  planner alone: %zu plans (%d renames) in %.3f s: %.0f plans/s\n", r.handled, r.renamed,
                 r.planSeconds, static_cast<double>(r.handled) / r.planSeconds);
     std::printf("  engine cost beyond planning: %.2f of the planning cost (target at most 0.50)\n",

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace orrinel::paths {
@@ -96,9 +97,11 @@ std::string resolved(const std::filesystem::path& path) {
         return error ? standard : standardized(canonical);
     }
     // Every event is routed through here, so an absolute path takes one realpath when it exists and, when
-    // it does not, one more for each missing component up to the part that does.
+    // it does not, one more for each missing component up to the part that does; a path whose first
+    // component is missing is known after one more call.
     std::string existing = standard;
     std::size_t cut = existing.size();
+    bool firstTry = true;
     while (true) {
         if (char* real = ::realpath(existing.c_str(), nullptr)) {
             std::string out(real);
@@ -113,6 +116,13 @@ std::string resolved(const std::filesystem::path& path) {
         }
         if (errno != ENOENT && errno != ENOTDIR) {
             return standard;
+        }
+        if (firstTry) {
+            firstTry = false;
+            const std::string first = standard.substr(0, standard.find('/', 1));
+            if (::access(first.c_str(), F_OK) != 0 && errno == ENOENT) {
+                return standard;
+            }
         }
         const std::size_t slash = existing.rfind('/');
         if (slash == 0) {

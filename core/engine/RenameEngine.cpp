@@ -195,8 +195,9 @@ void RenameEngine::handle_locked(const FileEvent& event) {
         m_state.quiescence.forget(path);
         return;
     }
+    const RenameJournal history = m_state.journal.entriesFor(attributes->identity);
     // A rename the user made outside the application reaches the history as an edit.
-    if (auto edited = m_state.journal.entryRenamedBySomeoneElse(attributes->identity, attributes->name)) {
+    if (auto edited = history.entryRenamedBySomeoneElse(attributes->identity, attributes->name)) {
         m_state.journal.setEditedAs(*edited, attributes->name);
         m_state.quiescence.forget(path);
         return;
@@ -211,12 +212,12 @@ void RenameEngine::handle_locked(const FileEvent& event) {
         // Not eligible yet (empty, still downloading): the file keeps its sample.
         return;
     }
-    if (m_state.journal.wasUndoneOrEdited(attributes->identity)) {
+    if (history.wasUndoneOrEdited(attributes->identity)) {
         m_state.quiescence.forget(path);
         return;
     }
     if (!m_state.forced.contains(path)) {
-        if (auto given = m_state.journal.nameGivenTo(attributes->identity);
+        if (auto given = history.nameGivenTo(attributes->identity);
             given && text::sameFoldedName(*given, attributes->name)) {
             m_state.quiescence.forget(path);
             return;

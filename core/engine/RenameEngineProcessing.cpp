@@ -75,12 +75,13 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         if (auto reason = Eligibility::skipReason(attributes, *documentTemplate, recentNames)) {
             return EngineOutcome::leftAlone(name, *reason);
         }
-        if (m_state.journal.wasUndoneOrEdited(attributes.identity)) {
+        const RenameJournal history = m_state.journal.entriesFor(attributes.identity);
+        if (history.wasUndoneOrEdited(attributes.identity)) {
             return EngineOutcome::leftAlone(name, SkipReason::undoneByUser);
         }
         const bool wasForced = m_state.forced.erase(path) > 0;
         if (!wasForced) {
-            if (auto given = m_state.journal.nameGivenTo(attributes.identity);
+            if (auto given = history.nameGivenTo(attributes.identity);
                 given && text::sameFoldedName(*given, name)) {
                 return EngineOutcome::leftAlone(name, SkipReason::alreadyNamed);
             }

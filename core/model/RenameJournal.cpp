@@ -99,6 +99,14 @@ std::vector<JournalEntry> RenameJournal::laterEntries(const Uuid& id) const {
     return {entries.begin(), it};
 }
 
+RenameJournal RenameJournal::entriesFor(const FileIdentity& identity) const {
+    RenameJournal own;
+    own.limit = limit;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(own.entries),
+                 [&](const JournalEntry& e) { return e.identity == identity; });
+    return own;
+}
+
 bool RenameJournal::wasUndoneOrEdited(const FileIdentity& identity) const {
     return std::any_of(entries.begin(), entries.end(),
                        [&](const JournalEntry& e) { return e.identity == identity && e.isUndoneOrEdited(); });

@@ -198,6 +198,39 @@ TEST(RenameJournal, RecentNamesWindowIsInclusive) {
                                  entryFor(3, FileIdentity{"3", "v"}, "Old.pdf", now.adding(-300.5)), undone,
                                  edited});
     EXPECT_EQ(journal.recentNames(now, 300), (std::set<std::string>{"Future.pdf", "Edge.pdf", "Edited.pdf"}));
+    const auto view = journal.recentNamesView(now, 300);
+    EXPECT_EQ(std::set<std::string>(view.begin(), view.end()), journal.recentNames(now, 300));
+}
+
+TEST(RenameJournal, OneFilesEntriesAnswerAsTheWholeJournal) {
+    const FileIdentity a{"7", "vol"};
+    const FileIdentity b{"8", "vol"};
+    JournalEntry undone = entryFor(3, a, "Undone.pdf");
+    undone.undoState = UndoState::undone;
+    JournalEntry edited = entryFor(4, b, "Edited.pdf");
+    edited.editedAs = "Mine.pdf";
+    const std::vector<std::vector<JournalEntry>> journals = {
+        {},
+        {entryFor(1, a, "A.pdf")},
+        {entryFor(2, b, "B.pdf"), entryFor(1, a, "A.pdf"), entryFor(5, a, "Older.pdf")},
+        {undone, entryFor(2, b, "B.pdf"), entryFor(1, a, "A.pdf")},
+        {edited, entryFor(1, a, "A.pdf"), entryFor(2, b, "B.pdf")},
+    };
+    for (std::size_t i = 0; i < journals.size(); ++i) {
+        const RenameJournal journal(HistoryLimit::hundred, journals[i]);
+        for (const FileIdentity& file : {a, b, FileIdentity{"9", "vol"}}) {
+            SCOPED_TRACE("journal " + std::to_string(i) + ", file " + file.fileID);
+            const RenameJournal own = journal.entriesFor(file);
+            EXPECT_TRUE(std::all_of(own.entries.begin(), own.entries.end(),
+                                    [&](const JournalEntry& e) { return e.identity == file; }));
+            EXPECT_EQ(own.wasUndoneOrEdited(file), journal.wasUndoneOrEdited(file));
+            EXPECT_EQ(own.nameGivenTo(file), journal.nameGivenTo(file));
+            for (const char* current : {"A.pdf", "a.PDF", "Other.pdf"}) {
+                EXPECT_EQ(own.entryRenamedBySomeoneElse(file, current),
+                          journal.entryRenamedBySomeoneElse(file, current));
+            }
+        }
+    }
 }
 
 TEST(JournalEntry, DerivedNames) {
