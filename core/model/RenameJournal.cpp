@@ -136,13 +136,8 @@ std::optional<std::string> RenameJournal::nameGivenTo(const FileIdentity& identi
 }
 
 std::set<std::string> RenameJournal::recentNames(Date now, double windowSeconds) const {
-    std::set<std::string> names;
-    for (const auto& e : entries) {
-        if (e.undoState != UndoState::undone && now.secondsSince(e.at) <= windowSeconds) {
-            names.insert(e.newName);
-        }
-    }
-    return names;
+    const auto names = recentNamesView(now, windowSeconds);
+    return {names.begin(), names.end()};
 }
 
 std::vector<std::string_view> RenameJournal::recentNamesView(Date now, double windowSeconds) const {
