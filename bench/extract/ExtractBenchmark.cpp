@@ -1,5 +1,8 @@
 // Reading a born-digital three-page PDF through the extraction helper, beside poppler's own pdftotext reading
-// the same three pages in the same run. Both start a process per file, as the application does.
+// the same three pages in the same run, started afresh for each file. The application keeps its helpers from
+// file to file, so its steady state is a file read by a helper that is already running; the first file, which
+// pays for starting the helper and loading its libraries, is timed on its own. The last line compares the two
+// per file.
 
 #include "adapters/extraction/LiveExtractor.h"
 #include "tests/support/extraction/PdfWriter.h"
@@ -7,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -48,19 +53,42 @@ Fixture& fixture() {
     return shared;
 }
 
-void LiveExtractorThroughHelper(benchmark::State& state) {
+bool readWhole(LiveExtractor& extractor, benchmark::State& state) {
+    auto content = extractor.extract(fixture().pdf, FileKind::pdf);
+    if (!content || !content->text) {
+        state.SkipWithError("extraction failed");
+        return false;
+    }
+    benchmark::DoNotOptimize(content->text->size());
+    return true;
+}
+
+void LiveExtractorKeptHelper(benchmark::State& state) {
     LiveExtractor extractor(LiveExtractor::defaultTimeout, ORRINEL_EXTRACT_HELPER);
-    const auto& file = fixture().pdf;
+    if (!readWhole(extractor, state)) {
+        return;
+    }
     for (auto _ : state) {
-        auto content = extractor.extract(file, FileKind::pdf);
-        if (!content || !content->text) {
-            state.SkipWithError("extraction failed");
+        if (!readWhole(extractor, state)) {
             break;
         }
-        benchmark::DoNotOptimize(content->text->size());
     }
 }
-BENCHMARK(LiveExtractorThroughHelper)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LiveExtractorKeptHelper)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LiveExtractorFirstFile(benchmark::State& state) {
+    for (auto _ : state) {
+        auto extractor =
+            std::make_unique<LiveExtractor>(LiveExtractor::defaultTimeout, ORRINEL_EXTRACT_HELPER);
+        if (!readWhole(*extractor, state)) {
+            break;
+        }
+        state.PauseTiming();
+        extractor.reset(); // stopping the helper is no part of reading the file
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(LiveExtractorFirstFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PdftotextFirstThreePages(benchmark::State& state) {
     std::string file = fixture().pdf.string();
@@ -100,6 +128,50 @@ void PdftotextFirstThreePages(benchmark::State& state) {
 }
 BENCHMARK(PdftotextFirstThreePages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The usual table, then one line comparing the time per file.
+class ComparingReporter : public benchmark::ConsoleReporter {
+public:
+    ComparingReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                m_milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void compare() const {
+        auto kept = m_milliseconds.find("LiveExtractorKeptHelper");
+        auto first = m_milliseconds.find("LiveExtractorFirstFile");
+        auto pdftotext = m_milliseconds.find("PdftotextFirstThreePages");
+        if (kept == m_milliseconds.end() || pdftotext == m_milliseconds.end()) {
+            return;
+        }
+        std::printf("Per file: ours %.2f ms with a running helper", kept->second);
+        if (first != m_milliseconds.end()) {
+            std::printf(" (%.2f ms for the first file)", first->second);
+        }
+        std::printf(", pdftotext %.2f ms: ours is %s (%.1f times the speed).\n", pdftotext->second,
+                    kept->second < pdftotext->second ? "faster" : "slower", pdftotext->second / kept->second);
+    }
+
+private:
+    std::map<std::string, double> m_milliseconds;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    ComparingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::fflush(stdout);
+    reporter.compare();
+    benchmark::Shutdown();
+    return 0;
+}

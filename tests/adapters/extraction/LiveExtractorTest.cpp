@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
 
 namespace orrinel {
 namespace {
@@ -16,7 +19,22 @@ namespace {
 using namespace std::chrono_literals;
 using testing::shellQuoted;
 
+// Every child of this process, running or not yet reaped.
+std::set<pid_t> childProcesses() {
+    std::set<pid_t> children;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream listed(task.path() / "children");
+        pid_t child = 0;
+        while (listed >> child) {
+            children.insert(child);
+        }
+    }
+    return children;
+}
+
 const std::filesystem::path helper = ORRINEL_EXTRACT_HELPER;
+// Runs the helper's own loop but crashes, hangs or burns processor time on cue (see ScriptedHelper.cpp).
+const std::filesystem::path scriptedHelper = ORRINEL_SCRIPTED_HELPER;
 // Text recognition on a busy machine, or under the sanitizers, may need longer than the application allows.
 constexpr auto generousTimeout = 180s;
 
@@ -27,6 +45,18 @@ protected:
         auto file = folder.file(name);
         testing::writeFile(file, "#!/bin/sh\n" + body + "\n");
         ::chmod(file.c_str(), 0755);
+        return file;
+    }
+
+    // A stand-in that misbehaves the first time it is started and is the real helper after that.
+    std::filesystem::path failingOnce(const std::string& name, const std::string& body) {
+        return script(name, "if mkdir \"$0.failed\" 2>/dev/null; then\n" + body + "\nfi\nexec " +
+                                shellQuoted(helper.string()) + " \"$@\"");
+    }
+
+    std::filesystem::path textFile(const std::string& name, const std::string& text) {
+        auto file = folder.file(name);
+        testing::writeFile(file, text);
         return file;
     }
 
@@ -99,7 +129,7 @@ TEST_F(LiveExtractorTest, OtherFilesAreUnsupportedWithoutStartingTheHelper) {
     EXPECT_FALSE(std::filesystem::exists(folder.file("never.ran")));
 }
 
-TEST_F(LiveExtractorTest, AHelperThatMisbehavesGivesUnreadableAndTheCallerGoesOn) {
+TEST_F(LiveExtractorTest, AHelperThatMisbehavesGivesUnreadableAndTheNextFileIsReadByAFreshOne) {
     struct Case {
         const char* name;
         std::string body;
@@ -108,25 +138,109 @@ TEST_F(LiveExtractorTest, AHelperThatMisbehavesGivesUnreadableAndTheCallerGoesOn
     const Case cases[] = {
         {"crash", "kill -SEGV $$", "crashed"},
         {"abort", "kill -ABRT $$", "crashed"},
-        {"exit status", "echo '{\"content\":{\"sourceFilename\":\"x\"}}'; exit 3", "exit status 3"},
+        {"exit status", "exit 3", "exit status 3"},
         {"no reply", "exit 0", "exit status 0"},
-        {"garbled reply", "echo 'not json'", "exit status 0"},
+        {"short reply", R"(printf '100\n{"content":'; exit 0)", "exit status 0"},
+        {"garbled reply", "echo 'not json'; exec sleep 30", "malformed"},
+        {"reply not JSON", R"(printf '8\nnot json'; exec sleep 30)", "malformed"},
+        {"reply out of step", R"(printf '30\n{"error":{"case":"encrypted"}}2\n{}'; exec sleep 30)",
+         "malformed"},
+        {"reply too long", R"(printf '99999999\n'; exec sleep 30)", "too long"},
     };
     auto pdf = bornDigitalPdf();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto result = LiveExtractor(5s, script(c.name, c.body)).extract(pdf, FileKind::pdf);
+        LiveExtractor extractor(generousTimeout, failingOnce(c.name, c.body));
+        auto started = std::chrono::steady_clock::now();
+        auto result = extractor.extract(pdf, FileKind::pdf);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s); // nobody waits for the sleeping ones
         ASSERT_FALSE(result);
         auto* unreadable = std::get_if<ExtractionError::Unreadable>(&result.error().reason);
         ASSERT_NE(unreadable, nullptr);
         EXPECT_NE(unreadable->reason.find(c.reasonPart), std::string::npos) << unreadable->reason;
+
+        // The failed helper is gone; the next file on the same extractor gets a fresh, working one.
+        auto next = extractor.extract(pdf, FileKind::pdf);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->text, "Revenue grew\nCosts fell\nOutlook\n");
+        EXPECT_EQ(childProcesses().size(), 1u);
     }
+    EXPECT_TRUE(childProcesses().empty());
     auto missing = LiveExtractor(5s, folder.file("no-such-helper")).extract(pdf, FileKind::pdf);
     ASSERT_FALSE(missing);
     EXPECT_TRUE(std::holds_alternative<ExtractionError::Unreadable>(missing.error().reason));
+}
 
-    // The caller is unharmed: the real helper still reads the file.
-    EXPECT_TRUE(LiveExtractor(generousTimeout, helper).extract(pdf, FileKind::pdf));
+TEST_F(LiveExtractorTest, AKeptHelperThatCrashesOrHangsOnAFileIsReplacedForTheNext) {
+    LiveExtractor extractor(3s, scriptedHelper);
+    auto notes = textFile("notes.txt", "still readable");
+    auto whoAnswers = [&](const std::string& name) {
+        auto content = extractor.extract(folder.file(name), FileKind::text);
+        return content ? content->text.value_or("") : "failed";
+    };
+    auto first = whoAnswers("pid-1");
+    EXPECT_EQ(whoAnswers("pid-2"), first) << "one helper serves file after file";
+
+    auto crashed = extractor.extract(textFile("crash.txt", "x"), FileKind::text);
+    ASSERT_FALSE(crashed);
+    auto* unreadable = std::get_if<ExtractionError::Unreadable>(&crashed.error().reason);
+    ASSERT_NE(unreadable, nullptr);
+    EXPECT_NE(unreadable->reason.find("crashed"), std::string::npos) << unreadable->reason;
+    auto afterCrash = whoAnswers("pid-3");
+    EXPECT_NE(afterCrash, first);
+    EXPECT_EQ(extractor.extract(notes, FileKind::text)->text, "still readable");
+
+    auto started = std::chrono::steady_clock::now();
+    auto hung = extractor.extract(textFile("hang.txt", "x"), FileKind::text);
+    auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(hung);
+    EXPECT_EQ(hung.error(), ExtractionError::timedOut());
+    EXPECT_GE(took, 3s);
+    EXPECT_LT(took, 8s);
+    auto afterHang = whoAnswers("pid-4");
+    EXPECT_NE(afterHang, afterCrash);
+    EXPECT_EQ(extractor.extract(notes, FileKind::text)->text, "still readable");
+    // The crashed and the hung helper are reaped; only the one now idle is left.
+    EXPECT_EQ(childProcesses(), std::set<pid_t>{static_cast<pid_t>(std::stoi(afterHang))});
+}
+
+TEST_F(LiveExtractorTest, AHelperIsRetiredAfterItsShareOfFiles) {
+    LiveExtractor extractor(generousTimeout, scriptedHelper);
+    auto whoAnswers = [&] {
+        auto content = extractor.extract(folder.file("pid"), FileKind::text);
+        return content ? content->text.value_or("") : "failed";
+    };
+    auto first = whoAnswers();
+    for (int file = 2; file <= LiveExtractor::filesPerHelper; ++file) {
+        ASSERT_EQ(whoAnswers(), first) << "file " << file;
+    }
+    auto next = whoAnswers();
+    EXPECT_NE(next, first);
+    EXPECT_NE(next, "failed");
+    EXPECT_EQ(childProcesses(), std::set<pid_t>{static_cast<pid_t>(std::stoi(next))});
+}
+
+TEST_F(LiveExtractorTest, TheProcessorTimeLimitHoldsForEachFileOnItsOwn) {
+    // The scripted helper gives each file between one and two seconds of processor time.
+    LiveExtractor extractor(60s, scriptedHelper);
+    auto before = extractor.extract(folder.file("pid"), FileKind::text);
+    ASSERT_TRUE(before);
+    auto burning = textFile("burn.txt", "600");
+    for (int file = 1; file <= 6; ++file) {
+        SCOPED_TRACE(file);
+        auto content = extractor.extract(burning, FileKind::text);
+        ASSERT_TRUE(content);
+        EXPECT_EQ(content->text, "600");
+    }
+    // Well over the limit in all, yet every file got its own share from the same helper.
+    EXPECT_EQ(extractor.extract(folder.file("pid"), FileKind::text)->text, before->text);
+
+    auto started = std::chrono::steady_clock::now();
+    auto result = extractor.extract(textFile("burn-long.txt", "20000"), FileKind::text);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), ExtractionError::timedOut());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+    EXPECT_TRUE(extractor.extract(burning, FileKind::text));
 }
 
 TEST_F(LiveExtractorTest, AHelperThatHangsIsKilledAtTheTimeLimit) {
@@ -148,19 +262,68 @@ TEST_F(LiveExtractorTest, AHelperThatHangsIsKilledAtTheTimeLimit) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
-TEST_F(LiveExtractorTest, SeveralFilesCanBeReadAtOnce) {
-    auto pdf = bornDigitalPdf();
+TEST_F(LiveExtractorTest, ManyFilesThroughOneExtractorEachGiveTheirOwnContent) {
     LiveExtractor extractor(generousTimeout, helper);
-    std::vector<std::future<Expected<ExtractedContent, ExtractionError>>> running;
-    for (int i = 0; i < 6; ++i) {
-        running.push_back(
-            std::async(std::launch::async, [&] { return extractor.extract(pdf, FileKind::pdf); }));
+    for (int file = 1; file <= 30; ++file) {
+        SCOPED_TRACE(file);
+        std::string words = "file number " + std::to_string(file);
+        if (file % 2 == 0) {
+            testing::PdfWriter pdf;
+            pdf.addTextPage({words});
+            auto path = folder.file("document " + std::to_string(file) + ".pdf");
+            pdf.write(path);
+            auto content = extractor.extract(path, FileKind::pdf);
+            ASSERT_TRUE(content);
+            EXPECT_EQ(content->text, words + "\n");
+            EXPECT_EQ(content->sourceFilename, path.filename().string());
+        } else {
+            // Requests are framed, so any name reaches the helper whole.
+            auto path = textFile("note\n" + std::to_string(file) + " \xC2\xAB\x01\xC2\xBB.txt", words);
+            auto content = extractor.extract(path, FileKind::text);
+            ASSERT_TRUE(content);
+            EXPECT_EQ(content->text, words);
+            EXPECT_EQ(content->sourceFilename, path.filename().string());
+        }
     }
-    for (auto& r : running) {
-        auto content = r.get();
-        ASSERT_TRUE(content);
-        EXPECT_EQ(content->pageCount, 3);
+    EXPECT_EQ(childProcesses().size(), 1u) << "one helper read them all";
+}
+
+TEST_F(LiveExtractorTest, SeveralFilesCanBeReadAtOnceAndNoHelperOutlivesTheExtractor) {
+    constexpr int threads = 6;
+    constexpr int filesEach = 8;
+    std::vector<std::filesystem::path> files;
+    for (int thread = 0; thread < threads; ++thread) {
+        for (int file = 0; file < filesEach; ++file) {
+            std::string name = "t" + std::to_string(thread) + "-" + std::to_string(file);
+            files.push_back(textFile(name + ".txt", "text of " + name));
+        }
     }
+    {
+        LiveExtractor extractor(generousTimeout, helper);
+        std::vector<std::future<std::vector<std::string>>> running;
+        for (int thread = 0; thread < threads; ++thread) {
+            running.push_back(std::async(std::launch::async, [&, thread] {
+                std::vector<std::string> texts;
+                for (int file = 0; file < filesEach; ++file) {
+                    auto content = extractor.extract(files[thread * filesEach + file], FileKind::text);
+                    texts.push_back(content ? content->text.value_or("") : "failed");
+                }
+                return texts;
+            }));
+        }
+        for (int thread = 0; thread < threads; ++thread) {
+            auto texts = running[thread].get();
+            for (int file = 0; file < filesEach; ++file) {
+                EXPECT_EQ(texts[file], "text of t" + std::to_string(thread) + "-" + std::to_string(file));
+            }
+        }
+        // The threads that started the helpers are gone; the kept helpers still answer.
+        EXPECT_EQ(extractor.extract(files.front(), FileKind::text)->text, "text of t0-0");
+        auto kept = childProcesses().size();
+        EXPECT_GE(kept, 1u);
+        EXPECT_LE(kept, LiveExtractor::maximumIdleHelpers);
+    }
+    EXPECT_TRUE(childProcesses().empty());
 }
 
 TEST_F(LiveExtractorTest, TheHelperTakesOnItsLimitsBeforeReading) {
@@ -174,6 +337,7 @@ TEST_F(LiveExtractorTest, TheHelperTakesOnItsLimitsBeforeReading) {
     EXPECT_TRUE(testing::run(command("--cpu-seconds 60 --memory-bytes 2147483648")));
     EXPECT_FALSE(testing::run(command("--memory-bytes 1000000"))); // not even poppler fits in 1 MB
     EXPECT_FALSE(testing::run(command("--cpu-seconds zero")));
+    EXPECT_FALSE(testing::run(command("--serve")));
 #endif
 }
 

@@ -1,0 +1,196 @@
+#include "adapters/extraction/ExtractionHelper.h"
+
+#include "adapters/extraction/HelperProtocol.h"
+#include "core/foundation/Numbers.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace orrinel::extraction {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true; // the sanitizer reserves terabytes of address space up front
+#else
+constexpr bool sanitized = false;
+#endif
+
+bool limit(int resource, rlim_t soft, rlim_t hard) {
+    rlimit value{soft, hard};
+    return ::setrlimit(resource, &value) == 0;
+}
+
+int usage() {
+    std::fputs("usage: orrinel-extract [--cpu-seconds N] [--memory-bytes N] "
+               "(--serve | <pdf|text|image|screenshot|video|other> <file>)\n",
+               stderr);
+    return 2;
+}
+
+// Lets the next file use `budget` seconds of processor time on top of what this process has used so far. The
+// hard limit stays where it is: a process may lower it but never raise it again.
+void allowProcessorTime(rlim_t budget) {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    long long microseconds = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL +
+                             usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+    auto used = static_cast<rlim_t>((microseconds + 999'999) / 1'000'000); // whole seconds, rounded up
+    rlimit current{};
+    ::getrlimit(RLIMIT_CPU, &current);
+    rlim_t soft = used + budget;
+    if (current.rlim_max != RLIM_INFINITY && soft > current.rlim_max) {
+        soft = current.rlim_max;
+    }
+    limit(RLIMIT_CPU, soft, current.rlim_max);
+}
+
+// A helper that serves many files outlives the thread that started it, so the parent-death signal (which
+// follows the starting thread) cannot serve: a watcher thread ends the helper when the application's process
+// is gone. An idle helper also ends when its input closes.
+void dieWithParentProcess() {
+    pid_t parent = ::getppid();
+    int watched = static_cast<int>(::syscall(SYS_pidfd_open, parent, 0));
+    if (watched < 0) {
+        return;
+    }
+    if (::getppid() != parent) {
+        ::_exit(1);
+    }
+    std::thread([watched] {
+        pollfd gone{watched, POLLIN, 0};
+        while (::poll(&gone, 1, -1) < 0 && errno == EINTR) {
+        }
+        ::_exit(1);
+    }).detach();
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(wrote));
+    }
+    return true;
+}
+
+int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
+    dieWithParentProcess();
+    // The requests and replies keep a descriptor of their own: a library that prints on standard output must
+    // not break into a reply.
+    int channel = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (channel < 0 || nothing < 0 || ::dup2(nothing, STDIN_FILENO) < 0 ||
+        ::dup2(nothing, STDOUT_FILENO) < 0) {
+        return 1;
+    }
+    ::close(nothing);
+
+    std::string received;
+    char buffer[16384];
+    while (true) {
+        Frame request = readFrame(received, maximumRequestBytes);
+        if (request.status == Frame::Status::incomplete) {
+            ssize_t got = ::read(channel, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got == 0 && received.empty()) {
+                return 0; // the application is done with this helper
+            }
+            if (got <= 0) {
+                return 1;
+            }
+            received.append(buffer, static_cast<size_t>(got));
+            continue;
+        }
+        if (request.status != Frame::Status::complete) {
+            return 2;
+        }
+        auto decoded = decodeRequest(request.body);
+        received.erase(0, request.size);
+        if (!decoded) {
+            return 2;
+        }
+        if (cpuBudget) {
+            allowProcessorTime(*cpuBudget);
+        }
+        if (!writeAll(channel, frame(encodeReply(read(decoded->file, decoded->kind))))) {
+            return 1;
+        }
+    }
+}
+
+} // namespace
+
+int runExtractionHelper(int argc, char** argv, const Reader& read) {
+    // Nothing to leave behind for a crash.
+    limit(RLIMIT_CORE, 0, 0);
+    std::optional<rlim_t> cpuSeconds;
+    bool serving = false;
+    int at = 1;
+    while (at < argc && argv[at][0] == '-' && argv[at][1] == '-') {
+        std::string option = argv[at];
+        if (option == "--serve") {
+            serving = true;
+            at += 1;
+            continue;
+        }
+        if (at + 1 >= argc) {
+            return usage();
+        }
+        auto value = numbers::parseInt(argv[at + 1]);
+        if (!value || *value <= 0) {
+            return usage();
+        }
+        auto amount = static_cast<rlim_t>(*value);
+        if (option == "--cpu-seconds") {
+            cpuSeconds = amount;
+        } else if (option == "--memory-bytes") {
+            if (!sanitized) {
+                limit(RLIMIT_AS, amount, amount);
+            }
+        } else {
+            return usage();
+        }
+        at += 2;
+    }
+    if (serving) {
+        return argc == at ? serve(read, cpuSeconds) : usage();
+    }
+
+    // One file: the process ends with it, so the limit and the parent-death signal are simple.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (cpuSeconds) {
+        limit(RLIMIT_CPU, *cpuSeconds, *cpuSeconds + 5); // SIGXCPU first, SIGKILL five seconds later
+    }
+    if (argc - at != 2) {
+        return usage();
+    }
+    auto kind = FileKind::fromRawValue(argv[at]);
+    if (!kind) {
+        std::fprintf(stderr, "orrinel-extract: unknown kind %s\n", argv[at]);
+        return 2;
+    }
+    std::string reply = encodeReply(read(argv[at + 1], *kind));
+    if (std::fwrite(reply.data(), 1, reply.size(), stdout) != reply.size() || std::fflush(stdout) != 0) {
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace orrinel::extraction
