@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <future>
 #include <set>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace orrinel {
 namespace {
@@ -324,6 +328,54 @@ TEST_F(LiveExtractorTest, SeveralFilesCanBeReadAtOnceAndNoHelperOutlivesTheExtra
         EXPECT_LE(kept, LiveExtractor::maximumIdleHelpers);
     }
     EXPECT_TRUE(childProcesses().empty());
+}
+
+TEST_F(LiveExtractorTest, AKeptHelperEndsWithTheApplication) {
+    auto running = [](const std::string& pid) {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string number, name, state;
+        return (stat >> number >> name >> state) && state != "Z";
+    };
+    auto hang = textFile("hang.txt", "x");
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    pid_t application = ::fork();
+    ASSERT_GE(application, 0);
+    if (application == 0) {
+        // Stands in for the application: a thread that has since ended starts the helper, another thread
+        // keeps it busy, and the process ends without cleaning up.
+        ::close(ends[0]);
+        auto* extractor = new LiveExtractor(generousTimeout, scriptedHelper);
+        std::string answer;
+        std::thread([&] {
+            auto content = extractor->extract(folder.file("pid"), FileKind::text);
+            answer = content ? content->text.value_or("") : "";
+        }).join();
+        std::thread([extractor, hang] { extractor->extract(hang, FileKind::text); }).detach();
+        std::this_thread::sleep_for(500ms);
+        answer += running(answer) ? " busy" : " gone";
+        (void)!::write(ends[1], answer.data(), answer.size());
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string answer;
+    char buffer[64];
+    ssize_t got = 0;
+    while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+        answer.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(application, &status, 0), application);
+    ASSERT_TRUE(answer.ends_with(" busy")) << answer;
+    std::string helperPid = answer.substr(0, answer.find(' '));
+
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (running(helperPid) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(running(helperPid)) << "the helper outlived the application";
+    ::kill(static_cast<pid_t>(std::stoi(helperPid)), SIGKILL);
 }
 
 TEST_F(LiveExtractorTest, TheHelperTakesOnItsLimitsBeforeReading) {
