@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -98,12 +97,17 @@ TEST(MutableClock, ConcurrentAdvancesAllCount) {
 }
 
 TEST(SystemClock, ReadsTheSystemDate) {
+    // The precise system clock on both sides: time() reads a coarse clock that can lag a tick behind, which
+    // put a read just past a second boundary "after" the time read after it.
+    const auto unixNow = [] {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
     const SystemClock clock;
-    const double before = static_cast<double>(std::time(nullptr));
+    const double before = unixNow();
     const double read = clock.now().unixTime();
-    const double after = static_cast<double>(std::time(nullptr));
-    EXPECT_GE(read, before - 1);
-    EXPECT_LE(read, after + 1);
+    const double after = unixNow();
+    EXPECT_GE(read, before - 0.001);
+    EXPECT_LE(read, after + 0.001);
 }
 
 } // namespace
