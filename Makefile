@@ -44,7 +44,7 @@ run: build
 	$(BUILD)/bin/$$target $(RUN_ARGS)
 
 bench: build
-	@set -e; for b in $(BUILD)/bench/*; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done; true
+	@set -e; for b in $(BUILD)/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; done
 
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORRINEL_FUZZ=ON -DORRINEL_BENCH=OFF \
