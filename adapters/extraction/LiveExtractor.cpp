@@ -72,19 +72,30 @@ struct Exchange {
     bool requestSent = false;
 };
 
+enum class Wait { ready, timedOut, failed };
+
+// Waits until the channel is ready for `events` or the deadline passes.
+Wait waitFor(int channel, short events, Clock::time_point deadline) {
+    while (true) {
+        pollfd fd{channel, events, 0};
+        const int ready = ::poll(&fd, 1, millisecondsUntil(deadline));
+        if (ready > 0) {
+            return Wait::ready;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return Wait::failed;
+        }
+        if (Clock::now() >= deadline) {
+            return Wait::timedOut;
+        }
+    }
+}
+
 Exchange exchange(int channel, const std::string& request, Clock::time_point deadline) {
     std::string_view unsent = request;
     while (!unsent.empty()) {
-        pollfd writable{channel, POLLOUT, 0};
-        int ready = ::poll(&writable, 1, millisecondsUntil(deadline));
-        if (ready < 0 && errno != EINTR) {
-            return {Exchange::Outcome::gone, {}, false};
-        }
-        if (ready <= 0) {
-            if (Clock::now() >= deadline) {
-                return {Exchange::Outcome::timedOut, {}, false};
-            }
-            continue;
+        if (const Wait wait = waitFor(channel, POLLOUT, deadline); wait != Wait::ready) {
+            return {wait == Wait::timedOut ? Exchange::Outcome::timedOut : Exchange::Outcome::gone, {}, false};
         }
         ssize_t sent = ::send(channel, unsent.data(), unsent.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -99,16 +110,8 @@ Exchange exchange(int channel, const std::string& request, Clock::time_point dea
     std::string received;
     char buffer[16384];
     while (true) {
-        pollfd readable{channel, POLLIN, 0};
-        int ready = ::poll(&readable, 1, millisecondsUntil(deadline));
-        if (ready < 0 && errno != EINTR) {
-            return {Exchange::Outcome::gone, {}, true};
-        }
-        if (ready <= 0) {
-            if (Clock::now() >= deadline) {
-                return {Exchange::Outcome::timedOut, {}, true};
-            }
-            continue;
+        if (const Wait wait = waitFor(channel, POLLIN, deadline); wait != Wait::ready) {
+            return {wait == Wait::timedOut ? Exchange::Outcome::timedOut : Exchange::Outcome::gone, {}, true};
         }
         ssize_t got = ::recv(channel, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
