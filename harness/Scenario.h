@@ -63,11 +63,11 @@ struct Scenario {
         std::string name; // lower-case words joined by hyphens
         std::string summary;
         std::vector<SeededFile> files; // in the order they are seeded, announced and planned
-        std::string templateText;
-        std::string instruction;
+        std::string templateText = "{sender} {title}";
+        std::string instruction = {};
         ConfidenceFloor floor = ConfidenceFloor::balanced;
         HistoryLimit historyLimit = HistoryLimit::hundred;
-        WorkConditions conditions;
+        WorkConditions conditions = {}; // on mains, cool, not paused
         ModelAvailability availability = ModelAvailability::available;
         bool describesPhotos = false;
 
