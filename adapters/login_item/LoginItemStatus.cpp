@@ -1,14 +1,11 @@
 #include "adapters/login_item/LoginItemStatus.h"
 
+#include "core/foundation/RawValue.h"
+
 namespace orrinel {
 
 std::optional<LoginItemStatus> LoginItemStatus::fromRawValue(std::string_view raw) {
-    for (LoginItemStatus status : allCases()) {
-        if (status.rawValue() == raw) {
-            return status;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<LoginItemStatus>(raw);
 }
 
 LoginItemStatus LoginItemStatus::fromStatusCode(int code) {

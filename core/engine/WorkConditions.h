@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/RawValue.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -18,12 +20,7 @@ public:
     static constexpr std::array<PowerState, 2> allCases() { return {mains, battery}; }
     constexpr std::string_view rawValue() const { return m_value == mains ? "mains" : "battery"; }
     static constexpr std::optional<PowerState> fromRawValue(std::string_view raw) {
-        for (PowerState state : allCases()) {
-            if (state.rawValue() == raw) {
-                return state;
-            }
-        }
-        return std::nullopt;
+        return caseWithRawValue<PowerState>(raw);
     }
 
 private:
@@ -44,12 +41,7 @@ public:
         return raw[m_value];
     }
     static constexpr std::optional<ThermalState> fromRawValue(std::string_view raw) {
-        for (ThermalState state : allCases()) {
-            if (state.rawValue() == raw) {
-                return state;
-            }
-        }
-        return std::nullopt;
+        return caseWithRawValue<ThermalState>(raw);
     }
 
 private:

@@ -1,16 +1,12 @@
 #include "core/model/AppConfig.h"
 
+#include "core/foundation/RawValue.h"
 #include "core/foundation/Text.h"
 
 namespace orrinel {
 
 std::optional<AppConfig::Key> AppConfig::Key::fromRawValue(std::string_view raw) {
-    for (Key key : allCases()) {
-        if (key.rawValue() == raw) {
-            return key;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<AppConfig::Key>(raw);
 }
 
 std::string_view AppConfig::Key::rawValue() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/RawValue.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -16,12 +18,7 @@ public:
     constexpr operator Value() const { return m_value; }
 
     static constexpr std::optional<ConfidenceFloor> fromRawValue(std::string_view raw) {
-        for (ConfidenceFloor floor : allCases()) {
-            if (floor.rawValue() == raw) {
-                return floor;
-            }
-        }
-        return std::nullopt;
+        return caseWithRawValue<ConfidenceFloor>(raw);
     }
     static constexpr std::array<ConfidenceFloor, 3> allCases() { return {cautious, balanced, eager}; }
 

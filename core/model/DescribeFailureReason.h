@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/RawValue.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -27,12 +29,7 @@ public:
         return raw[m_value];
     }
     static constexpr std::optional<DescribeFailureReason> fromRawValue(std::string_view raw) {
-        for (const auto reason : allCases()) {
-            if (reason.rawValue() == raw) {
-                return reason;
-            }
-        }
-        return std::nullopt;
+        return caseWithRawValue<DescribeFailureReason>(raw);
     }
 
 private:

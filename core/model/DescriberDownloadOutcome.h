@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/RawValue.h"
 #include "core/model/VLMDownloadFailure.h"
 
 #include <array>
@@ -41,12 +42,7 @@ public:
         return raw[m_value];
     }
     static constexpr std::optional<DescriberDownloadOutcome> fromRawValue(std::string_view raw) {
-        for (const auto outcome : allCases()) {
-            if (outcome.rawValue() == raw) {
-                return outcome;
-            }
-        }
-        return std::nullopt;
+        return caseWithRawValue<DescriberDownloadOutcome>(raw);
     }
 
 private:

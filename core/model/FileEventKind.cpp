@@ -1,14 +1,11 @@
 #include "core/model/FileEventKind.h"
 
+#include "core/foundation/RawValue.h"
+
 namespace orrinel {
 
 std::optional<FileEventKind> FileEventKind::fromRawValue(std::string_view raw) {
-    for (FileEventKind kind : allCases()) {
-        if (kind.rawValue() == raw) {
-            return kind;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<FileEventKind>(raw);
 }
 
 std::string_view FileEventKind::rawValue() const {

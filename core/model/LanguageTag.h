@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/RawValue.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -23,12 +25,7 @@ public:
         return raw[m_value];
     }
     static constexpr std::optional<LanguageTag> fromRawValue(std::string_view raw) {
-        for (const auto tag : allCases()) {
-            if (tag.rawValue() == raw) {
-                return tag;
-            }
-        }
-        return std::nullopt;
+        return caseWithRawValue<LanguageTag>(raw);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "core/model/ModelAvailability.h"
 
+#include "core/foundation/RawValue.h"
+
 namespace orrinel {
 namespace {
 
@@ -84,12 +86,7 @@ constexpr StateTexts notReadyExplanation{
 } // namespace
 
 std::optional<ModelAvailability> ModelAvailability::fromRawValue(std::string_view raw) {
-    for (ModelAvailability state : allCases()) {
-        if (state.rawValue() == raw) {
-            return state;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<ModelAvailability>(raw);
 }
 
 std::string_view ModelAvailability::rawValue() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/RawValue.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -39,12 +41,7 @@ public:
         return raw[m_value];
     }
     static constexpr std::optional<RenameBucket> fromRawValue(std::string_view raw) {
-        for (const auto bucket : allCases()) {
-            if (bucket.rawValue() == raw) {
-                return bucket;
-            }
-        }
-        return std::nullopt;
+        return caseWithRawValue<RenameBucket>(raw);
     }
 
 private:

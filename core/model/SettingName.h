@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/RawValue.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -47,12 +49,7 @@ public:
         return raw[m_value];
     }
     static constexpr std::optional<SettingName> fromRawValue(std::string_view raw) {
-        for (const auto name : allCases()) {
-            if (name.rawValue() == raw) {
-                return name;
-            }
-        }
-        return std::nullopt;
+        return caseWithRawValue<SettingName>(raw);
     }
 
     // The settings that differ between the two, in case order and each once; texts compare under canonical

@@ -1,5 +1,7 @@
 #include "core/model/UndoFailure.h"
 
+#include "core/foundation/RawValue.h"
+
 namespace orrinel {
 
 namespace {
@@ -123,12 +125,7 @@ const Texts& redoTexts(UndoFailure failure) {
 } // namespace
 
 std::optional<UndoFailure> UndoFailure::fromRawValue(std::string_view raw) {
-    for (UndoFailure failure : allCases()) {
-        if (failure.rawValue() == raw) {
-            return failure;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<UndoFailure>(raw);
 }
 
 const std::array<UndoFailure, 8>& UndoFailure::allCases() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/RawValue.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -21,12 +23,7 @@ public:
 
     // Exact, case-sensitive.
     static constexpr std::optional<UndoState> fromRawValue(std::string_view raw) {
-        for (UndoState state : allCases()) {
-            if (state.rawValue() == raw) {
-                return state;
-            }
-        }
-        return std::nullopt;
+        return caseWithRawValue<UndoState>(raw);
     }
     static constexpr std::array<UndoState, 3> allCases() { return {undoable, undone, unavailable}; }
 

@@ -1,5 +1,7 @@
 #include "core/model/VLMDownloadFailure.h"
 
+#include "core/foundation/RawValue.h"
+
 #include <cerrno>
 
 namespace orrinel {
@@ -18,12 +20,7 @@ constexpr int curlReceiveError = 56;
 } // namespace
 
 std::optional<VLMDownloadFailure> VLMDownloadFailure::fromRawValue(std::string_view raw) {
-    for (VLMDownloadFailure failure : allCases()) {
-        if (failure.rawValue() == raw) {
-            return failure;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<VLMDownloadFailure>(raw);
 }
 
 std::string_view VLMDownloadFailure::rawValue() const {

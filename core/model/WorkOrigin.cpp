@@ -1,14 +1,11 @@
 #include "core/model/WorkOrigin.h"
 
+#include "core/foundation/RawValue.h"
+
 namespace orrinel {
 
 std::optional<WorkOrigin> WorkOrigin::fromRawValue(std::string_view raw) {
-    for (WorkOrigin origin : allCases()) {
-        if (origin.rawValue() == raw) {
-            return origin;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<WorkOrigin>(raw);
 }
 
 std::string_view WorkOrigin::rawValue() const {

@@ -1,5 +1,7 @@
 #include "core/naming/ConfidenceBucket.h"
 
+#include "core/foundation/RawValue.h"
+
 namespace orrinel {
 
 ConfidenceBucket ConfidenceBucket::fromConfidence(double confidence) {
@@ -13,12 +15,7 @@ ConfidenceBucket ConfidenceBucket::fromConfidence(double confidence) {
 }
 
 std::optional<ConfidenceBucket> ConfidenceBucket::fromRawValue(std::string_view raw) {
-    for (ConfidenceBucket bucket : allCases()) {
-        if (bucket.rawValue() == raw) {
-            return bucket;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<ConfidenceBucket>(raw);
 }
 
 const std::array<ConfidenceBucket, 3>& ConfidenceBucket::allCases() {

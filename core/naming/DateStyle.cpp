@@ -1,5 +1,7 @@
 #include "core/naming/DateStyle.h"
 
+#include "core/foundation/RawValue.h"
+
 #include <charconv>
 #include <vector>
 
@@ -58,12 +60,7 @@ std::string_view DateStyle::rawValue() const {
 }
 
 std::optional<DateStyle> DateStyle::fromRawValue(std::string_view raw) {
-    for (DateStyle style : allCases()) {
-        if (style.rawValue() == raw) {
-            return style;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<DateStyle>(raw);
 }
 
 std::string DateStyle::format(std::string_view dateText) const {

@@ -1,6 +1,7 @@
 #include "core/naming/DocumentShape.h"
 
 #include "core/foundation/Numbers.h"
+#include "core/foundation/RawValue.h"
 #include "core/foundation/Text.h"
 #include "core/naming/Words.h"
 
@@ -36,12 +37,7 @@ bool hasPositiveAmount(const std::map<NameToken, std::string>& values) {
 } // namespace
 
 std::optional<DocumentShape> DocumentShape::fromRawValue(std::string_view raw) {
-    for (DocumentShape shape : allCases()) {
-        if (shape.rawValue() == raw) {
-            return shape;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<DocumentShape>(raw);
 }
 
 const std::array<DocumentShape, 2>& DocumentShape::allCases() {

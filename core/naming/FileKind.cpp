@@ -1,5 +1,6 @@
 #include "core/naming/FileKind.h"
 
+#include "core/foundation/RawValue.h"
 #include "core/foundation/Text.h"
 
 namespace orrinel {
@@ -105,12 +106,7 @@ std::string_view FileKind::rawValue() const {
 }
 
 std::optional<FileKind> FileKind::fromRawValue(std::string_view raw) {
-    for (FileKind kind : allCases()) {
-        if (kind.rawValue() == raw) {
-            return kind;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<FileKind>(raw);
 }
 
 bool FileKind::isScreenshotName(std::string_view name) {

@@ -1,5 +1,7 @@
 #include "core/naming/MetadataKey.h"
 
+#include "core/foundation/RawValue.h"
+
 namespace orrinel {
 namespace {
 
@@ -9,12 +11,7 @@ constexpr std::string_view rawValues[] = {"title",    "author", "subject",     "
 } // namespace
 
 std::optional<MetadataKey> MetadataKey::fromRawValue(std::string_view raw) {
-    for (MetadataKey key : allCases()) {
-        if (key.rawValue() == raw) {
-            return key;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<MetadataKey>(raw);
 }
 
 const std::array<MetadataKey, 9>& MetadataKey::allCases() {

@@ -1,14 +1,11 @@
 #include "core/naming/NamingBasis.h"
 
+#include "core/foundation/RawValue.h"
+
 namespace orrinel {
 
 std::optional<NamingBasis> NamingBasis::fromRawValue(std::string_view raw) {
-    for (NamingBasis basis : allCases()) {
-        if (basis.rawValue() == raw) {
-            return basis;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<NamingBasis>(raw);
 }
 
 const std::array<NamingBasis, 5>& NamingBasis::allCases() {

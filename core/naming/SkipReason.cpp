@@ -1,5 +1,7 @@
 #include "core/naming/SkipReason.h"
 
+#include "core/foundation/RawValue.h"
+
 namespace orrinel {
 namespace {
 
@@ -12,12 +14,7 @@ constexpr std::string_view rawValues[] = {
 } // namespace
 
 std::optional<SkipReason> SkipReason::fromRawValue(std::string_view raw) {
-    for (SkipReason reason : allCases()) {
-        if (reason.rawValue() == raw) {
-            return reason;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<SkipReason>(raw);
 }
 
 const std::array<SkipReason, 14>& SkipReason::allCases() {

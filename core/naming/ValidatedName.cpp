@@ -1,5 +1,7 @@
 #include "core/naming/ValidatedName.h"
 
+#include "core/foundation/RawValue.h"
+
 namespace orrinel {
 namespace {
 
@@ -10,12 +12,7 @@ constexpr std::array<std::string_view, 6> rawValues{
 } // namespace
 
 std::optional<ValidatedName::Repair> ValidatedName::Repair::fromRawValue(std::string_view raw) {
-    for (Repair repair : allCases()) {
-        if (repair.rawValue() == raw) {
-            return repair;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue<ValidatedName::Repair>(raw);
 }
 
 std::string_view ValidatedName::Repair::rawValue() const {
