@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,5 +16,9 @@ std::string formatFixed(double value, int decimals);
 
 std::optional<double> parseDouble(std::string_view text);
 std::optional<int64_t> parseInt(std::string_view text);
+
+// Exactly `count` ASCII digits at `at` read as a number, as date fields are written; none when the text is
+// shorter or holds anything else there.
+std::optional<int> fixedDigits(std::string_view text, std::size_t at, std::size_t count);
 
 } // namespace orrinel::numbers

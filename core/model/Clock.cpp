@@ -1,27 +1,13 @@
 #include "core/model/Clock.h"
 
+#include "core/foundation/Numbers.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace orrinel {
 namespace {
-
-// Reads exactly `digits` ASCII digits at `pos`.
-std::optional<int> readNumber(std::string_view text, std::size_t pos, std::size_t digits) {
-    if (pos + digits > text.size()) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (std::size_t i = pos; i < pos + digits; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
 
 bool isLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -50,12 +36,12 @@ std::optional<Date> Clock::parseInternetDateTime(std::string_view text) {
         text[16] != ':') {
         return std::nullopt;
     }
-    const auto year = readNumber(text, 0, 4);
-    const auto month = readNumber(text, 5, 2);
-    const auto day = readNumber(text, 8, 2);
-    const auto hour = readNumber(text, 11, 2);
-    const auto minute = readNumber(text, 14, 2);
-    const auto second = readNumber(text, 17, 2);
+    const auto year = numbers::fixedDigits(text, 0, 4);
+    const auto month = numbers::fixedDigits(text, 5, 2);
+    const auto day = numbers::fixedDigits(text, 8, 2);
+    const auto hour = numbers::fixedDigits(text, 11, 2);
+    const auto minute = numbers::fixedDigits(text, 14, 2);
+    const auto second = numbers::fixedDigits(text, 17, 2);
     if (!year || !month || !day || !hour || !minute || !second) {
         return std::nullopt;
     }
@@ -68,8 +54,8 @@ std::optional<Date> Clock::parseInternetDateTime(std::string_view text) {
     if (zone == "Z") {
         offsetSeconds = 0;
     } else if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':') {
-        const auto offsetHours = readNumber(zone, 1, 2);
-        const auto offsetMinutes = readNumber(zone, 4, 2);
+        const auto offsetHours = numbers::fixedDigits(zone, 1, 2);
+        const auto offsetMinutes = numbers::fixedDigits(zone, 4, 2);
         if (!offsetHours || !offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59) {
             return std::nullopt;
         }

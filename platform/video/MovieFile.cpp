@@ -13,28 +13,14 @@ extern "C" {
 #include <mutex>
 
 namespace orrinel::moviefile {
-namespace {
 
-std::optional<int> digits(std::string_view text, size_t at, size_t count) {
-    if (at + count > text.size()) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
-            return std::nullopt;
-        }
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
-
-} // namespace
+using numbers::fixedDigits;
 
 std::optional<Date> parseCreationTime(std::string_view text) {
     // yyyy-mm-ddThh:mm:ss[.fraction][Z|±hh:mm|±hhmm]
-    auto year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
-    auto hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
+    auto year = fixedDigits(text, 0, 4), month = fixedDigits(text, 5, 2), day = fixedDigits(text, 8, 2);
+    auto hour = fixedDigits(text, 11, 2), minute = fixedDigits(text, 14, 2);
+    auto second = fixedDigits(text, 17, 2);
     if (!year || !month || !day || !hour || !minute || !second || text[4] != '-' || text[7] != '-' ||
         (text[10] != 'T' && text[10] != ' ') || text[13] != ':' || text[16] != ':') {
         return std::nullopt;
@@ -55,8 +41,8 @@ std::optional<Date> parseCreationTime(std::string_view text) {
         if (zone == "Z" || zone == "z") {
             offsetMinutes = 0;
         } else if ((zone[0] == '+' || zone[0] == '-') && (zone.size() == 6 || zone.size() == 5)) {
-            auto zh = digits(zone, 1, 2);
-            auto zm = zone.size() == 6 ? digits(zone, 4, 2) : digits(zone, 3, 2);
+            auto zh = fixedDigits(zone, 1, 2);
+            auto zm = zone.size() == 6 ? fixedDigits(zone, 4, 2) : fixedDigits(zone, 3, 2);
             if (!zh || !zm || (zone.size() == 6 && zone[3] != ':')) {
                 return std::nullopt;
             }

@@ -1,6 +1,7 @@
 #include "adapters/extraction/media/MediaPaths.h"
 
 #include "adapters/extraction/DocumentPaths.h"
+#include "core/foundation/Numbers.h"
 #include "core/foundation/Text.h"
 #include "core/naming/SceneLabels.h"
 #include "platform/image/ImageFile.h"
@@ -10,10 +11,11 @@
 #include "platform/vision/ObjectDetectors.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace orrinel::extraction {
 namespace {
+
+using numbers::fixedDigits;
 
 const TextRecognizer& recognizer() {
     static const TextRecognizer shared(
@@ -27,17 +29,6 @@ std::string joinedLines(const std::vector<std::string>& lines) {
         joined += (joined.empty() ? "" : "\n") + line;
     }
     return joined;
-}
-
-std::optional<int> twoDigits(std::string_view text, size_t at, size_t count) {
-    int value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
-            return std::nullopt;
-        }
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
 }
 
 // The common metadata of a movie, by the container's key, and where each goes.
@@ -93,8 +84,9 @@ std::optional<Date> parseExifDate(std::string_view text) {
         text[16] != ':') {
         return std::nullopt;
     }
-    auto year = twoDigits(text, 0, 4), month = twoDigits(text, 5, 2), day = twoDigits(text, 8, 2);
-    auto hour = twoDigits(text, 11, 2), minute = twoDigits(text, 14, 2), second = twoDigits(text, 17, 2);
+    auto year = fixedDigits(text, 0, 4), month = fixedDigits(text, 5, 2), day = fixedDigits(text, 8, 2);
+    auto hour = fixedDigits(text, 11, 2), minute = fixedDigits(text, 14, 2);
+    auto second = fixedDigits(text, 17, 2);
     if (!year || !month || !day || !hour || !minute || !second) {
         return std::nullopt;
     }

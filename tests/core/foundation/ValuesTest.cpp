@@ -89,6 +89,30 @@ TEST(Numbers, NeverUseTheCLocale) {
     EXPECT_FALSE(numbers::parseInt("42x"));
 }
 
+TEST(Numbers, FixedDigitsReadExactlyTheirWidth) {
+    struct Case {
+        std::string_view text;
+        std::size_t at;
+        std::size_t count;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        {"2026:07:14", 0, 4, 2026},
+        {"2026:07:14", 5, 2, 7},
+        {"2026:07:14", 8, 2, 14},
+        {"2026:07:14", 8, 3, std::nullopt}, // past the end
+        {"2026:07:14", 11, 0, std::nullopt},
+        {"2026:07:14", 3, 2, std::nullopt}, // ":" is no digit
+        {"+1", 0, 2, std::nullopt},
+        {"\xD9\xA1", 0, 2, std::nullopt}, // nor is ARABIC-INDIC ONE
+        {"07", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.at));
+        EXPECT_EQ(numbers::fixedDigits(c.text, c.at, c.count), c.expected);
+    }
+}
+
 TEST(Json, TolerantFieldReaders) {
     const auto object = json::parse(R"({"s":"x","b":true,"n":1.5,"i":100,"f":100.5,"nul":null,
         "id":"6ba7b810-9dad-11d1-80b4-00c04fd430c8","d":"Zm9v","bad":"Zm9","list":["a","b"],"mixed":["a",1]})");
