@@ -3,11 +3,18 @@
 #include <algorithm>
 
 namespace orrinel {
+namespace {
+
+// URLs are one when they are spelled alike, as file URLs compare. (The path type's own equality walks
+// components, which made every duplicate test over a full queue cost more than the file's planning.)
+bool sameURL(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return a.native() == b.native();
+}
+
+} // namespace
 
 WorkQueue::EnqueueOutcome WorkQueue::enqueue(Item item) {
-    const bool duplicate =
-        std::any_of(m_items.begin(), m_items.end(), [&](const Item& queued) { return sameURL(queued.url, item.url); });
-    if (duplicate) {
+    if (contains(item.url)) {
         return {EnqueueOutcome::Case::alreadyQueued, {}};
     }
     const bool hadRoom = static_cast<int64_t>(m_items.size()) < m_capacity;
@@ -40,7 +47,8 @@ void WorkQueue::removeAllWithURL(const std::filesystem::path& url) {
 }
 
 bool WorkQueue::contains(const std::filesystem::path& url) const {
-    return std::any_of(m_items.begin(), m_items.end(), [&](const Item& item) { return sameURL(item.url, url); });
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [&](const Item& item) { return sameURL(item.url, url); });
 }
 
 void WorkQueue::removeAllInFolder(const Uuid& folderID) {

@@ -42,12 +42,6 @@ public:
     std::optional<Item> next(const WorkConditions& conditions);
     void removeAllWithURL(const std::filesystem::path& url);
     bool contains(const std::filesystem::path& url) const;
-
-    // URLs are one when they are spelled alike, as file URLs compare. (The path type's own equality walks
-    // components, which made every duplicate test over a full queue cost more than the file's planning.)
-    static bool sameURL(const std::filesystem::path& a, const std::filesystem::path& b) {
-        return a.native() == b.native();
-    }
     void removeAllInFolder(const Uuid& folderID);
 
     std::vector<Item> arrivals() const;
