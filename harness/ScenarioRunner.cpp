@@ -139,8 +139,8 @@ AppSnapshot Scenario::Definition::run() const {
         }
         RenamePlan plan =
             planner.plan(kind, content, nameTemplate, floor, proposal,
-                         std::vector<std::string>(namesInFolder.begin(), namesInFolder.end()), receiptTemplate,
-                         photoTemplate, scenarioSettings.dateStyle, sceneProposal(file));
+                         std::vector<std::string>(namesInFolder.begin(), namesInFolder.end()),
+                         receiptTemplate, photoTemplate, scenarioSettings.dateStyle, sceneProposal(file));
         plans.push_back(plan);
         if (const auto newName = plan.newName()) {
             namesInFolder.erase(file.name);

@@ -95,7 +95,8 @@ Exchange exchange(int channel, const std::string& request, Clock::time_point dea
     std::string_view unsent = request;
     while (!unsent.empty()) {
         if (const Wait wait = waitFor(channel, POLLOUT, deadline); wait != Wait::ready) {
-            return {wait == Wait::timedOut ? Exchange::Outcome::timedOut : Exchange::Outcome::gone, {}, false};
+            return {
+                wait == Wait::timedOut ? Exchange::Outcome::timedOut : Exchange::Outcome::gone, {}, false};
         }
         ssize_t sent = ::send(channel, unsent.data(), unsent.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && (errno == EINTR || errno == EAGAIN)) {

@@ -2,8 +2,8 @@
 // recorded answers, beside the planner planning the same files alone: the engine's cost beyond planning.
 //
 // The files lie in 20 watched folders of 500, the most folders the application watches and the most files its
-// work queue holds, so every file is handled. A second run puts all 10,000 in one folder: its sweep queues only
-// the newest 500, and each of those is planned against the whole 10,000-name listing.
+// work queue holds, so every file is handled. A second run puts all 10,000 in one folder: its sweep queues
+// only the newest 500, and each of those is planned against the whole 10,000-name listing.
 #include "core/engine/RenameEngine.h"
 #include "core/model/FixedClock.h"
 #include "core/naming/RenamePlanner.h"
@@ -84,11 +84,12 @@ Run run(int fileCount, int folderCount) {
     auto fileSystem = std::make_shared<FakeFileSystem>();
     for (const Folder& folder : folders) {
         for (const auto& file : folder.files) {
-            fileSystem->addFile(file.name, folder.url, file.size, file.modifiedAt, file.contents.value_or(""));
+            fileSystem->addFile(file.name, folder.url, file.size, file.modifiedAt,
+                                file.contents.value_or(""));
         }
     }
-    // The listings as the sweep first finds them; the planner alone renames in them as the engine did, so each
-    // file is planned against the names the engine saw and meets the same collisions.
+    // The listings as the sweep first finds them; the planner alone renames in them as the engine did, so
+    // each file is planned against the names the engine saw and meets the same collisions.
     std::vector<std::vector<std::string>> listings;
     for (const Folder& folder : folders) {
         listings.push_back(*fileSystem->contentsOfDirectory(folder.url));
@@ -97,8 +98,9 @@ Run run(int fileCount, int folderCount) {
     auto extractor = std::make_shared<FixtureExtractor>(definition.extractor());
     auto proposer =
         std::make_shared<FixtureNameProposer>(definition.proposer(FixtureNameProposer::Miss::refuse));
-    RenameEngine engine(fileSystem, extractor, proposer, nullptr, std::make_shared<FixedClock>(Scenario::now()),
-                        definition.settings(), RenameJournal(HistoryLimit::fiveHundred, {}), 0.0);
+    RenameEngine engine(fileSystem, extractor, proposer, nullptr,
+                        std::make_shared<FixedClock>(Scenario::now()), definition.settings(),
+                        RenameJournal(HistoryLimit::fiveHundred, {}), 0.0);
     std::vector<std::pair<WatchedFolder, std::filesystem::path>> registry;
     for (const Folder& folder : folders) {
         registry.emplace_back(folder.folder, folder.url);
@@ -144,8 +146,9 @@ Run run(int fileCount, int folderCount) {
                     NamingRequest::fromContent(file.kind(), content, nameTemplate.raw(), ""))) {
                 proposal = *answer;
             }
-            const RenamePlan plan = planner.plan(file.kind(), content, nameTemplate, definition.floor, proposal,
-                                                 listings[f], *receipt, *photo, DateStyle::isoDayLast, std::nullopt);
+            const RenamePlan plan =
+                planner.plan(file.kind(), content, nameTemplate, definition.floor, proposal, listings[f],
+                             *receipt, *photo, DateStyle::isoDayLast, std::nullopt);
             planning += Clock::now() - planStart;
             ++result.handled;
             if (const auto newName = plan.newName()) {
@@ -162,8 +165,9 @@ Run run(int fileCount, int folderCount) {
 
 void report(const char* label, int fileCount, const Run& r) {
     std::printf("%s\n", label);
-    std::printf("  engine: %d files seeded and swept, %zu handled (%d renames) in %.3f s: %.0f files/s\n", fileCount,
-                r.handled, r.engineRenamed, r.engineSeconds, static_cast<double>(r.handled) / r.engineSeconds);
+    std::printf("  engine: %d files seeded and swept, %zu handled (%d renames) in %.3f s: %.0f files/s\n",
+                fileCount, r.handled, r.engineRenamed, r.engineSeconds,
+                static_cast<double>(r.handled) / r.engineSeconds);
     std::printf("  planner alone: %zu plans (%d renames) in %.3f s: %.0f plans/s\n", r.handled, r.renamed,
                 r.planSeconds, static_cast<double>(r.handled) / r.planSeconds);
     std::printf("  engine cost beyond planning: %.2f of the planning cost (target at most 0.50)\n",

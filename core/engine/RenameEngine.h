@@ -162,9 +162,11 @@ private:
     };
 
     const RegisteredFolder* folder_locked(const Uuid& id) const;
-    // The parsed template of the given text, or null when it does not parse; valid until the lock is released.
+    // The parsed template of the given text, or null when it does not parse; valid until the lock is
+    // released.
     const NameTemplate* parsedTemplate_locked(std::string_view text);
-    // The folder's document template, or the default one when the folder's or the general text does not parse.
+    // The folder's document template, or the default one when the folder's or the general text does not
+    // parse.
     const NameTemplate& documentTemplate_locked(const WatchedFolder& folder);
     std::optional<Uuid> route_locked(const std::filesystem::path& url) const;
     void handle_locked(const FileEvent& event);

@@ -130,8 +130,8 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         existingNames = std::move(*listing);
     }
     const Settings& settings = m_state.settings;
-    const auto receiptTemplate =
-        optional(parsedTemplate_locked(templateText(folder.receiptTemplateOverride, settings.receiptTemplate)));
+    const auto receiptTemplate = optional(
+        parsedTemplate_locked(templateText(folder.receiptTemplateOverride, settings.receiptTemplate)));
     const auto photoTemplate =
         optional(parsedTemplate_locked(templateText(folder.photoTemplateOverride, settings.photoTemplate)));
     const RenamePlanner planner{MetadataNamer(currentTimeZoneId())};

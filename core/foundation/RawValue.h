@@ -5,7 +5,8 @@
 
 namespace orrinel {
 
-// The case of an enumeration class (one with `allCases()` and `rawValue()`) whose raw value is `raw`, or none.
+// The case of an enumeration class (one with `allCases()` and `rawValue()`) whose raw value is `raw`, or
+// none.
 template <class Enumeration> constexpr std::optional<Enumeration> caseWithRawValue(std::string_view raw) {
     for (const Enumeration value : Enumeration::allCases()) {
         if (value.rawValue() == raw) {

@@ -35,7 +35,8 @@ std::string foldedName(std::string_view name);
 // foldedName(a) == foldedName(b), without building either when both are ASCII.
 bool sameFoldedName(std::string_view a, std::string_view b);
 
-// Compares many names with one: the one is folded once, and a pair of ASCII names is compared without folding.
+// Compares many names with one: the one is folded once, and a pair of ASCII names is compared without
+// folding.
 class FoldedNameMatcher {
 public:
     explicit FoldedNameMatcher(std::string_view name);

@@ -51,8 +51,8 @@ struct RenameJournal {
     // first.
     std::vector<JournalEntry> laterEntries(const Uuid& id) const;
 
-    // The entries of one file, in order, under the same limit. The questions below about that file get the same
-    // answers from it, so a caller asking several of them walks the whole journal once.
+    // The entries of one file, in order, under the same limit. The questions below about that file get the
+    // same answers from it, so a caller asking several of them walks the whole journal once.
     RenameJournal entriesFor(const FileIdentity& identity) const;
     bool wasUndoneOrEdited(const FileIdentity& identity) const;
     // The entry whose given name the file no longer carries (folded comparison), or none.
