@@ -1,27 +1,14 @@
 #include "adapters/login_item/LoginItem.h"
 #include "adapters/login_item/LoginItemReconciler.h"
 #include "adapters/login_item/ScriptedLoginItem.h"
-#include "core/foundation/Log.h"
+#include "tests/support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <vector>
 
 namespace orrinel {
 namespace {
-
-class RecordingLog : public log::Sink {
-public:
-    void write(log::Level, std::string_view, std::string_view message) override {
-        std::lock_guard lock(m_mutex);
-        lines.emplace_back(message);
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::mutex m_mutex;
-};
 
 // A service that answers from a script and counts what it was asked.
 class RecordingLoginItem : public LoginItemService {
@@ -58,9 +45,17 @@ public:
 
 class LoginItemTest : public ::testing::Test {
 protected:
-    void SetUp() override { log::setSink(logLines); }
-    void TearDown() override { log::setSink(nullptr); }
-    std::shared_ptr<RecordingLog> logLines = std::make_shared<RecordingLog>();
+    // The messages logged while a test runs.
+    std::vector<std::string> logged() const {
+        std::vector<std::string> messages;
+        for (const auto& line : m_log.lines()) {
+            messages.push_back(line.message);
+        }
+        return messages;
+    }
+
+private:
+    testing::ScopedLogRecording m_log;
 };
 
 TEST(LoginItemReconciler, DecisionTables) {
@@ -133,7 +128,7 @@ TEST_F(LoginItemTest, AppliesTheActionOfTheTableAndReadsTheStatusAfterwards) {
         // Doing nothing reads the status once; a change reads it again afterwards.
         EXPECT_EQ(service->statusReads, c.registrations + c.unregistrations + 1);
     }
-    EXPECT_TRUE(logLines->lines.empty());
+    EXPECT_TRUE(logged().empty());
 }
 
 TEST_F(LoginItemTest, ARegistrationThatNeedsApprovalShowsInTheNotice) {
@@ -153,8 +148,8 @@ TEST_F(LoginItemTest, AFailedChangeWritesOneLiteralLineAndReturnsTheStatusReadAf
     EXPECT_EQ(status, LoginItemStatus::notRegistered);
     EXPECT_EQ(service->statusReads, 2);
     EXPECT_EQ(LoginItemReconciler::notice(true, status), LoginItemNotice::willNotLaunch);
-    ASSERT_EQ(logLines->lines.size(), 1u);
-    EXPECT_EQ(logLines->lines[0], "Orr%dinel{0}: login item register failed — disk says no %s {}");
+    ASSERT_EQ(logged().size(), 1u);
+    EXPECT_EQ(logged()[0], "Orr%dinel{0}: login item register failed — disk says no %s {}");
 }
 
 TEST_F(LoginItemTest, ScriptedServiceStartsFromItsTextExactly) {
@@ -180,7 +175,7 @@ TEST_F(LoginItemTest, ScriptedServiceFollowsRegisterAndUnregister) {
     EXPECT_EQ(item.apply(true), LoginItemStatus::enabled);
     EXPECT_EQ(item.status(), LoginItemStatus::enabled);
     EXPECT_EQ(item.apply(false), LoginItemStatus::notRegistered);
-    EXPECT_TRUE(logLines->lines.empty());
+    EXPECT_TRUE(logged().empty());
 }
 
 TEST_F(LoginItemTest, RefusingScriptedServiceLogsOnlyTheChangeItRefused) {
@@ -188,13 +183,13 @@ TEST_F(LoginItemTest, RefusingScriptedServiceLogsOnlyTheChangeItRefused) {
     LoginItem item(service, "Orrinel");
 
     EXPECT_EQ(item.apply(true), LoginItemStatus::requiresApproval);
-    EXPECT_TRUE(logLines->lines.empty());
+    EXPECT_TRUE(logged().empty());
 
     const LoginItemStatus status = item.apply(false);
     EXPECT_EQ(status, LoginItemStatus::requiresApproval);
     EXPECT_EQ(LoginItemReconciler::notice(false, status), LoginItemNotice::launchesAnyway);
-    ASSERT_EQ(logLines->lines.size(), 1u);
-    EXPECT_EQ(logLines->lines[0], "Orrinel: login item unregister failed — scripted refusal (…_LOGINITEM_REFUSES)");
+    ASSERT_EQ(logged().size(), 1u);
+    EXPECT_EQ(logged()[0], "Orrinel: login item unregister failed — scripted refusal (…_LOGINITEM_REFUSES)");
 
     EXPECT_FALSE(ScriptedLoginItem("notRegistered", true).registerItem());
 }

@@ -1,31 +1,18 @@
 #include "adapters/login_item/LoginItem.h"
 #include "adapters/login_item/LoginItemReconciler.h"
 #include "adapters/login_item/SystemLoginItem.h"
-#include "core/foundation/Log.h"
 #include "core/model/Orrinel.h"
+#include "tests/support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 
 namespace orrinel {
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingLog : public log::Sink {
-public:
-    void write(log::Level, std::string_view, std::string_view message) override {
-        std::lock_guard lock(m_mutex);
-        lines.emplace_back(message);
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::mutex m_mutex;
-};
 
 // The live login item against real files in a temporary configuration folder.
 class SystemLoginItemTest : public ::testing::Test {
@@ -37,12 +24,8 @@ protected:
         program = root / "orrinel";
         std::ofstream(program) << "#!/bin/sh\n";
         fs::permissions(program, fs::perms::owner_all);
-        log::setSink(logLines);
     }
-    void TearDown() override {
-        log::setSink(nullptr);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::remove_all(root); }
 
     fs::path file() const { return root / "autostart" / "org.example.App.desktop"; }
     void writeFile(const std::string& text) {
@@ -55,7 +38,7 @@ protected:
 
     fs::path root;
     fs::path program;
-    std::shared_ptr<RecordingLog> logLines = std::make_shared<RecordingLog>();
+    testing::ScopedLogRecording logs;
 };
 
 TEST_F(SystemLoginItemTest, ReconcilesEveryStatusOfTheTableWithRealFiles) {
@@ -94,7 +77,7 @@ TEST_F(SystemLoginItemTest, ReconcilesEveryStatusOfTheTableWithRealFiles) {
         EXPECT_EQ(item.apply(c.wanted), c.after);
         EXPECT_EQ(fs::exists(file()), c.fileRemains);
     }
-    EXPECT_TRUE(logLines->lines.empty());
+    EXPECT_TRUE(logs.lines().empty());
 }
 
 TEST_F(SystemLoginItemTest, AFailedRegistrationIsLoggedOnceAndTheNoticeSaysSo) {
@@ -104,8 +87,9 @@ TEST_F(SystemLoginItemTest, AFailedRegistrationIsLoggedOnceAndTheNoticeSaysSo) {
     const LoginItemStatus status = item.apply(true);
     EXPECT_EQ(status, LoginItemStatus::notRegistered);
     EXPECT_EQ(LoginItemReconciler::notice(true, status), LoginItemNotice::willNotLaunch);
-    ASSERT_EQ(logLines->lines.size(), 1u);
-    EXPECT_EQ(logLines->lines[0].rfind("Orrinel: login item register failed — ", 0), 0u) << logLines->lines[0];
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_EQ(logs.lines()[0].message.rfind("Orrinel: login item register failed — ", 0), 0u)
+        << logs.lines()[0].message;
 }
 
 TEST_F(SystemLoginItemTest, TheApplicationsOwnEntryStartsThisProgram) {

@@ -1,10 +1,12 @@
 #include "core/model/JournalStore.h"
 
-#include "core/foundation/Log.h"
 #include "core/model/FixedClock.h"
 #include "core/model/MemoryFileStorage.h"
+#include "tests/support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace orrinel {
 namespace {
@@ -111,17 +113,8 @@ TEST(JournalStore, SetLimitTrimsAndWritesWithTheNewLimit) {
     EXPECT_EQ(written->entries, store.journal().entries);
 }
 
-class RecordingLog final : public log::Sink {
-public:
-    void write(log::Level, std::string_view category, std::string_view message) override {
-        lines.push_back(std::string(category) + ": " + std::string(message));
-    }
-    std::vector<std::string> lines;
-};
-
 TEST(JournalStore, UnreadableFileIsKeptBesideItselfBeforeTheFirstSave) {
-    auto recording = std::make_shared<RecordingLog>();
-    log::setSink(recording);
+    testing::ScopedLogRecording logs;
     // One entry of an unknown kind makes the whole file unreadable.
     std::string text = *journalOf(5, HistoryLimit::hundred).toJsonText();
     text.replace(text.find("\"pdf\""), 5, "\"book\"");
@@ -136,6 +129,10 @@ TEST(JournalStore, UnreadableFileIsKeptBesideItselfBeforeTheFirstSave) {
     store.save(fresh);
     EXPECT_EQ(storage->read(aside), text);
     EXPECT_EQ(RenameJournal::fromJsonText(*storage->read("journal.json")), fresh);
+    const auto lines = logs.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+        return line.level == log::Level::notice && line.message.find(aside) != std::string::npos;
+    }));
 
     // Kept once: the next save only replaces the journal.
     store.save(journalOf(2, HistoryLimit::hundred));

@@ -1,11 +1,12 @@
 #include "core/model/OrrinelStore.h"
 
-#include "core/foundation/Log.h"
 #include "core/foundation/Text.h"
 #include "core/model/MemoryStorage.h"
+#include "tests/support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -26,14 +27,6 @@ public:
     int writesTo(std::string_view key) const {
         const auto found = writes.find(key);
         return found == writes.end() ? 0 : found->second;
-    }
-};
-
-class RecordingLog final : public log::Sink {
-public:
-    std::vector<std::string> lines;
-    void write(log::Level, std::string_view category, std::string_view message) override {
-        lines.push_back(std::string(category) + ": " + std::string(message));
     }
 };
 
@@ -221,8 +214,7 @@ TEST_F(OrrinelStoreTest, RemoveUpdateAndEnabledFolders) {
 }
 
 TEST_F(OrrinelStoreTest, UnreadableFolderListIsKeptAsideBeforeItIsReplaced) {
-    auto recordingLog = std::make_shared<RecordingLog>();
-    log::setSink(recordingLog);
+    testing::ScopedLogRecording logs;
     // One element without its bookmark makes the whole list unreadable.
     const std::string unreadable =
         R"([{"id":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8","name":"Scans","displayPath":"/s","bookmark":"AQID",)"
@@ -238,12 +230,10 @@ TEST_F(OrrinelStoreTest, UnreadableFolderListIsKeptAsideBeforeItIsReplaced) {
     EXPECT_EQ(storedFolders(*storage), std::vector<WatchedFolder>{added});
     ASSERT_TRUE(store.addFolder(folderAt("/newer")));
     EXPECT_EQ(storage->writesTo(OrrinelStore::unreadableFoldersKey), 1);
-    log::setSink(nullptr);
-    bool logged = false;
-    for (const auto& line : recordingLog->lines) {
-        logged = logged || line.find("orrinel.folders.unreadable") != std::string::npos;
-    }
-    EXPECT_TRUE(logged);
+    const auto lines = logs.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+        return line.message.find("orrinel.folders.unreadable") != std::string::npos;
+    }));
 }
 
 TEST_F(OrrinelStoreTest, UnreadableListIsKeptAsideAlsoBeforeARemove) {
