@@ -5,8 +5,8 @@
 // per file.
 
 #include "adapters/extraction/LiveExtractor.h"
+#include "tests/support/extraction/FileFixtures.h"
 #include "tests/support/extraction/PdfWriter.h"
-#include "tests/support/extraction/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 

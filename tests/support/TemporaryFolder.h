@@ -28,6 +28,8 @@ public:
 
     const std::string& path() const { return m_path; }
     std::string operator/(std::string_view relative) const { return m_path + "/" + std::string(relative); }
+    // The path of a file directly inside; nothing is written.
+    std::filesystem::path file(std::string_view name) const { return std::filesystem::path(m_path) / name; }
 
     // Writes a file (making its folders), returning its path.
     std::string write(std::string_view relative, std::string_view bytes = "content") const {

@@ -3,8 +3,8 @@
 #include "adapters/extraction/media/MediaPaths.h"
 #include "core/foundation/Text.h"
 #include "platform/pdf/PdfDocument.h"
+#include "tests/support/extraction/FileFixtures.h"
 #include "tests/support/extraction/PdfWriter.h"
-#include "tests/support/extraction/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "adapters/extraction/LiveExtractor.h"
 
 #include "adapters/extraction/media/InProcessExtractor.h"
+#include "tests/support/extraction/FileFixtures.h"
 #include "tests/support/extraction/ImageFixtures.h"
 #include "tests/support/extraction/PdfWriter.h"
-#include "tests/support/extraction/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

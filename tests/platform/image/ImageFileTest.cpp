@@ -1,7 +1,7 @@
 #include "platform/image/ImageFile.h"
 
+#include "tests/support/extraction/FileFixtures.h"
 #include "tests/support/extraction/ImageFixtures.h"
-#include "tests/support/extraction/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>

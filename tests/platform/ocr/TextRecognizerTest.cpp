@@ -1,8 +1,8 @@
 #include "platform/ocr/TextRecognizer.h"
 
 #include "platform/pdf/PdfDocument.h"
+#include "tests/support/extraction/FileFixtures.h"
 #include "tests/support/extraction/PdfWriter.h"
-#include "tests/support/extraction/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

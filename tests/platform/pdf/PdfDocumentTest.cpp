@@ -1,7 +1,7 @@
 #include "platform/pdf/PdfDocument.h"
 
+#include "tests/support/extraction/FileFixtures.h"
 #include "tests/support/extraction/PdfWriter.h"
-#include "tests/support/extraction/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/video/MovieFile.h"
 
-#include "tests/support/extraction/TemporaryFolder.h"
+#include "tests/support/extraction/FileFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/support/extraction/PdfWriter.h"
 
 #include "core/foundation/Text.h"
-#include "tests/support/extraction/TemporaryFolder.h"
+#include "tests/support/extraction/FileFixtures.h"
 
 #include <fmt/format.h>
 

@@ -1,25 +1,10 @@
-#include "tests/support/extraction/TemporaryFolder.h"
-
-#include <fmt/format.h>
+#include "tests/support/extraction/FileFixtures.h"
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace orrinel::testing {
-
-TemporaryFolder::TemporaryFolder() {
-    std::random_device random;
-    m_path =
-        std::filesystem::temp_directory_path() / fmt::format("orrinel-test-{:08x}{:08x}", random(), random());
-    std::filesystem::create_directories(m_path);
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
 
 void writeFile(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
