@@ -3,6 +3,7 @@
 #include "adapters/login_item/SystemLoginItem.h"
 #include "core/model/Orrinel.h"
 #include "tests/support/RecordingLogSink.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,10 @@ namespace fs = std::filesystem;
 class SystemLoginItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "loginitem-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         program = root / "orrinel";
         std::ofstream(program) << "#!/bin/sh\n";
         fs::permissions(program, fs::perms::owner_all);
     }
-    void TearDown() override { fs::remove_all(root); }
 
     fs::path file() const { return root / "autostart" / "org.example.App.desktop"; }
     void writeFile(const std::string& text) {
@@ -36,7 +33,8 @@ protected:
         return std::make_shared<SystemLoginItem>(AutostartEntry(file()), program, "Orrinel");
     }
 
-    fs::path root;
+    testing::TemporaryFolder temp;
+    fs::path root = temp.path();
     fs::path program;
     testing::ScopedLogRecording logs;
 };

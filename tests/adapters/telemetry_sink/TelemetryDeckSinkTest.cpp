@@ -2,6 +2,7 @@
 #include "core/foundation/Json.h"
 #include "core/model/Orrinel.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,9 @@ namespace fs = std::filesystem;
 class TelemetryDeckSinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "telemetry-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         server.post("/v2/", [](const httplib::Request&, httplib::Response& response) { response.status = 200; });
     }
-    void TearDown() override {
-        TelemetryDeckSink::initialize({});
-        fs::remove_all(folder);
-    }
+    void TearDown() override { TelemetryDeckSink::initialize({}); }
     AnalyticsConfiguration configuration(std::string appID) const {
         AnalyticsConfiguration c = TelemetryDeckSink::configuration(std::move(appID));
         c.ingestAddress = server.url("/v2/");
@@ -34,7 +29,8 @@ protected:
         return c;
     }
 
-    fs::path folder;
+    testing::TemporaryFolder temp;
+    fs::path folder = temp.path();
     LoopbackServer server;
 };
 

@@ -1,5 +1,6 @@
 #include "core/engine/FolderRouting.h"
 #include "core/engine/PathForms.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,6 @@ namespace orrinel {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        char pattern[] = "/tmp/orrinel-routing-XXXXXX";
-        m_path = fs::path(mkdtemp(pattern));
-    }
-    ~TemporaryFolder() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 TEST(PathForms, Standardized) {
     struct Case {
@@ -49,7 +37,7 @@ TEST(PathForms, InsideIsAPrefixTestOnResolvedPaths) {
 }
 
 TEST(PathForms, ResolvedFollowsLinksAsFarAsThePathExists) {
-    TemporaryFolder temp;
+    testing::TemporaryFolder temp;
     const fs::path base = fs::canonical(temp.path());
     fs::create_directory(base / "real");
     fs::create_directory_symlink(base / "real", base / "link");
@@ -93,16 +81,16 @@ TEST(FolderRouting, LongestContainingFolderWins) {
 }
 
 TEST(FolderRouting, SymbolicLinksAreResolvedOnBothSides) {
-    TemporaryFolder temp;
-    const fs::path real = temp.path() / "real";
+    testing::TemporaryFolder temp;
+    const fs::path real = temp.file("real");
     fs::create_directory(real);
-    fs::create_directory_symlink(real, temp.path() / "link");
+    fs::create_directory_symlink(real, temp.file("link"));
     std::ofstream(real / "a.pdf") << "x";
     const Uuid id = Uuid::random();
-    EXPECT_EQ(FolderRouting::route(temp.path() / "link" / "a.pdf", {{id, real}}), id);
-    EXPECT_EQ(FolderRouting::route(real / "a.pdf", {{id, temp.path() / "link"}}), id);
+    EXPECT_EQ(FolderRouting::route(temp.file("link") / "a.pdf", {{id, real}}), id);
+    EXPECT_EQ(FolderRouting::route(real / "a.pdf", {{id, temp.file("link")}}), id);
     // A file that has already vanished still routes by its written path.
-    EXPECT_EQ(FolderRouting::route(temp.path() / "link" / "gone.pdf", {{id, real}}), id);
+    EXPECT_EQ(FolderRouting::route(temp.file("link") / "gone.pdf", {{id, real}}), id);
 }
 
 } // namespace

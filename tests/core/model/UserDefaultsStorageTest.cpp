@@ -1,10 +1,10 @@
 #include "core/model/UserDefaultsStorage.h"
 
 #include "core/foundation/Json.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -15,16 +15,6 @@ namespace fs = std::filesystem;
 
 class UserDefaultsStorageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orrinel-defaults-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        m_file = m_root / "org.orrinelproject.Orrinel" / "defaults.json";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
 
     static std::string contents(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -45,8 +35,9 @@ protected:
         return names;
     }
 
-    fs::path m_root;
-    fs::path m_file;
+    testing::TemporaryFolder m_temp;
+    fs::path m_root = m_temp.path();
+    fs::path m_file = m_root / "org.orrinelproject.Orrinel" / "defaults.json";
 };
 
 TEST_F(UserDefaultsStorageTest, ValuesSurviveARestart) {

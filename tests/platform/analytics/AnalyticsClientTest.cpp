@@ -2,9 +2,10 @@
 #include "core/foundation/Json.h"
 #include "tests/support/LoopbackServer.h"
 
+#include "tests/support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 namespace orrinel {
@@ -17,14 +18,10 @@ namespace fs = std::filesystem;
 class AnalyticsClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "analytics-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         server.post("/v2/", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("{}", "application/json");
         });
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     AnalyticsConfiguration configuration() const {
         AnalyticsConfiguration c;
@@ -40,7 +37,8 @@ protected:
         return value.value_or(json::Value());
     }
 
-    fs::path folder;
+    testing::TemporaryFolder temp;
+    fs::path folder = temp.path();
     LoopbackServer server;
 };
 

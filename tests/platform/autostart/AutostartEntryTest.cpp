@@ -1,5 +1,7 @@
 #include "platform/autostart/AutostartEntry.h"
 
+#include "tests/support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,15 +16,11 @@ namespace fs = std::filesystem;
 class AutostartEntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "autostart-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         program = root / "bin dir" / "orrinel 100%";
         fs::create_directories(program.parent_path());
         std::ofstream(program) << "#!/bin/sh\n";
         fs::permissions(program, fs::perms::owner_all);
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void writeFile(const std::string& text) {
         fs::create_directories(file().parent_path());
@@ -34,7 +32,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path root;
+    testing::TemporaryFolder temp;
+    fs::path root = temp.path();
     fs::path program;
 };
 
