@@ -142,11 +142,7 @@ bool isNfc(std::string_view text) {
 std::string lowercased(std::string_view text) {
     if (isAscii(text)) {
         std::string out(text);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
-        }
+        std::transform(out.begin(), out.end(), out.begin(), asciiLower);
         return out;
     }
     auto u = toUnicode(text);
@@ -217,9 +213,8 @@ std::string foldedName(std::string_view name) {
 namespace {
 
 bool asciiEqualIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 } // namespace

@@ -50,6 +50,10 @@ private:
 };
 
 bool isAscii(std::string_view text);
+// Lower case for the letters A to Z only; every other byte is kept.
+constexpr char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Removes White_Space characters (line breaks included) from both ends.
 std::string trimmed(std::string_view text);

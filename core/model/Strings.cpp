@@ -1,5 +1,6 @@
 #include "core/model/Strings.h"
 
+#include "core/foundation/Text.h"
 #include "core/model/ModelAvailability.h"
 #include "core/model/UndoFailure.h"
 #include "core/model/VLMDownloadFailure.h"
@@ -75,8 +76,7 @@ std::string quotedFolder(std::string_view name, Language language) {
 std::string language(const std::vector<std::string>& preferredLanguages) {
     for (const auto& entry : preferredLanguages) {
         std::string code = entry.substr(0, 2);
-        std::transform(code.begin(), code.end(), code.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        std::transform(code.begin(), code.end(), code.begin(), text::asciiLower);
         if (std::find(supportedLanguages.begin(), supportedLanguages.end(), code) !=
             supportedLanguages.end()) {
             return code;

@@ -9,10 +9,6 @@
 namespace orrinel {
 namespace {
 
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // A folder can hold thousands of names and a file is planned against all of them, so the listing is walked
 // once per question and a name is folded only when it could match: folding leaves an ASCII name's length
 // alone, so an ASCII name of another length than every wanted form is passed over unfolded.
@@ -34,7 +30,7 @@ public:
                     continue;
                 }
                 m_buffer.assign(name);
-                std::transform(m_buffer.begin(), m_buffer.end(), m_buffer.begin(), asciiLower);
+                std::transform(m_buffer.begin(), m_buffer.end(), m_buffer.begin(), text::asciiLower);
                 lookUp(m_buffer, found);
             } else {
                 lookUp(text::foldedName(name), found);

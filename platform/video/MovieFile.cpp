@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
@@ -71,9 +72,7 @@ std::optional<MovieInfo> read(const std::filesystem::path& file) {
     const AVDictionaryEntry* entry = nullptr;
     while ((entry = av_dict_get(context->metadata, "", entry, AV_DICT_IGNORE_SUFFIX))) {
         std::string key = entry->key;
-        for (char& c : key) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
+        std::transform(key.begin(), key.end(), key.begin(), text::asciiLower);
         std::string value = entry->value ? entry->value : "";
         if (!text::isValidUtf8(value)) {
             // Containers promise UTF-8; an old file that broke the promise most likely meant Latin-1.
