@@ -1,11 +1,7 @@
 #include "core/engine/PathForms.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace orrinel::paths {
@@ -89,23 +85,25 @@ std::string standardized(const std::filesystem::path& path) {
 }
 
 std::string resolved(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
     const std::string standard = standardized(path);
     if (standard.front() != '/') {
         // weakly_canonical resolves the existing leading part and keeps the rest as written.
         std::error_code error;
-        const std::filesystem::path canonical = std::filesystem::weakly_canonical(standard, error);
+        const fs::path canonical = fs::weakly_canonical(standard, error);
         return error ? standard : standardized(canonical);
     }
-    // Every event is routed through here, so an absolute path takes one realpath when it exists and, when
-    // it does not, one more for each missing component up to the part that does; a path whose first
-    // component is missing is known after one more call.
+    // Every event is routed through here. weakly_canonical asks the disk about each component several times
+    // over; this takes one canonical when the path exists and, when it does not, one more for each missing
+    // component up to the part that does. A path whose first component is missing is known after one look.
     std::string existing = standard;
     std::size_t cut = existing.size();
     bool firstTry = true;
     while (true) {
-        if (char* real = ::realpath(existing.c_str(), nullptr)) {
-            std::string out(real);
-            std::free(real);
+        std::error_code error;
+        const fs::path canonical = fs::canonical(existing, error);
+        if (!error) {
+            std::string out = canonical.native();
             if (cut < standard.size()) {
                 if (out.back() != '/') {
                     out.push_back('/');
@@ -114,13 +112,12 @@ std::string resolved(const std::filesystem::path& path) {
             }
             return out;
         }
-        if (errno != ENOENT && errno != ENOTDIR) {
+        if (error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
             return standard;
         }
         if (firstTry) {
             firstTry = false;
-            const std::string first = standard.substr(0, standard.find('/', 1));
-            if (::access(first.c_str(), F_OK) != 0 && errno == ENOENT) {
+            if (!fs::exists(standard.substr(0, standard.find('/', 1)), error) && !error) {
                 return standard;
             }
         }
