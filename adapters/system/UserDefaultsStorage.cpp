@@ -1,104 +1,20 @@
-#include "core/model/UserDefaultsStorage.h"
+#include "adapters/system/UserDefaultsStorage.h"
 
 #include "core/foundation/Base64.h"
 #include "core/foundation/Json.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/Text.h"
+#include "platform/files/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace orrinel {
-
 namespace {
 
 constexpr std::string_view logCategory = "storage";
-
-enum class ReadResult { read, missing, unreadable };
-
-ReadResult readWholeFile(const std::filesystem::path& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOENT ? ReadResult::missing : ReadResult::unreadable;
-    }
-    out.clear();
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ::close(fd);
-            return ReadResult::unreadable;
-        }
-        if (n == 0) {
-            break;
-        }
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ReadResult::read;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// Temporary file beside the target, flushed, renamed over it, then the folder flushed so the rename itself
-// lasts.
-bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& problem) {
-    const std::filesystem::path folder = path.parent_path();
-    std::error_code ec;
-    if (!folder.empty()) {
-        std::filesystem::create_directories(folder, ec);
-        if (ec) {
-            problem = "cannot make " + folder.string() + ": " + ec.message();
-            return false;
-        }
-    }
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        problem = "cannot make a temporary file in " + folder.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
-        problem = "cannot write " + pattern + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        return false;
-    }
-    if (::close(fd) != 0) {
-        problem = "cannot write " + pattern + ": " + std::strerror(errno);
-        ::unlink(pattern.c_str());
-        return false;
-    }
-    if (::rename(pattern.c_str(), path.c_str()) != 0) {
-        problem = "cannot replace " + path.string() + ": " + std::strerror(errno);
-        ::unlink(pattern.c_str());
-        return false;
-    }
-    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -110,15 +26,13 @@ void UserDefaultsStorage::loadLocked() {
     }
     m_values.emplace();
     std::string bytes;
-    switch (readWholeFile(m_file, bytes)) {
-    case ReadResult::missing:
+    if (const auto failure = platform::readWholeFile(m_file.string(), bytes)) {
+        if (failure != std::errc::no_such_file_or_directory) {
+            log::error(logCategory, "cannot read {} ({}); starting without stored values", m_file.string(),
+                       failure.message());
+            m_keepUnreadableFile = true;
+        }
         return;
-    case ReadResult::unreadable:
-        log::error(logCategory, "cannot read {}; starting without stored values", m_file.string());
-        m_keepUnreadableFile = true;
-        return;
-    case ReadResult::read:
-        break;
     }
     const auto document = json::parse(bytes);
     if (!document || !document->is_object()) {
@@ -161,11 +75,19 @@ void UserDefaultsStorage::storeLocked() {
         document[key] = base64::encode(std::string_view(bytes));
     }
     const auto text = json::dump(document);
-    std::string problem;
     if (!text) {
         log::error(logCategory, "cannot encode the stored values for {}", m_file.string());
-    } else if (!writeAtomically(m_file, *text, problem)) {
-        log::error(logCategory, "{}", problem);
+        return;
+    }
+    std::error_code failure;
+    if (m_file.has_parent_path()) {
+        std::filesystem::create_directories(m_file.parent_path(), failure);
+    }
+    if (!failure) {
+        failure = platform::writeFileAtomically(m_file.string(), *text);
+    }
+    if (failure) {
+        log::error(logCategory, "cannot write {}: {}", m_file.string(), failure.message());
     }
 }
 

@@ -1,4 +1,4 @@
-#include "core/model/UserDefaultsStorage.h"
+#include "adapters/system/UserDefaultsStorage.h"
 
 #include "core/foundation/Json.h"
 #include "tests/support/TemporaryFolder.h"
