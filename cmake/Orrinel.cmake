@@ -3,7 +3,6 @@
 add_library(orrinel_options INTERFACE)
 target_compile_options(orrinel_options INTERFACE -Wall -Wextra -Wpedantic)
 target_include_directories(orrinel_options INTERFACE ${PROJECT_SOURCE_DIR})
-target_compile_definitions(orrinel_options INTERFACE ORRINEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
 if(ORRINEL_SANITIZE)
     set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -30,6 +29,8 @@ function(orrinel_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE orrinel_options ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    # Only tests know the checkout's path, so the libraries compile alike in every checkout (and hit the cache).
+    target_compile_definitions(${name} PRIVATE ORRINEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
