@@ -49,8 +49,8 @@ std::string FakeFileSystem::folderKey(const fs::path& folder) {
     return paths::standardized(folder);
 }
 
-std::string FakeFileSystem::fileKey(std::string_view name) {
-    return text::foldedName(name);
+std::string FakeFileSystem::fileKey(std::string_view name) const {
+    return m_names == Names::folded ? text::foldedName(name) : std::string(name);
 }
 
 fs::path FakeFileSystem::addFile(std::string_view name, const fs::path& folder, int64_t size, Date modifiedAt,
@@ -73,6 +73,91 @@ fs::path FakeFileSystem::addFile(std::string_view name, const fs::path& folder, 
 
     m_directories[folderKey(folder)][fileKey(name)] = Entry{std::move(attributes), std::move(contents)};
     return folder / fs::path(std::string(name));
+}
+
+void FakeFileSystem::addFile(const fs::path& path, FileIdentity identity, std::string contents) {
+    std::lock_guard lock(m_mutex);
+    const fs::path standardized(paths::standardized(path));
+    const std::string name = standardized.filename().string();
+    FileAttributes attributes;
+    attributes.name = name;
+    attributes.size = static_cast<int64_t>(contents.size());
+    attributes.kind = FileKind::fromFileName(name);
+    attributes.identity = std::move(identity);
+    attributes.isHidden = name.starts_with('.');
+    m_directories[folderKey(standardized.parent_path())][fileKey(name)] =
+        Entry{std::move(attributes), std::move(contents)};
+}
+
+void FakeFileSystem::addFolder(const fs::path& path) {
+    std::lock_guard lock(m_mutex);
+    m_directories[folderKey(path)];
+}
+
+void FakeFileSystem::write(const fs::path& path, std::string contents, Date modifiedAt) {
+    std::lock_guard lock(m_mutex);
+    const fs::path standardized(paths::standardized(path));
+    const std::string name = standardized.filename().string();
+    Table& table = m_directories[resolved_locked(folderKey(standardized.parent_path()))];
+    auto [found, added] = table.try_emplace(fileKey(name));
+    Entry& entry = found->second;
+    if (added) {
+        entry.attributes.identity =
+            FileIdentity{"f" + std::to_string(Counter::shared().next()), std::string(volumeID)};
+    }
+    entry.attributes.name = name;
+    entry.attributes.kind = FileKind::fromFileName(name);
+    entry.attributes.isHidden = name.starts_with('.');
+    entry.attributes.size = static_cast<int64_t>(contents.size());
+    entry.attributes.modifiedAt = modifiedAt;
+    entry.contents = std::move(contents);
+}
+
+void FakeFileSystem::replaceWithNewFile(const fs::path& path) {
+    std::lock_guard lock(m_mutex);
+    const fs::path standardized(paths::standardized(path));
+    const auto table = m_directories.find(resolved_locked(folderKey(standardized.parent_path())));
+    if (table == m_directories.end()) {
+        return;
+    }
+    if (auto found = table->second.find(fileKey(standardized.filename().string()));
+        found != table->second.end()) {
+        found->second.attributes.identity =
+            FileIdentity{"f" + std::to_string(Counter::shared().next()), std::string(volumeID)};
+    }
+}
+
+void FakeFileSystem::remove(const fs::path& path) {
+    std::lock_guard lock(m_mutex);
+    const fs::path standardized(paths::standardized(path));
+    const auto table = m_directories.find(resolved_locked(folderKey(standardized.parent_path())));
+    if (table != m_directories.end()) {
+        table->second.erase(fileKey(standardized.filename().string()));
+    }
+}
+
+void FakeFileSystem::replaceFolderWithLink(const fs::path& folder, const fs::path& target) {
+    std::lock_guard lock(m_mutex);
+    const std::string key = folderKey(folder);
+    // The folder and everything in it went elsewhere, out of this table.
+    std::erase_if(m_directories, [&](const auto& item) { return isSameOrBelow(item.first, key); });
+    m_directories[folderKey(target)];
+    m_links.insert_or_assign(key, folderKey(target));
+}
+
+void FakeFileSystem::failListing(const fs::path& folder, FileSystemError error) {
+    std::lock_guard lock(m_mutex);
+    m_listingFailures.insert_or_assign(folderKey(folder), std::move(error));
+}
+
+void FakeFileSystem::failAttributes(const fs::path& path, FileSystemError error) {
+    std::lock_guard lock(m_mutex);
+    m_attributeFailures.insert_or_assign(paths::standardized(path), std::move(error));
+}
+
+int FakeFileSystem::calls() const {
+    std::lock_guard lock(m_mutex);
+    return m_calls;
 }
 
 std::optional<fs::path> FakeFileSystem::moveFile(std::string_view name, const fs::path& from,
@@ -132,9 +217,27 @@ std::set<std::string> FakeFileSystem::unreadableDirectories() const {
     return m_unreadableDirectories;
 }
 
+std::string FakeFileSystem::resolved_locked(const std::string& key) const {
+    std::string path = key;
+    // A bounded number of hops, as the kernel gives up on a loop of links.
+    for (int hop = 0; hop < 40; ++hop) {
+        const std::pair<const std::string, std::string>* best = nullptr;
+        for (const auto& link : m_links) {
+            if (isSameOrBelow(path, link.first) && (!best || link.first.size() > best->first.size())) {
+                best = &link;
+            }
+        }
+        if (!best) {
+            return path;
+        }
+        path = best->second + path.substr(best->first.size());
+    }
+    return path;
+}
+
 const FakeFileSystem::Entry* FakeFileSystem::entry_locked(const fs::path& url) const {
     const fs::path standardized(paths::standardized(url));
-    const auto table = m_directories.find(folderKey(standardized.parent_path()));
+    const auto table = m_directories.find(resolved_locked(folderKey(standardized.parent_path())));
     if (table == m_directories.end()) {
         return nullptr;
     }
@@ -165,18 +268,36 @@ FileAttributes FakeFileSystem::folderAttributes(const std::string& key) {
 
 Expected<FileAttributes, FileSystemError> FakeFileSystem::attributes(const fs::path& url) const {
     std::lock_guard lock(m_mutex);
+    ++m_calls;
+    if (auto failure = m_attributeFailures.find(paths::standardized(url));
+        failure != m_attributeFailures.end()) {
+        return unexpected(failure->second);
+    }
+    if (const auto link = m_links.find(folderKey(url)); link != m_links.end()) {
+        FileAttributes attributes = folderAttributes(link->first);
+        attributes.isDirectory = false;
+        attributes.isSymbolicLink = true;
+        attributes.identity.fileID = "link:" + link->first;
+        return attributes;
+    }
     if (const Entry* entry = entry_locked(url)) {
         return entry->attributes;
     }
     const std::string key = folderKey(url);
-    if (isFolder_locked(key)) {
-        return folderAttributes(key);
+    if (isFolder_locked(resolved_locked(key))) {
+        return folderAttributes(resolved_locked(key));
     }
     return unexpected(FileSystemError::notFound(lastComponent(url)));
 }
 
 Expected<fs::path, FileSystemError> FakeFileSystem::rename(const fs::path& url, std::string_view newName) {
     std::lock_guard lock(m_mutex);
+    ++m_calls;
+    return rename_locked(url, newName);
+}
+
+Expected<fs::path, FileSystemError> FakeFileSystem::rename_locked(const fs::path& url,
+                                                                  std::string_view newName) {
     if (m_failNextRename) {
         FileSystemError error = std::move(*m_failNextRename);
         m_failNextRename.reset();
@@ -188,7 +309,7 @@ Expected<fs::path, FileSystemError> FakeFileSystem::rename(const fs::path& url, 
             FileSystemError::failed("a filename may not contain a separator: " + std::string(newName)));
     }
     const fs::path standardized(paths::standardized(url));
-    const auto table = m_directories.find(folderKey(standardized.parent_path()));
+    const auto table = m_directories.find(resolved_locked(folderKey(standardized.parent_path())));
     const std::string oldKey = fileKey(standardized.filename().string());
     if (table == m_directories.end() || !table->second.contains(oldKey)) {
         return unexpected(FileSystemError::notFound(standardized.filename().string()));
@@ -205,15 +326,64 @@ Expected<fs::path, FileSystemError> FakeFileSystem::rename(const fs::path& url, 
     return standardized.parent_path() / fs::path(std::string(newName));
 }
 
+Expected<fs::path, FileSystemError> FakeFileSystem::renameInside(const FolderAnchor& folder,
+                                                                 const fs::path& relative,
+                                                                 std::string_view newName,
+                                                                 const FileIdentity& expected) {
+    std::lock_guard lock(m_mutex);
+    ++m_calls;
+    if (m_failNextRename) {
+        FileSystemError error = std::move(*m_failNextRename);
+        m_failNextRename.reset();
+        return unexpected(std::move(error));
+    }
+    const std::string root = folderKey(folder.url);
+    if (m_links.contains(root) || !isFolder_locked(root) ||
+        folderAttributes(root).identity != folder.identity) {
+        return unexpected(FileSystemError::folderChanged(root));
+    }
+    const fs::path inside(paths::standardized(relative));
+    std::string key = root;
+    for (const auto& part : inside.parent_path()) {
+        key = childPrefix(key) + part.string();
+        if (m_links.contains(key) || !isFolder_locked(key)) {
+            return unexpected(FileSystemError::notFound(inside.filename().string()));
+        }
+    }
+    const fs::path url = fs::path(root) / inside;
+    const Entry* entry = entry_locked(url);
+    if (!entry) {
+        return unexpected(FileSystemError::notFound(inside.filename().string()));
+    }
+    if (entry->attributes.identity != expected) {
+        return unexpected(FileSystemError::fileChanged(inside.filename().string()));
+    }
+    return rename_locked(url, newName);
+}
+
+std::string FakeFileSystem::resolvedPath(const fs::path& url) const {
+    std::lock_guard lock(m_mutex);
+    ++m_calls;
+    return resolved_locked(paths::standardized(url));
+}
+
 bool FakeFileSystem::exists(const fs::path& url) const {
     std::lock_guard lock(m_mutex);
-    return entry_locked(url) != nullptr;
+    ++m_calls;
+    if (m_links.contains(folderKey(url))) {
+        return true;
+    }
+    return entry_locked(url) != nullptr || m_directories.contains(resolved_locked(folderKey(url)));
 }
 
 Expected<std::vector<std::string>, FileSystemError>
 FakeFileSystem::contentsOfDirectory(const fs::path& folder) const {
     std::lock_guard lock(m_mutex);
-    const std::string key = folderKey(folder);
+    ++m_calls;
+    const std::string key = resolved_locked(folderKey(folder));
+    if (auto failure = m_listingFailures.find(key); failure != m_listingFailures.end()) {
+        return unexpected(failure->second);
+    }
     if (m_unreadableDirectories.contains(key)) {
         return unexpected(FileSystemError::permissionDenied(key));
     }
@@ -246,9 +416,11 @@ FakeFileSystem::contentsOfDirectory(const fs::path& folder) const {
 
 std::optional<fs::path> FakeFileSystem::locate(const FileIdentity& identity, const fs::path& folder) const {
     std::lock_guard lock(m_mutex);
+    ++m_calls;
     const std::string root = folderKey(folder);
     for (const auto& [key, table] : m_directories) {
-        if (!isSameOrBelow(key, root) || m_unreadableDirectories.contains(key)) {
+        if (!isSameOrBelow(key, root) || m_unreadableDirectories.contains(key) ||
+            m_listingFailures.contains(key)) {
             continue;
         }
         for (const auto& [file, entry] : table) {
@@ -262,6 +434,7 @@ std::optional<fs::path> FakeFileSystem::locate(const FileIdentity& identity, con
 
 Expected<std::string, FileSystemError> FakeFileSystem::digest(const fs::path& url) const {
     std::lock_guard lock(m_mutex);
+    ++m_calls;
     const Entry* entry = entry_locked(url);
     if (!entry) {
         return unexpected(FileSystemError::failed("no such file: " + url.string()));

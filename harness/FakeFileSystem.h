@@ -15,9 +15,14 @@
 
 namespace orrinel {
 
-// A file system that exists only as a table: folders are keys (or prefixes of deeper keys), files are entries
-// holding their attributes and a text standing in for their bytes. One instance is shared by whoever seeds it
-// and the rename engine, so every operation, the two failure knobs included, runs under one lock.
+// The one in-memory file system, for the UI-test harness and for the tests alike. A table: folders are keys
+// (or prefixes of deeper keys), files are entries holding their attributes and a text standing in for their
+// bytes; names that differ only in letter case or Unicode normalisation are one name, as on the volumes the
+// design knows, unless the instance is made with exact names. A folder may be swapped for a symbolic link,
+// which resolvedPath follows and renameInside refuses. Failures can be set per folder, per item or for the
+// next rename, and every call of the interface is counted, so a test can see whether the disk was touched at
+// all. One instance is shared by whoever seeds it and the rename engine, so every operation runs under one
+// lock.
 class FakeFileSystem final : public FileSystem {
 public:
     struct Entry {
@@ -36,7 +41,11 @@ public:
         bool isSymbolicLink = false;
     };
 
-    FakeFileSystem() = default;
+    // How names compare: folded like the volumes the design knows (the default), or byte for byte like most
+    // Linux file systems.
+    enum class Names { folded, exact };
+
+    explicit FakeFileSystem(Names names = Names::folded) : m_names(names) {}
     FakeFileSystem(const FakeFileSystem&) = delete;
     FakeFileSystem& operator=(const FakeFileSystem&) = delete;
 
@@ -48,6 +57,23 @@ public:
                                   Date modifiedAt, std::string contents) {
         return addFile(name, folder, size, modifiedAt, std::move(contents), Flags{});
     }
+    // Seeds a file at a path with the given identity and a default date.
+    void addFile(const std::filesystem::path& path, FileIdentity identity, std::string contents = {});
+    // Makes an empty folder.
+    void addFolder(const std::filesystem::path& path);
+    // Adds or replaces a file with these bytes (its size follows them); a replaced file keeps its identity.
+    void write(const std::filesystem::path& path, std::string contents, Date modifiedAt);
+    // Another program writes a new file under the name: same bytes, a new identity.
+    void replaceWithNewFile(const std::filesystem::path& path);
+    // Removes a file; a folder whose last file goes stays a folder.
+    void remove(const std::filesystem::path& path);
+    // Puts a symbolic link to `target` where the folder was; the folder and its files leave the table.
+    void replaceFolderWithLink(const std::filesystem::path& folder, const std::filesystem::path& target);
+    void failListing(const std::filesystem::path& folder, FileSystemError error);
+    void failAttributes(const std::filesystem::path& path, FileSystemError error);
+    // Calls made through the FileSystem interface so far.
+    int calls() const;
+
     // Moves a file between folders under the name as given, keeping identity and contents; none when the
     // source folder holds no such file.
     std::optional<std::filesystem::path> moveFile(std::string_view name, const std::filesystem::path& from,
@@ -67,6 +93,11 @@ public:
     Expected<FileAttributes, FileSystemError> attributes(const std::filesystem::path& url) const override;
     Expected<std::filesystem::path, FileSystemError> rename(const std::filesystem::path& url,
                                                             std::string_view newName) override;
+    Expected<std::filesystem::path, FileSystemError> renameInside(const FolderAnchor& folder,
+                                                                  const std::filesystem::path& relative,
+                                                                  std::string_view newName,
+                                                                  const FileIdentity& expected) override;
+    std::string resolvedPath(const std::filesystem::path& url) const override;
     bool exists(const std::filesystem::path& url) const override;
     Expected<std::vector<std::string>, FileSystemError>
     contentsOfDirectory(const std::filesystem::path& folder) const override;
@@ -76,20 +107,28 @@ public:
 
     // The path of a folder with "." and ".." resolved and without a trailing "/".
     static std::string folderKey(const std::filesystem::path& folder);
-    // Names that differ only in letter case or Unicode normalisation share one key.
-    static std::string fileKey(std::string_view name);
+    // Names that differ only in letter case or Unicode normalisation share one key, unless names are exact.
+    std::string fileKey(std::string_view name) const;
 
 private:
     using Table = std::map<std::string, Entry>;
 
     const Entry* entry_locked(const std::filesystem::path& url) const;
+    Expected<std::filesystem::path, FileSystemError> rename_locked(const std::filesystem::path& url,
+                                                                   std::string_view newName);
+    std::string resolved_locked(const std::string& key) const;
     bool isFolder_locked(const std::string& key) const;
     static FileAttributes folderAttributes(const std::string& key);
 
+    const Names m_names = Names::folded;
     mutable std::mutex m_mutex;
     std::map<std::string, Table> m_directories;
     std::optional<FileSystemError> m_failNextRename;
     std::set<std::string> m_unreadableDirectories;
+    std::map<std::string, FileSystemError> m_listingFailures;   // by folder key
+    std::map<std::string, FileSystemError> m_attributeFailures; // by standardized path
+    std::map<std::string, std::string> m_links;                 // folder key -> target folder key
+    mutable int m_calls = 0;
 };
 
 } // namespace orrinel

@@ -4,7 +4,9 @@
 #include "core/engine/FolderRouting.h"
 #include "core/engine/PathForms.h"
 #include "core/foundation/Log.h"
+#include "core/foundation/Text.h"
 #include "platform/files/FileStatus.h"
+#include "platform/files/PathResolution.h"
 
 #include <mutex>
 
@@ -30,13 +32,15 @@ struct StreamHandle {
     }
 };
 
-std::optional<Uuid> route(const std::string& path, const std::vector<FSEventsWatcher::Folder>& folders) {
-    std::vector<FolderRouting::Candidate> candidates;
+// The folders with their resolved paths, worked out once per batch rather than once per event.
+std::vector<FolderRouting::ResolvedCandidate> routes(const std::vector<FSEventsWatcher::Folder>& folders) {
+    std::vector<FolderRouting::ResolvedCandidate> candidates;
     candidates.reserve(folders.size());
     for (const auto& folder : folders) {
-        candidates.push_back({folder.id, folder.path});
+        candidates.push_back({folder.id, platform::resolvedPath(folder.path.string()),
+                              text::graphemeCount(paths::standardized(folder.path))});
     }
-    return FolderRouting::route(path, candidates);
+    return candidates;
 }
 
 } // namespace
@@ -48,8 +52,9 @@ void FSEventsWatcher::handleEvents(const std::vector<Folder>& folders, const Clo
                                    const FileEventStream::Continuation& continuation,
                                    const std::vector<platform::WatchEvent>& batch) {
     const Date at = clock.now();
+    const auto candidates = routes(folders);
     for (const auto& event : batch) {
-        const auto folderID = route(event.path, folders);
+        const auto folderID = FolderRouting::routeResolved(platform::resolvedPath(event.path), candidates);
         if (!folderID) {
             log::debug(category, "unrouted: {}", event.path);
             continue;

@@ -7,6 +7,8 @@
 #include "platform/files/ChunkedReader.h"
 #include "platform/files/DirectoryListing.h"
 #include "platform/files/FileStatus.h"
+#include "platform/files/PathResolution.h"
+#include "platform/files/Renaming.h"
 
 #include <cerrno>
 #include <utility>
@@ -38,6 +40,27 @@ std::filesystem::path parentOf(const std::filesystem::path& url) {
 
 bool isPermissionError(const std::error_code& failure) {
     return failure.value() == EACCES || failure.value() == EPERM;
+}
+
+bool isValidName(std::string_view name) {
+    return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
+}
+
+// A failed move between two names of one open folder, told as the seam tells it.
+FileSystemError moveError(const std::error_code& failure, const std::string& from, const std::string& to) {
+    switch (failure.value()) {
+    case EEXIST:
+    case ENOTEMPTY:
+        return FileSystemError::nameTaken(to);
+    case ENOENT:
+    case ENOTDIR:
+        return FileSystemError::notFound(from);
+    default:
+        if (isPermissionError(failure)) {
+            return FileSystemError::permissionDenied(from);
+        }
+        return FileSystemError::failed(failure.message());
+    }
 }
 
 } // namespace
@@ -133,6 +156,84 @@ Expected<std::filesystem::path, FileSystemError> LiveFileSystem::rename(const st
             url.string(), temporary.string(), std::string(newName), moved.error().text, back.error().text);
     }
     return unexpected(moved.error());
+}
+
+Expected<std::filesystem::path, FileSystemError>
+LiveFileSystem::renameInside(const FolderAnchor& folder, const std::filesystem::path& relative,
+                             std::string_view newName, const FileIdentity& expected) {
+    if (!isValidName(newName)) {
+        return unexpected(FileSystemError::failed("not a filename: " + std::string(newName)));
+    }
+    const std::string oldName = lastComponent(relative);
+    if (!isValidName(oldName) || relative.is_absolute()) {
+        return unexpected(FileSystemError::failed("not a path below the folder: " + relative.string()));
+    }
+    // The folder by its registered path, its last component not followed, then checked to be the registered
+    // folder: a folder replaced by a link or by another folder anywhere on its path fails here, and every
+    // step below works on this descriptor, so nothing can redirect the rename elsewhere.
+    auto root = platform::openFolderWithoutFollowing(folder.url.string());
+    if (!root) {
+        if (isPermissionError(root.error())) {
+            return unexpected(FileSystemError::permissionDenied(folder.url.string()));
+        }
+        log::notice(category, "watched folder changed: {} — {}", folder.url.string(), root.error().message());
+        return unexpected(FileSystemError::folderChanged(folder.url.string()));
+    }
+    // The descriptor pins the volume, so the file part of an identity is what tells items apart here.
+    if (platform::fileIdentifierAt(root->get(), "") != folder.identity.fileID) {
+        log::notice(category, "watched folder replaced: {}", folder.url.string());
+        return unexpected(FileSystemError::folderChanged(folder.url.string()));
+    }
+    auto parent = platform::openFolderBelow(*root, parentOf(relative).string());
+    if (!parent) {
+        if (isPermissionError(parent.error())) {
+            return unexpected(FileSystemError::permissionDenied(parentOf(relative).string()));
+        }
+        return unexpected(FileSystemError::notFound(oldName));
+    }
+    const auto current = platform::fileIdentifierAt(parent->get(), oldName);
+    if (!current) {
+        return unexpected(FileSystemError::notFound(oldName));
+    }
+    if (*current != expected.fileID) {
+        return unexpected(FileSystemError::fileChanged(oldName));
+    }
+    const std::string target(newName);
+    const std::filesystem::path renamed = folder.url / parentOf(relative) / target;
+
+    auto sameEntry = [&](const std::string& a, const std::string& b) {
+        auto first = platform::fileStatusAt(parent->get(), a);
+        auto second = platform::fileStatusAt(parent->get(), b);
+        return first && second && first->device == second->device && first->inode == second->inode;
+    };
+    const bool caseOnly = oldName != target && text::lowercased(oldName) == text::lowercased(target) &&
+                          sameEntry(oldName, target);
+    if (!caseOnly) {
+        if (auto failure = platform::renameWithoutReplacingAt(*parent, oldName, target)) {
+            return unexpected(moveError(failure, oldName, target));
+        }
+        return renamed;
+    }
+    const std::string temporary = ".orrinel-" + Uuid::random().string();
+    if (auto failure = platform::renameWithoutReplacingAt(*parent, oldName, temporary)) {
+        return unexpected(moveError(failure, oldName, temporary));
+    }
+    const auto failure = platform::renameWithoutReplacingAt(*parent, temporary, target);
+    if (!failure) {
+        return renamed;
+    }
+    if (auto back = platform::renameWithoutReplacingAt(*parent, temporary, oldName)) {
+        log::error(category,
+                   "case-only rename stranded {} as {} in {}: the move to {} failed ({}) and so did the move "
+                   "back ({})",
+                   oldName, temporary, (folder.url / parentOf(relative)).string(), target, failure.message(),
+                   back.message());
+    }
+    return unexpected(moveError(failure, temporary, target));
+}
+
+std::string LiveFileSystem::resolvedPath(const std::filesystem::path& url) const {
+    return platform::resolvedPath(url.string());
 }
 
 bool LiveFileSystem::exists(const std::filesystem::path& url) const {

@@ -20,6 +20,11 @@ public:
     Expected<FileAttributes, FileSystemError> attributes(const std::filesystem::path& url) const override;
     Expected<std::filesystem::path, FileSystemError> rename(const std::filesystem::path& url,
                                                             std::string_view newName) override;
+    Expected<std::filesystem::path, FileSystemError> renameInside(const FolderAnchor& folder,
+                                                                  const std::filesystem::path& relative,
+                                                                  std::string_view newName,
+                                                                  const FileIdentity& expected) override;
+    std::string resolvedPath(const std::filesystem::path& url) const override;
     bool exists(const std::filesystem::path& url) const override;
     Expected<std::vector<std::string>, FileSystemError>
     contentsOfDirectory(const std::filesystem::path& folder) const override;

@@ -111,7 +111,7 @@ Run run(int fileCount, int folderCount) {
     std::vector<std::vector<std::string>> handledNames(folders.size());
     const auto engineStart = Clock::now();
     for (std::size_t f = 0; f < folders.size(); ++f) {
-        engine.sweep(folders[f].folder.id, false);
+        engine.sweep(folders[f].folder.id, RenameEngine::Sweep::ordinary);
         engine.recheckSettling();
         for (const EngineOutcome& outcome : engine.drainAll(definition.conditions)) {
             result.engineRenamed += std::holds_alternative<EngineOutcome::Renamed>(outcome.value) ? 1 : 0;

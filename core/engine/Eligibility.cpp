@@ -2,13 +2,14 @@
 
 #include "core/engine/PathForms.h"
 #include "core/foundation/Text.h"
+#include "core/model/FileSystem.h"
 #include "core/naming/FileKind.h"
 
 namespace orrinel::Eligibility {
 
 const std::set<std::string, std::less<>>& partialDownloadExtensions() {
-    static const std::set<std::string, std::less<>> extensions{"crdownload", "download", "part",       "partial",
-                                                              "tmp",        "temp",     "opdownload", "!ut"};
+    static const std::set<std::string, std::less<>> extensions{
+        "crdownload", "download", "part", "partial", "tmp", "temp", "opdownload", "!ut"};
     return extensions;
 }
 
@@ -77,12 +78,15 @@ std::optional<SkipReason> skipReason(const FileAttributes& attributes, const Nam
     return skipReasonIn(attributes, nameTemplate, recentNames);
 }
 
-bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    return paths::isInside(file, folder);
+bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder,
+              const FileSystem& fileSystem) {
+    return paths::resolvedPathIsInside(fileSystem.resolvedPath(file), fileSystem.resolvedPath(folder));
 }
 
-bool isDirectlyInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    return paths::isDirectlyInside(file, folder);
+bool isDirectlyInside(const std::filesystem::path& file, const std::filesystem::path& folder,
+                      const FileSystem& fileSystem) {
+    return paths::resolvedPathIsDirectlyInside(fileSystem.resolvedPath(file),
+                                               fileSystem.resolvedPath(folder));
 }
 
 } // namespace orrinel::Eligibility

@@ -15,6 +15,8 @@
 
 namespace orrinel {
 
+class FileSystem;
+
 // The rules that say whether a file in a watched folder may be renamed at all.
 namespace Eligibility {
 
@@ -34,8 +36,11 @@ std::optional<SkipReason> skipReason(const FileAttributes& attributes, const Nam
 std::optional<SkipReason> skipReason(const FileAttributes& attributes, const NameTemplate& nameTemplate,
                                      std::span<const std::string_view> recentNames);
 
-bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder);
-bool isDirectlyInside(const std::filesystem::path& file, const std::filesystem::path& folder);
+// Inside tests on the resolved paths that the file system gives.
+bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder,
+              const FileSystem& fileSystem);
+bool isDirectlyInside(const std::filesystem::path& file, const std::filesystem::path& folder,
+                      const FileSystem& fileSystem);
 
 } // namespace Eligibility
 } // namespace orrinel

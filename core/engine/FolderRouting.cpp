@@ -2,22 +2,36 @@
 
 #include "core/engine/PathForms.h"
 #include "core/foundation/Text.h"
+#include "core/model/FileSystem.h"
 
 namespace orrinel::FolderRouting {
 
-std::optional<Uuid> route(const std::filesystem::path& file, const std::vector<Candidate>& candidates) {
-    const std::string resolvedFile = paths::resolved(file);
-    const Candidate* best = nullptr;
-    std::size_t bestLength = 0;
+ResolvedCandidate ResolvedCandidate::of(const Candidate& candidate, const FileSystem& fileSystem) {
+    // Lengths count what a person sees, not bytes.
+    return {candidate.id, fileSystem.resolvedPath(candidate.url),
+            text::graphemeCount(paths::standardized(candidate.url))};
+}
+
+std::optional<Uuid> route(const std::filesystem::path& file, const std::vector<Candidate>& candidates,
+                          const FileSystem& fileSystem) {
+    std::vector<ResolvedCandidate> resolved;
+    resolved.reserve(candidates.size());
     for (const Candidate& candidate : candidates) {
-        if (!paths::resolvedPathIsInside(resolvedFile, paths::resolved(candidate.url))) {
+        resolved.push_back(ResolvedCandidate::of(candidate, fileSystem));
+    }
+    return routeResolved(fileSystem.resolvedPath(file), resolved);
+}
+
+std::optional<Uuid> routeResolved(std::string_view resolvedFile,
+                                  const std::vector<ResolvedCandidate>& candidates) {
+    const std::string file(resolvedFile);
+    const ResolvedCandidate* best = nullptr;
+    for (const ResolvedCandidate& candidate : candidates) {
+        if (!paths::resolvedPathIsInside(file, candidate.resolved)) {
             continue;
         }
-        // Lengths count what a person sees, not bytes.
-        const std::size_t length = text::graphemeCount(paths::standardized(candidate.url));
-        if (!best || length > bestLength) {
+        if (!best || candidate.length > best->length) {
             best = &candidate;
-            bestLength = length;
         }
     }
     if (!best) {

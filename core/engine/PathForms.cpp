@@ -1,7 +1,6 @@
 #include "core/engine/PathForms.h"
 
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace orrinel::paths {
@@ -84,52 +83,6 @@ std::string standardized(const std::filesystem::path& path) {
     return join(kept, absolute);
 }
 
-std::string resolved(const std::filesystem::path& path) {
-    namespace fs = std::filesystem;
-    const std::string standard = standardized(path);
-    if (standard.front() != '/') {
-        // weakly_canonical resolves the existing leading part and keeps the rest as written.
-        std::error_code error;
-        const fs::path canonical = fs::weakly_canonical(standard, error);
-        return error ? standard : standardized(canonical);
-    }
-    // Every event is routed through here. weakly_canonical asks the disk about each component several times
-    // over; this takes one canonical when the path exists and, when it does not, one more for each missing
-    // component up to the part that does. A path whose first component is missing is known after one look.
-    std::string existing = standard;
-    std::size_t cut = existing.size();
-    bool firstTry = true;
-    while (true) {
-        std::error_code error;
-        const fs::path canonical = fs::canonical(existing, error);
-        if (!error) {
-            std::string out = canonical.native();
-            if (cut < standard.size()) {
-                if (out.back() != '/') {
-                    out.push_back('/');
-                }
-                out.append(standard, cut + 1);
-            }
-            return out;
-        }
-        if (error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
-            return standard;
-        }
-        if (firstTry) {
-            firstTry = false;
-            if (!fs::exists(standard.substr(0, standard.find('/', 1)), error) && !error) {
-                return standard;
-            }
-        }
-        const std::size_t slash = existing.rfind('/');
-        if (slash == 0) {
-            return standard; // nothing below the root exists
-        }
-        existing.resize(slash);
-        cut = slash;
-    }
-}
-
 bool resolvedPathIsInside(const std::string& resolvedFile, const std::string& resolvedFolder) {
     std::string prefix = resolvedFolder;
     if (prefix.empty() || prefix.back() != '/') {
@@ -138,18 +91,13 @@ bool resolvedPathIsInside(const std::string& resolvedFile, const std::string& re
     return resolvedFile.starts_with(prefix);
 }
 
-bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    return resolvedPathIsInside(resolved(file), resolved(folder));
-}
-
-bool isDirectlyInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    const std::string resolvedFile = resolved(file);
+bool resolvedPathIsDirectlyInside(const std::string& resolvedFile, const std::string& resolvedFolder) {
     const std::size_t slash = resolvedFile.rfind('/');
     if (slash == std::string::npos) {
         return false;
     }
     const std::string parent = slash == 0 ? std::string("/") : resolvedFile.substr(0, slash);
-    return parent == resolved(folder);
+    return parent == resolvedFolder;
 }
 
 } // namespace orrinel::paths

@@ -11,14 +11,23 @@
 
 namespace orrinel {
 
-RenameEngine::RenameEngine(std::shared_ptr<FileSystem> fileSystem, std::shared_ptr<ContentExtractor> extractor,
+RenameEngine::RenameEngine(std::shared_ptr<FileSystem> fileSystem,
+                           std::shared_ptr<ContentExtractor> extractor,
                            std::shared_ptr<NameProposer> proposer, std::shared_ptr<ImageDescriber> describer,
                            std::shared_ptr<const Clock> clock, Settings settings, RenameJournal journal,
                            double settleInterval)
     : m_fileSystem(std::move(fileSystem)), m_extractor(std::move(extractor)), m_proposer(std::move(proposer)),
-      m_describer(std::move(describer)), m_clock(std::move(clock)),
-      m_state{Quiescence(settleInterval), WorkQueue(WorkQueue::defaultCapacity), {}, std::move(journal),
-              std::move(settings), {}, {}, {}} {}
+      m_describer(std::move(describer)),
+      m_clock(std::move(clock)), m_state{Quiescence(settleInterval),
+                                         WorkQueue(WorkQueue::defaultCapacity),
+                                         {},
+                                         std::move(journal),
+                                         std::move(settings),
+                                         {},
+                                         {},
+                                         {},
+                                         {},
+                                         {}} {}
 
 RenameEngine::~RenameEngine() = default;
 
@@ -27,26 +36,72 @@ RenameJournal RenameEngine::journal() const {
     return m_state.journal;
 }
 
+RenamedFiles RenameEngine::renamedFiles() const {
+    std::lock_guard lock(m_mutex);
+    return m_state.renamed;
+}
+
+void RenameEngine::setRenamedFiles(RenamedFiles renamed) {
+    std::lock_guard lock(m_mutex);
+    m_state.renamed = std::move(renamed);
+}
+
 void RenameEngine::setFolders(const std::vector<std::pair<WatchedFolder, std::filesystem::path>>& folders) {
     std::lock_guard lock(m_mutex);
     std::vector<std::pair<Uuid, RegisteredFolder>> registry;
     for (const auto& pair : folders) {
         const Uuid id = pair.first.id;
-        auto same = std::find_if(registry.begin(), registry.end(), [&](const auto& e) { return e.first == id; });
+        RegisteredFolder registered{pair.first, pair.second, m_fileSystem->resolvedPath(pair.second),
+                                    std::nullopt};
+        if (auto attributes = m_fileSystem->attributes(registered.resolvedURL);
+            attributes && attributes->isDirectory && !attributes->isSymbolicLink) {
+            registered.identity = attributes->identity;
+        }
+        auto same =
+            std::find_if(registry.begin(), registry.end(), [&](const auto& e) { return e.first == id; });
         if (same != registry.end()) {
-            same->second = RegisteredFolder{pair.first, pair.second};
+            same->second = std::move(registered);
         } else {
-            registry.emplace_back(id, RegisteredFolder{pair.first, pair.second});
+            registry.emplace_back(id, std::move(registered));
         }
     }
     for (const auto& entry : m_state.folders) {
         const Uuid id = entry.first;
-        const bool kept = std::any_of(registry.begin(), registry.end(), [&](const auto& e) { return e.first == id; });
+        const bool kept =
+            std::any_of(registry.begin(), registry.end(), [&](const auto& e) { return e.first == id; });
         if (!kept) {
             m_state.queue.removeAllInFolder(id);
         }
     }
     m_state.folders = std::move(registry);
+    m_state.routes.clear();
+    for (const auto& [id, registered] : m_state.folders) {
+        m_state.routes.push_back(
+            {id, registered.resolvedURL, text::graphemeCount(paths::standardized(registered.url))});
+    }
+}
+
+std::optional<FolderAnchor> RenameEngine::anchor_locked(const RegisteredFolder& taken) {
+    RegisteredFolder* current = nullptr;
+    for (auto& [id, registered] : m_state.folders) {
+        if (id == taken.folder.id && registered.resolvedURL == taken.resolvedURL) {
+            current = &registered;
+        }
+    }
+    std::optional<FileIdentity> identity = current ? current->identity : taken.identity;
+    if (!identity) {
+        if (auto attributes = m_fileSystem->attributes(taken.resolvedURL);
+            attributes && attributes->isDirectory && !attributes->isSymbolicLink) {
+            identity = attributes->identity;
+        }
+        if (current) {
+            current->identity = identity;
+        }
+    }
+    if (!identity) {
+        return std::nullopt;
+    }
+    return FolderAnchor{taken.resolvedURL, *identity};
 }
 
 void RenameEngine::applyHistoryLimit_locked() {
@@ -112,17 +167,13 @@ const NameTemplate* RenameEngine::parsedTemplate_locked(std::string_view text) {
 }
 
 const NameTemplate& RenameEngine::documentTemplate_locked(const WatchedFolder& folder) {
-    const NameTemplate* parsed = parsedTemplate_locked(folder.effectiveTemplate(m_state.settings.templateText));
+    const NameTemplate* parsed =
+        parsedTemplate_locked(folder.effectiveTemplate(m_state.settings.templateText));
     return parsed ? *parsed : NameTemplate::defaultTemplate();
 }
 
-std::optional<Uuid> RenameEngine::route_locked(const std::filesystem::path& url) const {
-    std::vector<FolderRouting::Candidate> candidates;
-    candidates.reserve(m_state.folders.size());
-    for (const auto& [id, registered] : m_state.folders) {
-        candidates.push_back({id, registered.url});
-    }
-    return FolderRouting::route(url, candidates);
+std::optional<Uuid> RenameEngine::route_locked(const std::string& resolvedFile) const {
+    return FolderRouting::routeResolved(resolvedFile, m_state.routes);
 }
 
 std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
@@ -135,7 +186,7 @@ std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
         if (m_state.backlogPaths.contains(path)) {
             continue;
         }
-        if (auto id = route_locked(path)) {
+        if (auto id = route_locked(m_fileSystem->resolvedPath(path))) {
             ++work[*id];
         }
     }
@@ -158,13 +209,22 @@ void RenameEngine::handle(const FileEvent& event) {
 }
 
 void RenameEngine::handle_locked(const FileEvent& event) {
+    if (event.kind == FileEventKind::vanished) {
+        // Nothing to look at on disk.
+        handle_locked(event, std::string());
+        return;
+    }
+    handle_locked(event, m_fileSystem->resolvedPath(event.url));
+}
+
+void RenameEngine::handle_locked(const FileEvent& event, const std::string& resolvedFile) {
     const RegisteredFolder* registered = folder_locked(event.folderID);
     if (!registered) {
         return;
     }
     // Copies: handle may scan, and a scan comes back here.
     const WatchedFolder folder = registered->folder;
-    const std::filesystem::path folderURL = registered->url;
+    const std::string resolvedFolder = registered->resolvedURL;
     const std::string path = paths::standardized(event.url);
 
     if (event.origin == WorkOrigin::backlog) {
@@ -180,7 +240,7 @@ void RenameEngine::handle_locked(const FileEvent& event) {
         m_state.queue.removeAllWithURL(event.url);
         return;
     }
-    if (!Eligibility::isInside(event.url, folderURL)) {
+    if (!paths::resolvedPathIsInside(resolvedFile, resolvedFolder)) {
         return;
     }
     auto attributes = m_fileSystem->attributes(event.url);
@@ -190,7 +250,7 @@ void RenameEngine::handle_locked(const FileEvent& event) {
     }
     if (attributes->isDirectory) {
         if (!attributes->isPackage && !attributes->isSymbolicLink && !attributes->isHidden) {
-            scanDirectory_locked(event.url, event.folderID, 0, false, event.origin);
+            scanDirectory_locked(event.url, event.folderID, 0, Sweep::ordinary, event.origin);
         }
         m_state.quiescence.forget(path);
         return;
@@ -199,6 +259,14 @@ void RenameEngine::handle_locked(const FileEvent& event) {
     // A rename the user made outside the application reaches the history as an edit.
     if (auto edited = history.entryRenamedBySomeoneElse(attributes->identity, attributes->name)) {
         m_state.journal.setEditedAs(*edited, attributes->name);
+        m_state.quiescence.forget(path);
+        return;
+    }
+
+    // A file the engine renamed, the event of its own rename included, is never new again; a forced sweep may
+    // still offer it. Asked before the name tests: it is the common case in a burst, and the cheapest.
+    const bool offeredByForcedSweep = m_state.forced.contains(path);
+    if (!offeredByForcedSweep && m_state.renamed.contains(attributes->identity)) {
         m_state.quiescence.forget(path);
         return;
     }
@@ -216,7 +284,7 @@ void RenameEngine::handle_locked(const FileEvent& event) {
         m_state.quiescence.forget(path);
         return;
     }
-    if (!m_state.forced.contains(path)) {
+    if (!offeredByForcedSweep) {
         if (auto given = history.nameGivenTo(attributes->identity);
             given && text::sameFoldedName(*given, attributes->name)) {
             m_state.quiescence.forget(path);
@@ -241,16 +309,19 @@ void RenameEngine::recheckSettling() {
     std::lock_guard lock(m_mutex);
     for (const std::string& path : m_state.quiescence.pendingPaths()) {
         const std::filesystem::path url(path);
-        const auto folderID = route_locked(url);
+        const std::string resolvedFile = m_fileSystem->resolvedPath(url);
+        const auto folderID = route_locked(resolvedFile);
         if (!folderID) {
             continue;
         }
-        const WorkOrigin origin = m_state.backlogPaths.contains(path) ? WorkOrigin::backlog : WorkOrigin::arrival;
-        handle_locked(FileEvent{*folderID, url, FileEventKind::changed, m_clock->now(), origin});
+        const WorkOrigin origin =
+            m_state.backlogPaths.contains(path) ? WorkOrigin::backlog : WorkOrigin::arrival;
+        handle_locked(FileEvent{*folderID, url, FileEventKind::changed, m_clock->now(), origin},
+                      resolvedFile);
     }
 }
 
-void RenameEngine::sweep(std::optional<Uuid> folderID, bool forced) {
+void RenameEngine::sweep(std::optional<Uuid> folderID, Sweep kind) {
     std::lock_guard lock(m_mutex);
     // A copy: scanning must not walk a registry that a handled event could change.
     const auto folders = m_state.folders;
@@ -258,18 +329,18 @@ void RenameEngine::sweep(std::optional<Uuid> folderID, bool forced) {
         if (!registered.folder.isEnabled || (folderID && *folderID != id)) {
             continue;
         }
-        scanDirectory_locked(registered.url, id, 0, forced, WorkOrigin::backlog);
+        scanDirectory_locked(registered.url, id, 0, kind, WorkOrigin::backlog);
     }
 }
 
 void RenameEngine::scanDirectory(const std::filesystem::path& directory, const Uuid& folderID, int depth,
-                                 bool forced, WorkOrigin origin) {
+                                 Sweep kind, WorkOrigin origin) {
     std::lock_guard lock(m_mutex);
-    scanDirectory_locked(directory, folderID, depth, forced, origin);
+    scanDirectory_locked(directory, folderID, depth, kind, origin);
 }
 
-void RenameEngine::scanDirectory_locked(const std::filesystem::path& directory, const Uuid& folderID, int depth,
-                                        bool forced, WorkOrigin origin) {
+void RenameEngine::scanDirectory_locked(const std::filesystem::path& directory, const Uuid& folderID,
+                                        int depth, Sweep kind, WorkOrigin origin) {
     if (depth > maxScanDepth) {
         return;
     }
@@ -283,13 +354,14 @@ void RenameEngine::scanDirectory_locked(const std::filesystem::path& directory, 
         if (!attributes) {
             continue;
         }
-        if (!attributes->isDirectory || attributes->isPackage || attributes->isSymbolicLink || attributes->isHidden) {
-            if (forced) {
+        if (!attributes->isDirectory || attributes->isPackage || attributes->isSymbolicLink ||
+            attributes->isHidden) {
+            if (kind == Sweep::forced) {
                 m_state.forced.insert(paths::standardized(child));
             }
             handle_locked(FileEvent{folderID, child, FileEventKind::appeared, m_clock->now(), origin});
         } else {
-            scanDirectory_locked(child, folderID, depth + 1, forced, origin);
+            scanDirectory_locked(child, folderID, depth + 1, kind, origin);
         }
     }
 }

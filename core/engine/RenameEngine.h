@@ -1,13 +1,16 @@
 #pragma once
 
 #include "core/engine/EngineOutcome.h"
+#include "core/engine/FolderRouting.h"
 #include "core/engine/Quiescence.h"
 #include "core/engine/WorkQueue.h"
 #include "core/foundation/Uuid.h"
 #include "core/model/FileEvent.h"
-#include "core/model/UndoFailure.h"
+#include "core/model/FolderAnchor.h"
 #include "core/model/RenameJournal.h"
+#include "core/model/RenamedFiles.h"
 #include "core/model/Settings.h"
+#include "core/model/UndoFailure.h"
 #include "core/model/WatchedFolder.h"
 
 #include <cstdint>
@@ -18,10 +21,10 @@
 #include <optional>
 #include <set>
 #include <stop_token>
-#include <string_view>
-#include <variant>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace orrinel {
@@ -44,7 +47,15 @@ public:
     struct RegisteredFolder {
         WatchedFolder folder;
         std::filesystem::path url;
+        // Worked out once per registration: the folder's resolved path (every inside test compares with it)
+        // and its identity, which every rename checks again on the folder it opens. No identity while the
+        // folder could not be looked at; the first rename in it tries again.
+        std::string resolvedURL;
+        std::optional<FileIdentity> identity;
     };
+
+    // Whether a sweep also offers files the engine already named or renamed ("Rename existing files too").
+    enum class Sweep { ordinary, forced };
 
     struct UndoResult {
         struct Undone {
@@ -115,6 +126,9 @@ public:
     RenameEngine& operator=(const RenameEngine&) = delete;
 
     RenameJournal journal() const;
+    // The files this engine (or an earlier run, once set) renamed; saved beside the journal.
+    RenamedFiles renamedFiles() const;
+    void setRenamedFiles(RenamedFiles renamed);
     void setFolders(const std::vector<std::pair<WatchedFolder, std::filesystem::path>>& folders);
     void setSettings(Settings settings);
     void setJournal(RenameJournal journal);
@@ -130,12 +144,12 @@ public:
     void handle(const FileEvent& event);
     void recheckSettling();
     // Scans every enabled registered folder, or only the given one.
-    void sweep(std::optional<Uuid> folderID, bool forced);
-    void scanDirectory(const std::filesystem::path& directory, const Uuid& folderID, int depth, bool forced,
+    void sweep(std::optional<Uuid> folderID, Sweep kind);
+    void scanDirectory(const std::filesystem::path& directory, const Uuid& folderID, int depth, Sweep kind,
                        WorkOrigin origin);
 
-    // Processing. Each takes the lock only between the slow calls (extraction, proposal, caption), so the rest of
-    // the engine keeps running while a file waits for them.
+    // Processing. Each takes the lock only between the slow calls (extraction, proposal, caption), so the
+    // rest of the engine keeps running while a file waits for them.
     std::optional<EngineOutcome> processNext(const WorkConditions& conditions, std::stop_token stop = {});
     std::vector<EngineOutcome> drainAll(const WorkConditions& conditions, std::stop_token stop = {});
     EngineOutcome process(const std::filesystem::path& url, const RegisteredFolder& folder,
@@ -154,7 +168,12 @@ private:
         std::vector<std::pair<Uuid, RegisteredFolder>> folders; // in registration order
         RenameJournal journal;
         Settings settings;
-        std::set<std::string> forced;       // standardized paths offered by a forced sweep
+        std::set<std::string> forced; // standardized paths offered by a forced sweep
+        // Every file the engine renamed, by identity, beyond the journal's limit: neither the event of its
+        // own rename nor a later look takes such a file in again, unless a forced sweep offers it.
+        RenamedFiles renamed;
+        // The registered folders with their resolved paths, in registration order, for routing.
+        std::vector<FolderRouting::ResolvedCandidate> routes;
         std::set<std::string> backlogPaths; // standardized paths swept in and still settling
         // Templates as parsed, by their text: every event and every queued file needs one, and the texts
         // change only with the settings. A text that does not parse maps to none.
@@ -168,10 +187,15 @@ private:
     // The folder's document template, or the default one when the folder's or the general text does not
     // parse.
     const NameTemplate& documentTemplate_locked(const WatchedFolder& folder);
-    std::optional<Uuid> route_locked(const std::filesystem::path& url) const;
+    std::optional<Uuid> route_locked(const std::string& resolvedFile) const;
     void handle_locked(const FileEvent& event);
-    void scanDirectory_locked(const std::filesystem::path& directory, const Uuid& folderID, int depth, bool forced,
-                              WorkOrigin origin);
+    // The same for an event whose path is already resolved, so that one event resolves its path once.
+    void handle_locked(const FileEvent& event, const std::string& resolvedFile);
+    void scanDirectory_locked(const std::filesystem::path& directory, const Uuid& folderID, int depth,
+                              Sweep kind, WorkOrigin origin);
+    // The anchor for a rename in the folder as it was taken from the queue (the registry's entry when the
+    // folder is still registered), looking at the folder again when registration could not.
+    std::optional<FolderAnchor> anchor_locked(const RegisteredFolder& taken);
     void applyHistoryLimit_locked();
 
     const std::shared_ptr<FileSystem> m_fileSystem;

@@ -1,7 +1,6 @@
-#include "core/engine/RenameEngine.h"
-
 #include "core/engine/Eligibility.h"
 #include "core/engine/PathForms.h"
+#include "core/engine/RenameEngine.h"
 #include "core/foundation/Text.h"
 #include "core/model/Clock.h"
 #include "core/model/FileSystem.h"
@@ -26,9 +25,24 @@ std::optional<NameTemplate> optional(const NameTemplate* parsed) {
     return parsed ? std::optional<NameTemplate>(*parsed) : std::nullopt;
 }
 
+// The file's path below its watched folder: by the written paths, else by the resolved ones; none when it
+// lies in neither.
+std::optional<std::filesystem::path> relativePath(const std::filesystem::path& url,
+                                                  const RenameEngine::RegisteredFolder& registered) {
+    const std::string file = paths::standardized(url);
+    for (const std::string& folder : {paths::standardized(registered.url), registered.resolvedURL}) {
+        if (paths::resolvedPathIsInside(file, folder)) {
+            const std::size_t start = folder.ends_with('/') ? folder.size() : folder.size() + 1;
+            return std::filesystem::path(file.substr(start));
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& conditions, std::stop_token stop) {
+std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& conditions,
+                                                       std::stop_token stop) {
     std::optional<std::pair<std::filesystem::path, RegisteredFolder>> taken;
     {
         std::lock_guard lock(m_mutex);
@@ -80,6 +94,9 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
             return EngineOutcome::leftAlone(name, SkipReason::undoneByUser);
         }
         const bool wasForced = m_state.forced.erase(path) > 0;
+        if (!wasForced && m_state.renamed.contains(attributes.identity)) {
+            return EngineOutcome::leftAlone(name, SkipReason::alreadyNamed);
+        }
         if (!wasForced) {
             if (auto given = history.nameGivenTo(attributes.identity);
                 given && text::sameFoldedName(*given, name)) {
@@ -99,7 +116,7 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
     {
         std::lock_guard lock(m_mutex);
         request = NamingRequest::fromContent(attributes.kind, *content, documentTemplate->raw(),
-                                              m_state.settings.instruction);
+                                             m_state.settings.instruction);
     }
     std::optional<RawProposal> modelProposal;
     if (auto answer = m_proposer->propose(request, stop)) {
@@ -113,8 +130,9 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         floor = m_state.settings.confidenceFloor;
         describesPhotos = m_state.settings.describesPhotos;
     }
-    const bool captionWanted = RenamePlanner::isPhoto(attributes.kind, *content) ||
-                               (attributes.kind == FileKind::screenshot && RenamePlanner::isWeak(modelProposal, floor));
+    const bool captionWanted =
+        RenamePlanner::isPhoto(attributes.kind, *content) ||
+        (attributes.kind == FileKind::screenshot && RenamePlanner::isWeak(modelProposal, floor));
     std::optional<RawProposal> captionProposal;
     if (captionWanted && describesPhotos && m_describer && m_describer->availability().isAvailable()) {
         if (auto digest = m_fileSystem->digest(url)) {
@@ -142,19 +160,33 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         return EngineOutcome::leftAlone(name, *reason);
     }
     const std::string newName = *plan.newName();
-    auto renamed = m_fileSystem->rename(url, newName);
+    // The rename goes through the folder as registered, and only while the name still holds the file that was
+    // read: a folder swapped for a link or another folder is access lost, and a file written anew under the
+    // name meanwhile is left alone, its own events starting it over.
+    const auto anchor = anchor_locked(registered);
+    const auto relative = relativePath(url, registered);
+    if (!anchor) {
+        return EngineOutcome::folderAccessLost(folder.id);
+    }
+    if (!relative) {
+        return EngineOutcome::leftAlone(name, SkipReason::fileVanished);
+    }
+    auto renamed = m_fileSystem->renameInside(*anchor, *relative, newName, attributes.identity);
     if (!renamed) {
         switch (renamed.error().kind) {
         case FileSystemError::Kind::nameTaken:
             return EngineOutcome::leftAlone(name, SkipReason::collisionUnresolvable);
         case FileSystemError::Kind::permissionDenied:
+        case FileSystemError::Kind::folderChanged:
             return EngineOutcome::folderAccessLost(folder.id);
         case FileSystemError::Kind::notFound:
         case FileSystemError::Kind::failed:
+        case FileSystemError::Kind::fileChanged:
             break;
         }
         return EngineOutcome::leftAlone(name, SkipReason::fileVanished);
     }
+    m_state.renamed.insert(attributes.identity);
     JournalEntry entry;
     entry.id = Uuid::random();
     entry.folderID = folder.id;

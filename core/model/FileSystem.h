@@ -4,6 +4,7 @@
 #include "core/model/FileAttributes.h"
 #include "core/model/FileIdentity.h"
 #include "core/model/FileSystemError.h"
+#include "core/model/FolderAnchor.h"
 
 #include <filesystem>
 #include <optional>
@@ -29,6 +30,20 @@ public:
     // ignores case. A failed rename leaves the item under its old name.
     virtual Expected<std::filesystem::path, FileSystemError> rename(const std::filesystem::path& url,
                                                                     std::string_view newName) = 0;
+
+    // The rename of the engine's own work, which never lands outside the folder it was planned for: the
+    // folder is opened without following a link and must still have the anchor's identity (else folderChanged
+    // with its path), each folder between it and the file is entered without following links (a link or a
+    // missing folder there: notFound), and the item under the old name must still have `expected` (else
+    // fileChanged with its name). `relative` is the file's path below the folder. Otherwise as `rename`,
+    // relative to the opened folder; gives the anchor's url joined with the new relative path.
+    virtual Expected<std::filesystem::path, FileSystemError>
+    renameInside(const FolderAnchor& folder, const std::filesystem::path& relative, std::string_view newName,
+                 const FileIdentity& expected) = 0;
+
+    // The location with "." and ".." folded and every symbolic link in it replaced by its target, as far as
+    // the path exists; components that do not exist are kept as written. Never fails.
+    virtual std::string resolvedPath(const std::filesystem::path& url) const = 0;
 
     // Whether an item exists at exactly this location; never fails.
     virtual bool exists(const std::filesystem::path& url) const = 0;

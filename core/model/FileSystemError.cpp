@@ -12,6 +12,10 @@ std::string_view FileSystemError::kindName() const {
         return "permissionDenied";
     case Kind::failed:
         return "failed";
+    case Kind::folderChanged:
+        return "folderChanged";
+    case Kind::fileChanged:
+        return "fileChanged";
     }
     return "failed";
 }

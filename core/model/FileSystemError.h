@@ -13,6 +13,8 @@ struct FileSystemError {
         nameTaken,        // a rename asked for a name that another item in the folder holds
         permissionDenied, // the process may not read or change the item or folder
         failed,           // anything else, including a name that is no valid single path component
+        folderChanged,    // the watched folder is no longer the folder that was registered (moved, replaced)
+        fileChanged,      // another file now holds the name of the file that was read
     };
 
     Kind kind = Kind::failed;
@@ -24,8 +26,10 @@ struct FileSystemError {
         return {Kind::permissionDenied, std::move(text)};
     }
     static FileSystemError failed(std::string text) { return {Kind::failed, std::move(text)}; }
+    static FileSystemError folderChanged(std::string text) { return {Kind::folderChanged, std::move(text)}; }
+    static FileSystemError fileChanged(std::string text) { return {Kind::fileChanged, std::move(text)}; }
 
-    // "notFound", "nameTaken", "permissionDenied", "failed": for logs.
+    // "notFound", "nameTaken", "permissionDenied", "failed", "folderChanged", "fileChanged": for logs.
     std::string_view kindName() const;
 
     friend bool operator==(const FileSystemError&, const FileSystemError&) = default;

@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <initializer_list>
 
 namespace orrinel::Strings {
@@ -83,16 +82,6 @@ std::string language(const std::vector<std::string>& preferredLanguages) {
         }
     }
     return "en";
-}
-
-EnvironmentLookup processEnvironment() {
-    return [](std::string_view name) -> std::optional<std::string> {
-        const char* value = std::getenv(std::string(name).c_str());
-        if (value == nullptr) {
-            return std::nullopt;
-        }
-        return std::string(value);
-    };
 }
 
 std::vector<std::string> preferredLanguages(const EnvironmentLookup& environment) {

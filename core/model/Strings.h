@@ -20,9 +20,9 @@ inline constexpr std::array<std::string_view, 3> supportedLanguages{"en", "de", 
 // whose first two characters, lower-cased, are a supported code; "en" when none is.
 std::string language(const std::vector<std::string>& preferredLanguages);
 
-// Reads one environment variable; none when it is not set.
+// Reads one environment variable; none when it is not set. The live one is `processEnvironment` of the
+// system adapters.
 using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
-EnvironmentLookup processEnvironment();
 
 // The session's preferred languages: the entries of LANGUAGE (a colon-separated list), then LC_ALL,
 // LC_MESSAGES and LANG, each as set ("de_CH.UTF-8"); unset and empty entries are left out.

@@ -1,5 +1,7 @@
 #include "platform/files/FileStatus.h"
 
+#include "platform/files/FileDescriptor.h"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -49,13 +51,12 @@ std::string parentOf(const std::string& path) {
 }
 
 std::optional<std::string> fileSystemUuid(const std::string& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) {
         return std::nullopt;
     }
     fsuuid2 answer{};
-    const int result = ::ioctl(fd, FS_IOC_GETFSUUID, &answer);
-    ::close(fd);
+    const int result = ::ioctl(fd.get(), FS_IOC_GETFSUUID, &answer);
     if (result != 0 || answer.len == 0 || answer.len > sizeof(answer.uuid)) {
         return std::nullopt;
     }
@@ -101,9 +102,13 @@ std::optional<std::string> mountPoint(const std::string& directory) {
 } // namespace
 
 Expected<FileStatus, std::error_code> fileStatus(const std::string& path) {
+    return fileStatusAt(AT_FDCWD, path);
+}
+
+Expected<FileStatus, std::error_code> fileStatusAt(int folder, const std::string& name) {
     struct statx raw {};
     const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &raw) != 0) {
+    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &raw) != 0) {
         return unexpected(std::error_code(errno, std::system_category()));
     }
     FileStatus status;
@@ -144,17 +149,22 @@ bool isSameEntry(const std::string& a, const std::string& b) {
 }
 
 std::optional<std::string> fileIdentifier(const std::string& path) {
+    return fileIdentifierAt(AT_FDCWD, path);
+}
+
+std::optional<std::string> fileIdentifierAt(int folder, const std::string& name) {
+    const int emptyPath = name.empty() ? AT_EMPTY_PATH : 0;
     // MAX_HANDLE_SZ is 128; the handle is a header followed by the file system's opaque bytes.
     alignas(file_handle) std::array<unsigned char, sizeof(file_handle) + 128> storage{};
     auto* handle = reinterpret_cast<file_handle*>(storage.data());
     handle->handle_bytes = 128;
     int mountId = 0;
-    if (::name_to_handle_at(AT_FDCWD, path.c_str(), handle, &mountId, 0) == 0) {
+    if (::name_to_handle_at(folder, name.c_str(), handle, &mountId, emptyPath) == 0) {
         return fmt::format("h{}-{}", handle->handle_type, hex(handle->f_handle, handle->handle_bytes));
     }
     struct statx raw {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO | STATX_BTIME,
-                &raw) != 0) {
+    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | emptyPath,
+                STATX_INO | STATX_BTIME, &raw) != 0) {
         return std::nullopt;
     }
     if (raw.stx_mask & STATX_BTIME) {

@@ -24,6 +24,8 @@ struct FileStatus {
 };
 
 Expected<FileStatus, std::error_code> fileStatus(const std::string& path);
+// The same for `name` inside the open folder.
+Expected<FileStatus, std::error_code> fileStatusAt(int folder, const std::string& name);
 
 // True when both paths name the same entry (same device and inode), without following final links.
 bool isSameEntry(const std::string& a, const std::string& b);
@@ -31,6 +33,9 @@ bool isSameEntry(const std::string& a, const std::string& b);
 // A text naming the file for as long as it exists, across renames, and not handed to another file soon after
 // a delete: the kernel's file handle where the file system gives one, else the inode with its birth time.
 std::optional<std::string> fileIdentifier(const std::string& path);
+// The same for `name` inside the open folder (never following a link at the name); an empty name asks for
+// the folder itself.
+std::optional<std::string> fileIdentifierAt(int folder, const std::string& name);
 
 // A text naming the volume that holds the path, stable across reboots and remounts: the file system's UUID,
 // else statfs's fsid, else the folder the volume is mounted on; "unknown-volume" when none can be had.

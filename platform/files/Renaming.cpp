@@ -6,24 +6,83 @@
 #include <unistd.h>
 
 namespace orrinel::platform {
+namespace {
 
-std::error_code renameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::error_code lastError() {
+    return {errno, std::system_category()};
+}
+
+std::error_code renameAt(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) {
         return {};
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        return {errno, std::system_category()};
+        return lastError();
     }
     // The file system does not know the flag: link() refuses an existing target just as well.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return {errno, std::system_category()};
+    if (::linkat(fromFolder, from, toFolder, to, 0) != 0) {
+        return lastError();
     }
-    if (::unlink(from.c_str()) != 0) {
-        const std::error_code failure(errno, std::system_category());
-        ::unlink(to.c_str());
+    if (::unlinkat(fromFolder, from, 0) != 0) {
+        const std::error_code failure = lastError();
+        ::unlinkat(toFolder, to, 0);
         return failure;
     }
     return {};
+}
+
+} // namespace
+
+std::error_code renameWithoutReplacing(const std::string& from, const std::string& to) {
+    return renameAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+}
+
+std::error_code renameWithoutReplacingAt(const FileDescriptor& folder, const std::string& from,
+                                         const std::string& to) {
+    if (from.find('/') != std::string::npos || to.find('/') != std::string::npos) {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    return renameAt(folder.get(), from.c_str(), folder.get(), to.c_str());
+}
+
+Expected<FileDescriptor, std::error_code> openFolderWithoutFollowing(const std::string& path) {
+    FileDescriptor folder(::open(path.c_str(), folderFlags));
+    if (!folder) {
+        return unexpected(lastError());
+    }
+    return folder;
+}
+
+Expected<FileDescriptor, std::error_code> openFolderBelow(const FileDescriptor& folder,
+                                                          std::string_view relative) {
+    FileDescriptor current(::openat(folder.get(), ".", folderFlags));
+    if (!current) {
+        return unexpected(lastError());
+    }
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string_view::npos) {
+            end = relative.size();
+        }
+        const std::string part(relative.substr(start, end - start));
+        start = end + 1;
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            // Never climb out of the folder the walk started from.
+            return unexpected(std::make_error_code(std::errc::invalid_argument));
+        }
+        FileDescriptor next(::openat(current.get(), part.c_str(), folderFlags));
+        if (!next) {
+            return unexpected(lastError());
+        }
+        current = std::move(next);
+    }
+    return current;
 }
 
 } // namespace orrinel::platform

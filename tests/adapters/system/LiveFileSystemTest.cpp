@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,37 @@ std::vector<std::string> namesIn(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+TEST(LiveFileSystemResolvedPath, FollowsLinksAsFarAsThePathExists) {
+    TemporaryFolder temp;
+    const fs::path base = fs::canonical(temp.path());
+    fs::create_directory(base / "real");
+    fs::create_directory_symlink(base / "real", base / "link");
+    fs::create_symlink(base / "nowhere", base / "dangling");
+    std::ofstream(base / "real" / "a.pdf") << "x";
+    const std::string b = base.string();
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {b + "/link/a.pdf", b + "/real/a.pdf"},
+        {b + "/link/gone.pdf", b + "/real/gone.pdf"},
+        {b + "/link/missing/deeper/a.pdf", b + "/real/missing/deeper/a.pdf"},
+        {b + "/link", b + "/real"},
+        {b + "/link/", b + "/real"},
+        {b + "/real/a.pdf/x", b + "/real/a.pdf/x"},
+        {b + "/dangling/a.pdf", b + "/dangling/a.pdf"},
+        {b + "/link/../link/./a.pdf", b + "/real/a.pdf"},
+        {"/orrinel-no-such-root/a/b.pdf", "/orrinel-no-such-root/a/b.pdf"},
+        {"/", "/"},
+    };
+    const LiveFileSystem files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(files.resolvedPath(c.in), c.out);
+    }
 }
 
 TEST(LiveFileSystemAttributes, DescribeAFile) {

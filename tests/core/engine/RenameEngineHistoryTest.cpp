@@ -1,6 +1,6 @@
 #include "core/engine/RenameEngine.h"
 #include "core/model/MutableClock.h"
-#include "tests/support/files/MemoryFileSystem.h"
+#include "harness/FakeFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@ namespace orrinel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::MemoryFileSystem;
 
 const Uuid folderA = *Uuid::parse("00000000-0000-0000-0000-00000000000A");
 
@@ -44,7 +43,7 @@ struct Rig {
 
     JournalEntry entry(const Uuid& id) const { return *engine.journal().entry(id); }
 
-    std::shared_ptr<MemoryFileSystem> fileSystem = std::make_shared<MemoryFileSystem>();
+    std::shared_ptr<FakeFileSystem> fileSystem = std::make_shared<FakeFileSystem>();
     std::shared_ptr<MutableClock> clock = std::make_shared<MutableClock>(Date{1000});
     RenameEngine engine{fileSystem, nullptr, nullptr, nullptr, clock, Settings{}, RenameJournal{}, 0.0};
 };
@@ -54,13 +53,15 @@ class History : public ::testing::Test, public Rig {};
 TEST_F(History, UndoGivesTheOldNameBackAndRedoAppliesTheRenameAgain) {
     const Uuid id = renamed("scan.pdf", "Acme Invoice.pdf");
     const JournalEntry before = entry(id);
-    EXPECT_EQ(engine.undo(id, fs::path("/in")), RenameEngine::UndoResult{RenameEngine::UndoResult::Undone{before}});
+    EXPECT_EQ(engine.undo(id, fs::path("/in")),
+              RenameEngine::UndoResult{RenameEngine::UndoResult::Undone{before}});
     EXPECT_TRUE(fileSystem->exists("/in/scan.pdf"));
     EXPECT_EQ(entry(id).undoState, UndoState::undone);
     EXPECT_EQ(entry(id).undoneAs, "scan.pdf");
 
     const JournalEntry undone = entry(id);
-    EXPECT_EQ(engine.redo(id, fs::path("/in")), RenameEngine::RedoResult{RenameEngine::RedoResult::Redone{undone}});
+    EXPECT_EQ(engine.redo(id, fs::path("/in")),
+              RenameEngine::RedoResult{RenameEngine::RedoResult::Redone{undone}});
     EXPECT_TRUE(fileSystem->exists("/in/Acme Invoice.pdf"));
     EXPECT_EQ(entry(id).undoState, UndoState::undoable);
 }
@@ -77,7 +78,7 @@ TEST_F(History, UndoRefusalsMarkTheEntryUnavailable) {
 
 TEST_F(History, AFailedUndoRenameIsFileMissing) {
     const Uuid id = renamed("scan.pdf", "Acme Invoice.pdf");
-    fileSystem->failNextRename(FileSystemError::notFound("Acme Invoice.pdf"));
+    fileSystem->setFailNextRename(FileSystemError::notFound("Acme Invoice.pdf"));
     EXPECT_EQ(engine.undo(id, fs::path("/in")),
               RenameEngine::UndoResult{RenameEngine::UndoResult::Refused{UndoFailure::fileMissing}});
     EXPECT_EQ(entry(id).undoState, UndoState::unavailable);
@@ -114,16 +115,17 @@ TEST_F(History, RenamesByHand) {
     };
     using Edit = RenameEngine::EditResult;
     const std::vector<Case> cases = {
-        {"typed extension is dropped", "  Quarterly report.docx  ", "", Edit{Edit::Renamed{{}, "Quarterly report.pdf", true}},
-         "Quarterly report.pdf", "Quarterly report.pdf"},
+        {"typed extension is dropped", "  Quarterly report.docx  ", "",
+         Edit{Edit::Renamed{{}, "Quarterly report.pdf", true}}, "Quarterly report.pdf",
+         "Quarterly report.pdf"},
         {"blank", "   ", "", Edit{Edit::Rejected{}}, "Acme Invoice.pdf", std::nullopt},
         {"one character", "Q", "", Edit{Edit::Rejected{}}, "Acme Invoice.pdf", std::nullopt},
-        {"case change alone is not applied", "ACME INVOICE", "", Edit{Edit::Renamed{{}, "Acme Invoice.pdf", true}},
-         "Acme Invoice.pdf", std::nullopt},
+        {"case change alone is not applied", "ACME INVOICE", "",
+         Edit{Edit::Renamed{{}, "Acme Invoice.pdf", true}}, "Acme Invoice.pdf", std::nullopt},
         {"taken name gets a number", "Budget", "Budget.pdf", Edit{Edit::Renamed{{}, "Budget 2.pdf", false}},
          "Budget 2.pdf", "Budget 2.pdf"},
-        {"repaired name", "Q3/Q4 report", "", Edit{Edit::Renamed{{}, "Q3-Q4 report.pdf", false}}, "Q3-Q4 report.pdf",
-         "Q3-Q4 report.pdf"},
+        {"repaired name", "Q3/Q4 report", "", Edit{Edit::Renamed{{}, "Q3-Q4 report.pdf", false}},
+         "Q3-Q4 report.pdf", "Q3-Q4 report.pdf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,6 +1,6 @@
 #include "core/engine/RenameEngine.h"
 #include "core/model/MutableClock.h"
-#include "tests/support/files/MemoryFileSystem.h"
+#include "harness/FakeFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@ namespace orrinel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::MemoryFileSystem;
 
 const Uuid folderA = *Uuid::parse("00000000-0000-0000-0000-00000000000A");
 const Uuid folderB = *Uuid::parse("00000000-0000-0000-0000-00000000000B");
@@ -38,7 +37,7 @@ protected:
 
     void advance(double seconds) { clock->advance(seconds); }
 
-    std::shared_ptr<MemoryFileSystem> fileSystem = std::make_shared<MemoryFileSystem>();
+    std::shared_ptr<FakeFileSystem> fileSystem = std::make_shared<FakeFileSystem>();
     std::shared_ptr<MutableClock> clock = std::make_shared<MutableClock>(Date{1000});
     RenameEngine engine{fileSystem, nullptr, nullptr, nullptr, clock, Settings{}, RenameJournal{}, 5.0};
 };
@@ -127,7 +126,7 @@ TEST_F(Intake, JournalTestsKeepRenamedUndoneAndEditedFilesOut) {
     EXPECT_FALSE(engine.hasWork());
 
     // A forced sweep lets it settle again.
-    engine.sweep(std::nullopt, /*forced=*/true);
+    engine.sweep(std::nullopt, RenameEngine::Sweep::forced);
     advance(5);
     engine.recheckSettling();
     EXPECT_EQ(engine.queuedCount(), 1);
@@ -164,7 +163,7 @@ TEST_F(Intake, SweepsScanSixLevelsAndSkipDisabledFolders) {
     fileSystem->write("/in/top.pdf", "x", Date{500});
     fileSystem->addFolder("/in/.hidden");
     fileSystem->write("/in/.hidden/h.pdf", "x", Date{500});
-    engine.sweep(std::nullopt, false);
+    engine.sweep(std::nullopt, RenameEngine::Sweep::ordinary);
     advance(5);
     engine.recheckSettling();
     // top.pdf plus the files of levels 1 to 6; level 7 and the hidden folder are never listed.
@@ -176,7 +175,7 @@ TEST_F(Intake, SweepsScanSixLevelsAndSkipDisabledFolders) {
     disabled.isEnabled = false;
     fileSystem->write("/other/x.pdf", "x", Date{500});
     engine.setFolders({{folder(folderA), "/in"}, {disabled, "/other"}});
-    engine.sweep(folderB, false);
+    engine.sweep(folderB, RenameEngine::Sweep::ordinary);
     EXPECT_EQ(engine.queuedCount(), 7);
 }
 
@@ -193,7 +192,7 @@ TEST_F(Intake, WorkByFolderCountsArrivalsNotBacklog) {
     for (const char* name : {"/in/1.pdf", "/in/2.pdf", "/b/1.pdf", "/b/2.pdf", "/b/3.pdf"}) {
         fileSystem->write(name, "x", Date{500});
     }
-    engine.sweep(folderB, false);
+    engine.sweep(folderB, RenameEngine::Sweep::ordinary);
     event("/in/1.pdf");
     event("/in/2.pdf");
     advance(5);

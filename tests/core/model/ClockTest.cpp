@@ -2,7 +2,6 @@
 
 #include "core/model/FixedClock.h"
 #include "core/model/MutableClock.h"
-#include "core/model/SystemClock.h"
 
 #include <gtest/gtest.h>
 
@@ -94,20 +93,6 @@ TEST(MutableClock, ConcurrentAdvancesAllCount) {
     }
     threads.clear();
     EXPECT_EQ(clock.now(), Date{4000});
-}
-
-TEST(SystemClock, ReadsTheSystemDate) {
-    // The precise system clock on both sides: time() reads a coarse clock that can lag a tick behind, which
-    // put a read just past a second boundary "after" the time read after it.
-    const auto unixNow = [] {
-        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    };
-    const SystemClock clock;
-    const double before = unixNow();
-    const double read = clock.now().unixTime();
-    const double after = unixNow();
-    EXPECT_GE(read, before - 0.001);
-    EXPECT_LE(read, after + 0.001);
 }
 
 } // namespace

@@ -387,16 +387,6 @@ TEST(StringsLanguage, ReadsTheSessionLanguagesInGettextOrder) {
     }
 }
 
-TEST(StringsLanguage, ProcessEnvironmentReadsTheRealVariables) {
-    const auto environment = Strings::processEnvironment();
-    ASSERT_EQ(setenv("ORRINEL_STRINGS_TEST", "fr_CH.UTF-8", 1), 0);
-    EXPECT_EQ(environment("ORRINEL_STRINGS_TEST"), "fr_CH.UTF-8");
-    ASSERT_EQ(setenv("ORRINEL_STRINGS_TEST", "", 1), 0);
-    EXPECT_EQ(environment("ORRINEL_STRINGS_TEST"), "");
-    ASSERT_EQ(unsetenv("ORRINEL_STRINGS_TEST"), 0);
-    EXPECT_EQ(environment("ORRINEL_STRINGS_TEST"), std::nullopt);
-}
-
 TEST(StringsLanguage, NamesEachLanguageInItself) {
     const std::vector<std::pair<std::string_view, std::string>> cases{{"de", "Deutsch"}, {"fr", "Français"},
                                                                       {"en", "English"}, {"DE", "English"},

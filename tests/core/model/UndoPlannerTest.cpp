@@ -1,6 +1,6 @@
 #include "core/model/UndoPlanner.h"
 
-#include "tests/support/files/MemoryFileSystem.h"
+#include "harness/FakeFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@ namespace orrinel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::MemoryFileSystem;
 
 const fs::path folder = "/home/ada/Downloads";
 const FileIdentity fileID{"101", "vol"};
@@ -35,7 +34,8 @@ protected:
 
     UndoPlanner planner;
     RenameJournal journal;
-    MemoryFileSystem files;
+    // Linux volumes tell names apart by case: the planner must find a file by its folded name itself.
+    FakeFileSystem files{FakeFileSystem::Names::exact};
 };
 
 TEST_F(UndoPlannerTest, UndoRestoresTheOriginalNameWhenItIsFree) {
@@ -173,7 +173,7 @@ TEST_F(UndoPlannerTest, CollisionOutcomesBecomeActionsOrRefusals) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         RenameJournal rowJournal;
-        MemoryFileSystem rowFiles;
+        FakeFileSystem rowFiles{FakeFileSystem::Names::exact};
         const auto entry = renameOf(row.original, row.given);
         rowJournal.record(entry);
         rowFiles.addFile(folder / row.given, fileID);

@@ -1,4 +1,4 @@
-#include "core/model/SystemClock.h"
+#include "adapters/system/SystemClock.h"
 
 #include <chrono>
 
