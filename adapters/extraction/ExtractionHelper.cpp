@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
@@ -132,6 +133,8 @@ int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
         if (!writeAll(channel, frame(encodeReply(read(decoded->file, decoded->kind))))) {
             return 1;
         }
+        // What the file needed goes back to the system while the helper waits for the next one.
+        ::malloc_trim(0);
     }
 }
 

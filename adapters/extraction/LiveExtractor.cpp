@@ -7,18 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <utility>
-
-extern char** environ;
 
 namespace orrinel {
 namespace {
@@ -39,29 +33,6 @@ std::string signalName(int signal) {
 int millisecondsUntil(Clock::time_point deadline) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 1000));
-}
-
-// Waits for the child until the deadline; kills it when the deadline passes. True when it ended by itself.
-bool reap(pid_t child, Clock::time_point deadline, int& status) {
-    // A child that closed its output is nearly always exiting: look again soon, then less and less often.
-    auto pause = std::chrono::microseconds(20);
-    while (true) {
-        pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child) {
-            return true;
-        }
-        if (done < 0 && errno != EINTR) {
-            return true; // nothing left to wait for
-        }
-        if (Clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-            return false;
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
-    }
 }
 
 // What came of handing one request to a helper.
@@ -151,18 +122,20 @@ std::filesystem::path LiveExtractor::defaultHelperPath() {
     return self.parent_path() / "orrinel-extract";
 }
 
-LiveExtractor::LiveExtractor(std::chrono::milliseconds timeout, std::filesystem::path helper)
-    : m_timeout(timeout), m_helper(std::move(helper)) {}
+LiveExtractor::LiveExtractor(std::chrono::milliseconds timeout, std::filesystem::path helper,
+                             std::chrono::milliseconds restAfter)
+    : m_timeout(timeout), m_helper(std::move(helper)), m_restAfter(restAfter),
+      m_keeper([this](std::stop_token stop) { keep(std::move(stop)); }) {}
 
 LiveExtractor::~LiveExtractor() {
+    m_keeper.request_stop();
+    m_keeper.join();
     std::vector<Helper> idle;
     {
         std::lock_guard lock(m_mutex);
         idle.swap(m_idle);
     }
-    for (auto& helper : idle) {
-        stop(helper);
-    }
+    // Each helper is killed and reaped as it goes.
 }
 
 unsigned long long LiveExtractor::processorSecondsPerFile() const {
@@ -173,84 +146,140 @@ unsigned long long LiveExtractor::processorSecondsPerFile() const {
 Expected<LiveExtractor::Helper, ExtractionError> LiveExtractor::startHelper() const {
     // The helper applies the limits to itself before it reads a file; spawning (rather than forking) keeps
     // starting it cheap however large the application has grown.
-    std::vector<std::string> args = {m_helper.string(),
-                                     "--cpu-seconds",
-                                     std::to_string(processorSecondsPerFile()),
-                                     "--memory-bytes",
-                                     std::to_string(memoryLimitBytes),
-                                     "--serve"};
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        return unexpected(
-            ExtractionError::unreadable("No channel to the reader: " + std::string(std::strerror(errno))));
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    if (!sanitized) {
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    Helper helper;
-    int spawned = ::posix_spawn(&helper.process, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    if (spawned != 0) {
-        ::close(ends[0]);
+    platform::ChildProcess::Options options;
+    options.channel = true;
+    options.error =
+        sanitized ? platform::ChildProcess::Stream::inherited : platform::ChildProcess::Stream::discarded;
+    // One thread for text recognition: its OpenMP threads only fight each other and the engine for the
+    // processor, and a helper is one of several.
+    options.environment = {"OMP_THREAD_LIMIT=1"};
+    auto process = platform::ChildProcess::spawn({m_helper.string(), "--cpu-seconds",
+                                                  std::to_string(processorSecondsPerFile()), "--memory-bytes",
+                                                  std::to_string(memoryLimitBytes), "--serve"},
+                                                 options);
+    if (!process) {
         log::notice("extraction", "The reader {} could not be started: {}.", m_helper.string(),
-                    std::strerror(spawned));
+                    std::strerror(process.error()));
         return unexpected(ExtractionError::unreadable("The reader could not be started."));
     }
-    helper.channel = ends[0];
-    return helper;
+    return Helper{std::move(*process), 0, {}};
 }
 
 std::optional<LiveExtractor::Helper> LiveExtractor::takeIdleHelper() {
     while (true) {
-        Helper helper;
+        std::optional<Helper> helper;
         {
             std::lock_guard lock(m_mutex);
             if (m_idle.empty()) {
                 return std::nullopt;
             }
             // The one used last is the likeliest to be warm.
-            helper = m_idle.back();
+            helper = std::move(m_idle.back());
             m_idle.pop_back();
+            m_busy += 1;
         }
         // An idle helper has nothing to say; one that closed its end or speaks out of turn is of no use.
-        pollfd quiet{helper.channel, POLLIN | POLLRDHUP, 0};
+        pollfd quiet{helper->process.channel().get(), POLLIN | POLLRDHUP, 0};
         if (::poll(&quiet, 1, 0) == 0) {
             return helper;
         }
-        stop(helper);
+        helper.reset(); // killed and reaped
+        std::lock_guard lock(m_mutex);
+        m_busy -= 1;
     }
 }
 
 void LiveExtractor::putBack(Helper helper) {
-    if (helper.filesRead < filesPerHelper) {
-        std::lock_guard lock(m_mutex);
-        if (m_idle.size() < maximumIdleHelpers) {
-            m_idle.push_back(helper);
-            return;
-        }
+    std::lock_guard lock(m_mutex);
+    m_busy -= 1;
+    m_changes += 1;
+    m_changed.notify_all();
+    if (helper.filesRead < filesPerHelper && m_idle.size() < maximumIdleHelpers) {
+        helper.waitingSince = std::chrono::steady_clock::now();
+        m_idle.push_back(std::move(helper));
+        return;
     }
-    stop(helper);
+    // Retired: the helper is killed and reaped as the parameter goes, after the lock.
 }
 
-void LiveExtractor::stop(Helper& helper) {
-    ::close(helper.channel);
-    helper.channel = -1;
-    ::kill(helper.process, SIGKILL);
-    int status = 0;
-    while (::waitpid(helper.process, &status, 0) < 0 && errno == EINTR) {
+void LiveExtractor::prepare() {
+    std::lock_guard lock(m_mutex);
+    m_prepared = true;
+    m_changes += 1;
+    m_changed.notify_all();
+}
+
+std::size_t LiveExtractor::waitingHelpers() {
+    std::lock_guard lock(m_mutex);
+    return m_idle.size();
+}
+
+std::size_t LiveExtractor::waitingMemoryBytes() {
+    std::lock_guard lock(m_mutex);
+    std::size_t total = 0;
+    for (const auto& helper : m_idle) {
+        total += helper.process.residentBytes().value_or(0);
     }
-    helper.process = -1;
+    return total;
+}
+
+void LiveExtractor::keep(std::stop_token stop) {
+    std::unique_lock lock(m_mutex);
+    while (!stop.stop_requested()) {
+        if (m_prepared && m_idle.empty() && m_busy == 0) {
+            lock.unlock();
+            auto started = startHelper();
+            lock.lock();
+            if (!started) {
+                m_prepared = false; // no helper can be had; the next file will say so
+                continue;
+            }
+            if (m_idle.size() < maximumIdleHelpers) {
+                started->waitingSince = std::chrono::steady_clock::now();
+                m_idle.push_back(std::move(*started));
+                continue;
+            }
+            lock.unlock();
+            { Helper surplus = std::move(*started); } // not needed after all: stopped off the lock
+            lock.lock();
+            continue;
+        }
+
+        // Those that have waited long enough go, but for one lean helper that stays to take the next file.
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<Helper> ending;
+        bool keptOne = false;
+        auto nextLook = std::chrono::steady_clock::time_point::max();
+        for (auto it = m_idle.begin(); it != m_idle.end();) {
+            const auto restsAt = it->waitingSince + m_restAfter;
+            if (restsAt > now) {
+                nextLook = std::min(nextLook, restsAt);
+                ++it;
+                continue;
+            }
+            if (!keptOne &&
+                it->process.residentBytes().value_or(restingMemoryBytes + 1) <= restingMemoryBytes) {
+                keptOne = true;
+                ++it;
+                continue;
+            }
+            ending.push_back(std::move(*it));
+            it = m_idle.erase(it);
+        }
+        if (!ending.empty()) {
+            lock.unlock();
+            ending.clear(); // killed and reaped off the lock
+            lock.lock();
+            continue; // a prepared extractor may want a fresh helper now
+        }
+        const auto seen = m_changes;
+        auto changed = [&] { return m_changes != seen; };
+        if (nextLook == std::chrono::steady_clock::time_point::max()) {
+            m_changed.wait(lock, stop, changed);
+        } else {
+            m_changed.wait_until(lock, stop, nextLook, changed);
+        }
+    }
 }
 
 Expected<ExtractedContent, ExtractionError> LiveExtractor::extract(const std::filesystem::path& file,
@@ -266,55 +295,73 @@ Expected<ExtractedContent, ExtractionError> LiveExtractor::extract(const std::fi
     Exchange done;
     while (true) {
         auto idle = takeIdleHelper();
+        const bool wasIdle = idle.has_value();
         if (idle) {
-            helper = *idle;
+            helper = std::move(*idle);
         } else {
             auto started = startHelper();
             if (!started) {
                 return unexpected(started.error());
             }
-            helper = *started;
+            helper = std::move(*started);
+            std::lock_guard lock(m_mutex);
+            m_busy += 1;
         }
-        done = exchange(helper.channel, request, deadline);
-        if (done.outcome == Exchange::Outcome::gone && idle && !done.requestSent) {
-            stop(helper); // it ended while it waited, before this file reached it: not the file's doing
+        done = exchange(helper.process.channel().get(), request, deadline);
+        if (done.outcome == Exchange::Outcome::gone && wasIdle && !done.requestSent) {
+            // It ended while it waited, before this file reached it: not the file's doing.
+            helper = Helper{};
+            std::lock_guard lock(m_mutex);
+            m_busy -= 1;
             continue;
         }
         break;
     }
+    // However this ends, the helper counts as busy no more; a good one is put back, others end here.
+    auto release = [this] {
+        std::lock_guard lock(m_mutex);
+        m_busy -= 1;
+        m_changes += 1;
+        m_changed.notify_all();
+    };
 
     if (done.outcome == Exchange::Outcome::replied) {
         if (auto decoded = extraction::decodeReply(done.reply)) {
             helper.filesRead += 1;
-            putBack(helper);
+            putBack(std::move(helper));
             return std::move(*decoded);
         }
         done.outcome = Exchange::Outcome::malformed;
     }
+    helper.process.channel().reset();
     switch (done.outcome) {
     case Exchange::Outcome::replied:
     case Exchange::Outcome::gone:
         break;
     case Exchange::Outcome::timedOut:
-        stop(helper);
+        helper.process.kill();
+        release();
         log::notice("extraction", "Reading {} took longer than {} ms; stopped.", name, m_timeout.count());
         return unexpected(ExtractionError::timedOut());
     case Exchange::Outcome::malformed:
-        stop(helper);
+        helper.process.kill();
+        release();
         log::notice("extraction", "The reader of {} gave a malformed reply.", name);
         return unexpected(ExtractionError::unreadable("The reader's reply was malformed."));
     case Exchange::Outcome::tooLong:
-        stop(helper);
+        helper.process.kill();
+        release();
         return unexpected(ExtractionError::unreadable("The reader's reply was too long."));
     }
 
     // The helper closed its end without a whole reply: it is exiting, or has.
-    ::close(helper.channel);
-    int status = 0;
-    if (!reap(helper.process, deadline, status)) {
+    auto ending = helper.process.waitUntil(deadline);
+    release();
+    if (!ending.byItself) {
         log::notice("extraction", "Reading {} took longer than {} ms; stopped.", name, m_timeout.count());
         return unexpected(ExtractionError::timedOut());
     }
+    const int status = ending.status;
     if (WIFSIGNALED(status)) {
         int signal = WTERMSIG(status);
         if (signal == SIGXCPU) {

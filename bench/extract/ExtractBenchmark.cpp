@@ -5,22 +5,18 @@
 // per file.
 
 #include "adapters/extraction/LiveExtractor.h"
+#include "platform/process/ChildProcess.h"
 #include "tests/support/extraction/FileFixtures.h"
 #include "tests/support/extraction/PdfWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -93,34 +89,23 @@ BENCHMARK(LiveExtractorFirstFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void PdftotextFirstThreePages(benchmark::State& state) {
     std::string file = fixture().pdf.string();
     std::vector<std::string> args = {"pdftotext", "-l", "3", "-enc", "UTF-8", file, "-"};
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
+    platform::ChildProcess::Options options;
+    options.output = platform::ChildProcess::Stream::piped;
+    options.searchPath = true;
     for (auto _ : state) {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) {
-            state.SkipWithError("no pipe");
+        auto pdftotext = platform::ChildProcess::spawn(args, options);
+        if (!pdftotext) {
+            state.SkipWithError("pdftotext could not be started (is poppler-utils installed?)");
             break;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        pid_t child = 0;
-        int spawned = ::posix_spawnp(&child, "pdftotext", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
         std::string text;
         char buffer[16384];
         ssize_t got = 0;
-        while (spawned == 0 && (got = ::read(out[0], buffer, sizeof buffer)) > 0) {
+        while ((got = ::read(pdftotext->output().get(), buffer, sizeof buffer)) > 0) {
             text.append(buffer, static_cast<size_t>(got));
         }
-        ::close(out[0]);
-        int status = 0;
-        if (spawned != 0 || ::waitpid(child, &status, 0) != child || status != 0 || text.empty()) {
-            state.SkipWithError("pdftotext failed (is poppler-utils installed?)");
+        if (!platform::exitedCleanly(pdftotext->wait()) || text.empty()) {
+            state.SkipWithError("pdftotext failed");
             break;
         }
         benchmark::DoNotOptimize(text.size());

@@ -1,6 +1,7 @@
 #include "adapters/extraction/LiveExtractor.h"
 
 #include "adapters/extraction/media/InProcessExtractor.h"
+#include "platform/process/ChildProcess.h"
 #include "tests/support/extraction/FileFixtures.h"
 #include "tests/support/extraction/ImageFixtures.h"
 #include "tests/support/extraction/PdfWriter.h"
@@ -330,6 +331,97 @@ TEST_F(LiveExtractorTest, SeveralFilesCanBeReadAtOnceAndNoHelperOutlivesTheExtra
     EXPECT_TRUE(childProcesses().empty());
 }
 
+// Waits up to ten seconds for the condition.
+template <class Condition> bool eventually(Condition condition) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+TEST_F(LiveExtractorTest, PreparingStartsOneHelperAheadWithoutWaitingForIt) {
+    // A helper that takes a second to start: preparing must not wait for it.
+    auto slowStart =
+        script("slow-start", "sleep 1; exec " + shellQuoted(scriptedHelper.string()) + " \"$@\"");
+    LiveExtractor extractor(generousTimeout, slowStart);
+    auto started = std::chrono::steady_clock::now();
+    extractor.prepare();
+    extractor.prepare();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 200ms);
+    ASSERT_TRUE(eventually([&] { return extractor.waitingHelpers() == 1; }));
+    auto ahead = childProcesses();
+    ASSERT_EQ(ahead.size(), 1u);
+    // Up once the shell has become the helper.
+    ASSERT_TRUE(eventually([&] {
+        return testing::readFile("/proc/" + std::to_string(*ahead.begin()) + "/comm") == "orrinel-extract\n";
+    }));
+
+    // The first file is read by the helper started ahead; no second one is started.
+    started = std::chrono::steady_clock::now();
+    auto content = extractor.extract(folder.file("pid"), FileKind::text);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 900ms);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->text, std::to_string(*ahead.begin()));
+    EXPECT_EQ(childProcesses(), ahead);
+}
+
+TEST_F(LiveExtractorTest, HelpersAtRestHoldLittleMemory) {
+    auto photo = folder.file("photo.jpg");
+    testing::writePicture(photo, testing::gradient(640, 480));
+    auto readAtOnce = [&](LiveExtractor& extractor, const std::filesystem::path& file, FileKind kind) {
+        std::vector<std::future<bool>> running;
+        for (int thread = 0; thread < 3; ++thread) {
+            running.push_back(
+                std::async(std::launch::async, [&] { return extractor.extract(file, kind).hasValue(); }));
+        }
+        for (auto& read : running) {
+            EXPECT_TRUE(read.get());
+        }
+    };
+    struct Case {
+        const char* name;
+        bool prepared;
+        std::filesystem::path file;
+        FileKind kind;
+        std::size_t waitingAtRest;
+    };
+    const Case cases[] = {
+        // Helpers that read pictures keep text recognition and OpenCV loaded: all end, and a prepared
+        // extractor starts one fresh helper in their place.
+        {"pictures, prepared", true, photo, FileKind::image, 1},
+        {"pictures", false, photo, FileKind::image, 0},
+        // Helpers that read only text are lean: one stays.
+        {"text", false, textFile("notes.txt", "lean"), FileKind::text, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveExtractor extractor(generousTimeout, helper, 300ms);
+        if (c.prepared) {
+            extractor.prepare();
+        }
+        readAtOnce(extractor, c.file, c.kind);
+        EXPECT_GE(extractor.waitingHelpers(), 1u);
+        if (c.kind == FileKind::image) {
+            EXPECT_GT(extractor.waitingMemoryBytes(), LiveExtractor::restingMemoryBytes)
+                << "a helper that read a picture is heavy; otherwise this test shows nothing";
+        }
+        EXPECT_TRUE(eventually([&] {
+            return extractor.waitingHelpers() == c.waitingAtRest &&
+                   childProcesses().size() == c.waitingAtRest;
+        })) << extractor.waitingHelpers()
+            << " waiting";
+        EXPECT_LE(extractor.waitingMemoryBytes(), LiveExtractor::restingMemoryBytes);
+        // Rest is no end: the next file is read as before.
+        auto content = extractor.extract(c.file, c.kind);
+        EXPECT_TRUE(content);
+    }
+    EXPECT_TRUE(childProcesses().empty());
+}
+
 TEST_F(LiveExtractorTest, AKeptHelperEndsWithTheApplication) {
     auto running = [](const std::string& pid) {
         std::ifstream stat("/proc/" + pid + "/stat");
@@ -339,34 +431,32 @@ TEST_F(LiveExtractorTest, AKeptHelperEndsWithTheApplication) {
     auto hang = textFile("hang.txt", "x");
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    pid_t application = ::fork();
-    ASSERT_GE(application, 0);
-    if (application == 0) {
+    platform::FileDescriptor reading(ends[0]), writing(ends[1]);
+    auto application = platform::ChildProcess::fork([&] {
         // Stands in for the application: a thread that has since ended starts the helper, another thread
         // keeps it busy, and the process ends without cleaning up.
-        ::close(ends[0]);
+        reading.reset();
         auto* extractor = new LiveExtractor(generousTimeout, scriptedHelper);
         std::string answer;
         std::thread([&] {
             auto content = extractor->extract(folder.file("pid"), FileKind::text);
             answer = content ? content->text.value_or("") : "";
         }).join();
-        std::thread([extractor, hang] { extractor->extract(hang, FileKind::text); }).detach();
+        std::thread([extractor, hang] { (void)extractor->extract(hang, FileKind::text); }).detach();
         std::this_thread::sleep_for(500ms);
         answer += running(answer) ? " busy" : " gone";
-        (void)!::write(ends[1], answer.data(), answer.size());
-        ::_exit(0);
-    }
-    ::close(ends[1]);
+        (void)!::write(writing.get(), answer.data(), answer.size());
+        return 0;
+    });
+    ASSERT_TRUE(application);
+    writing.reset();
     std::string answer;
     char buffer[64];
     ssize_t got = 0;
-    while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+    while ((got = ::read(reading.get(), buffer, sizeof buffer)) > 0) {
         answer.append(buffer, static_cast<size_t>(got));
     }
-    ::close(ends[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(application, &status, 0), application);
+    application->wait();
     ASSERT_TRUE(answer.ends_with(" busy")) << answer;
     std::string helperPid = answer.substr(0, answer.find(' '));
 

@@ -1,6 +1,7 @@
 #include "tests/support/extraction/FileFixtures.h"
 
-#include <cstdlib>
+#include "platform/process/ChildProcess.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -19,7 +20,11 @@ std::string readFile(const std::filesystem::path& file) {
 }
 
 bool run(const std::string& commandLine) {
-    return std::system((commandLine + " >/dev/null 2>&1").c_str()) == 0;
+    platform::ChildProcess::Options options;
+    options.output = platform::ChildProcess::Stream::discarded;
+    options.error = platform::ChildProcess::Stream::discarded;
+    auto shell = platform::ChildProcess::spawn({"/bin/sh", "-c", commandLine}, options);
+    return shell && platform::exitedCleanly(shell->wait());
 }
 
 std::string shellQuoted(const std::string& argument) {
