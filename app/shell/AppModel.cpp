@@ -1,0 +1,178 @@
+#include "app/shell/AppModel.h"
+
+#include "app/shell/LiveScheduler.h"
+#include "app/shell/Updater.h"
+#include "core/model/DescriberDownloadOutcome.h"
+#include "core/model/Signal.h"
+#include "core/model/TelemetryReporter.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <numeric>
+
+namespace orrinel {
+
+AppModel::AppModel(Inputs inputs, QObject* parent)
+    : QObject(parent), m_inputs(std::move(inputs)), m_scheduler(m_inputs.scheduler) {
+    if (!m_scheduler) {
+        m_scheduler = std::make_shared<LiveScheduler>(this);
+    }
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::setSettings(Settings settings) {
+    assign(m_settings, std::move(settings), &AppModel::settingsChanged);
+}
+
+void AppModel::changeSettings(const std::function<void(Settings&)>& change) {
+    change(m_settings);
+    Q_EMIT settingsChanged();
+}
+
+void AppModel::setFolders(std::vector<WatchedFolder> folders) {
+    assign(m_folders, std::move(folders), &AppModel::foldersChanged);
+}
+
+void AppModel::setJournal(RenameJournal journal) {
+    assign(m_journal, std::move(journal), &AppModel::journalChanged);
+}
+
+void AppModel::setAvailability(ModelAvailability availability) {
+    assign(m_availability, availability, &AppModel::availabilityChanged);
+}
+
+void AppModel::setLoginItemNotice(std::optional<LoginItemNotice> notice) {
+    assign(m_loginItemNotice, notice, &AppModel::loginItemNoticeChanged);
+}
+
+void AppModel::setFoldersWithoutAccess(std::set<Uuid> ids) {
+    assign(m_foldersWithoutAccess, std::move(ids), &AppModel::foldersWithoutAccessChanged);
+}
+
+void AppModel::mergeFoldersWithoutAccess(const std::set<Uuid>& ids) {
+    m_foldersWithoutAccess.insert(ids.begin(), ids.end());
+    Q_EMIT foldersWithoutAccessChanged();
+}
+
+void AppModel::removeFromFoldersWithoutAccess(const Uuid& id) {
+    m_foldersWithoutAccess.erase(id);
+    Q_EMIT foldersWithoutAccessChanged();
+}
+
+void AppModel::setNotice(std::optional<std::string> notice) {
+    assign(m_notice, std::move(notice), &AppModel::noticeChanged);
+}
+
+void AppModel::setNoticeScope(NoticeScope scope) {
+    assign(m_noticeScope, scope, &AppModel::noticeScopeChanged);
+}
+
+void AppModel::setRowNotice(std::optional<std::string> text, const Uuid& entryID) {
+    // The record of a cancelled clear stays until it is replaced below.
+    if (const auto task = m_rowNoticeTasks.find(entryID); task != m_rowNoticeTasks.end()) {
+        m_scheduler->cancel(task->second);
+    }
+    if (!text) {
+        m_rowNotices.erase(entryID);
+        Q_EMIT rowNoticesChanged();
+        return;
+    }
+    m_rowNotices[entryID] = std::move(*text);
+    Q_EMIT rowNoticesChanged();
+    // Holds the model weakly: a scheduler that outlives the model finds it gone and does nothing.
+    QPointer<AppModel> model(this);
+    m_rowNoticeTasks[entryID] = m_scheduler->schedule(rowNoticeDuration, [model, entryID] {
+        if (model) {
+            model->clearRowNoticeWhenDue(entryID);
+        }
+    });
+}
+
+void AppModel::clearRowNoticeWhenDue(const Uuid& entryID) {
+    m_rowNotices.erase(entryID);
+    Q_EMIT rowNoticesChanged();
+}
+
+void AppModel::addRenamedThisLaunch(int64_t count) {
+    m_renamedThisLaunch += count;
+    Q_EMIT renamedThisLaunchChanged();
+}
+
+void AppModel::setWorkByFolder(std::map<Uuid, int64_t> work) {
+    assign(m_workByFolder, std::move(work), &AppModel::workByFolderChanged);
+}
+
+int64_t AppModel::queuedCount() const {
+    return std::accumulate(m_workByFolder.begin(), m_workByFolder.end(), int64_t{0},
+                           [](int64_t sum, const auto& item) { return sum + item.second; });
+}
+
+void AppModel::setHasWork(bool hasWork) {
+    assign(m_hasWork, hasWork, &AppModel::hasWorkChanged);
+}
+
+void AppModel::setPendingFolder(std::optional<PendingFolder> folder) {
+    assign(m_pendingFolder, std::move(folder), &AppModel::pendingFolderChanged);
+}
+
+void AppModel::setIsWorking(bool working) {
+    assign(m_isWorking, working, &AppModel::isWorkingChanged);
+}
+
+void AppModel::setReadiness(QueueReadiness readiness) {
+    assign(m_readiness, readiness, &AppModel::readinessChanged);
+}
+
+void AppModel::setCurrentPumpInterval(double seconds) {
+    assign(m_currentPumpInterval, seconds, &AppModel::currentPumpIntervalChanged);
+}
+
+std::shared_ptr<ModelDownloadService> AppModel::ensureDownloader() {
+    if (m_downloader || !m_inputs.makeDownloader) {
+        return m_downloader;
+    }
+    // The downloader reports on its own threads; each report hops to the GUI thread, holding the model
+    // weakly.
+    QPointer<AppModel> model(this);
+    auto made = m_inputs.makeDownloader([model](const VLMModelState& state) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [model, state] {
+                if (model) {
+                    model->setModelState(state);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    if (!made) {
+        return nullptr;
+    }
+    m_downloader = std::move(made);
+    Q_EMIT downloaderChanged();
+    return m_downloader;
+}
+
+void AppModel::setModelState(const VLMModelState& state) {
+    const VLMModelState old = m_modelState;
+    assign(m_modelState, state, &AppModel::modelStateChanged);
+    std::optional<DescriberDownloadOutcome> outcome;
+    if (const auto* failed = std::get_if<VLMModelState::Failed>(&state.state)) {
+        const auto* wasFailed = std::get_if<VLMModelState::Failed>(&old.state);
+        if (!wasFailed || wasFailed->failure != failed->failure) {
+            outcome = DescriberDownloadOutcome::fromFailure(failed->failure);
+        }
+    } else if (std::holds_alternative<VLMModelState::Ready>(state.state) &&
+               (std::holds_alternative<VLMModelState::Downloading>(old.state) ||
+                std::holds_alternative<VLMModelState::Verifying>(old.state))) {
+        outcome = DescriberDownloadOutcome::completed;
+    }
+    if (outcome && m_inputs.telemetry) {
+        m_serialLane.post([telemetry = m_inputs.telemetry, signal = Signal::describerDownload(*outcome)] {
+            telemetry->send(signal);
+        });
+    }
+}
+
+} // namespace orrinel

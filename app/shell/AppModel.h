@@ -1,0 +1,288 @@
+#pragma once
+
+#include "adapters/login_item/LoginItemNotice.h"
+#include "adapters/vlm/ModelDownloadService.h"
+#include "app/shell/Scheduler.h"
+#include "app/shell/WorkLane.h"
+#include "core/engine/WorkConditions.h"
+#include "core/foundation/Uuid.h"
+#include "core/model/AppConfig.h"
+#include "core/model/ModelAvailability.h"
+#include "core/model/RenameJournal.h"
+#include "core/model/Settings.h"
+#include "core/model/VLMModelState.h"
+#include "core/model/WatchedFolder.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orrinel {
+
+class Clock;
+class FolderAccess;
+class FolderWatcher;
+class JournalStore;
+class LoginItem;
+class NameProposer;
+class OrrinelStore;
+class PowerProbe;
+class RenameEngine;
+class TelemetryReporter;
+class ThermalProbe;
+class Updater;
+
+// The one object between the views and the services, living on the GUI thread. Each observed property has a
+// getter and a change signal of its own; a write compares first and signals only a real change, except the
+// changes made in place (counters, merged sets, one field of the settings) and the row notices, which always
+// signal. Views read the getters and connect to the signals; they never call a service themselves.
+//
+// The services are called off the GUI thread through the two lanes (see WorkLane.h); what they answer comes
+// back to the GUI thread and is published here.
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    // A picked folder awaiting confirmation in the new-folder sheet; `id` is new for every pick.
+    struct PendingFolder {
+        Uuid id;
+        std::filesystem::path url;
+        std::string templateText;
+        std::string receiptTemplate;
+        std::string photoTemplate;
+        bool skipsExisting = false;
+
+        friend bool operator==(const PendingFolder&, const PendingFolder&) = default;
+    };
+
+    // The main-window tab whose notice line shows `notice`.
+    enum class NoticeScope { folders, history };
+    // Which of a folder's three template overrides an edit targets.
+    enum class TemplateSlot { document, receipt, photo };
+
+    // The folder picker: blocks in its dialog on the GUI thread; none when the user cancels.
+    using PickFolder = std::function<std::optional<std::filesystem::path>()>;
+    // Makes the caption model's downloader, reporting to the callback; none when there is no model folder.
+    using MakeDownloader =
+        std::function<std::shared_ptr<ModelDownloadService>(ModelDownloadService::StateCallback)>;
+    // The process environment: variable name to value.
+    using Environment = std::map<std::string, std::string>;
+
+    static constexpr std::string_view uiTestArgument = "-OrrinelUITestMode";
+    // How long a row notice stays before it clears itself.
+    static constexpr std::chrono::seconds rowNoticeDuration{8};
+
+    // What a composition root hands the model; nothing of it changes afterwards.
+    struct Inputs {
+        std::shared_ptr<OrrinelStore> store;
+        std::shared_ptr<JournalStore> journalStore;
+        std::shared_ptr<RenameEngine> engine;
+        std::shared_ptr<FolderWatcher> watcher;
+        std::shared_ptr<FolderAccess> access;
+        std::shared_ptr<NameProposer> proposer;
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<TelemetryReporter> telemetry;
+        AppConfig config;
+        PickFolder pickFolder;
+        bool startsUpdater = false;
+        std::optional<WatchedFolder> seedFolder;
+        bool suppressFirstRunNotice = false;
+        std::optional<WorkConditions> fixedConditions;
+        std::shared_ptr<LoginItem> loginItem;
+        // Where the composition differs by platform or mode: the caption-model downloader is made through
+        // this (none: no model folder), the machine's power and heat are read through the probes (none: mains
+        // and nominal, as with fixed conditions), and timed work goes through the scheduler (none: timers
+        // owned by the model).
+        MakeDownloader makeDownloader;
+        std::shared_ptr<PowerProbe> powerProbe;
+        std::shared_ptr<ThermalProbe> thermalProbe;
+        std::shared_ptr<Scheduler> scheduler;
+    };
+
+    // In its initial state: default settings, no folders, an empty journal, readiness run.
+    explicit AppModel(Inputs inputs, QObject* parent = nullptr);
+    ~AppModel() override;
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+
+    // The composition roots. makeLive reads the process's arguments and environment; given the UI-test
+    // argument as one whole argument it gives makeUITest of the environment and builds nothing live.
+    static std::unique_ptr<AppModel> makeLive();
+    static std::unique_ptr<AppModel> makeLive(const std::vector<std::string>& arguments,
+                                              const Environment& environment);
+    static std::unique_ptr<AppModel> makeUITest(const Environment& environment);
+    // The name given to the login item.
+    static std::string loginItemAppName();
+
+    // Observed properties.
+    const Settings& settings() const { return m_settings; }
+    void setSettings(Settings settings);
+    // Changes the settings in place (such as one field): always announced.
+    void changeSettings(const std::function<void(Settings&)>& change);
+
+    const std::vector<WatchedFolder>& folders() const { return m_folders; }
+    void setFolders(std::vector<WatchedFolder> folders);
+
+    const RenameJournal& journal() const { return m_journal; }
+    void setJournal(RenameJournal journal);
+
+    ModelAvailability availability() const { return m_availability; }
+    void setAvailability(ModelAvailability availability);
+
+    const VLMModelState& modelState() const { return m_modelState; }
+
+    std::optional<LoginItemNotice> loginItemNotice() const { return m_loginItemNotice; }
+    void setLoginItemNotice(std::optional<LoginItemNotice> notice);
+
+    const std::set<Uuid>& foldersWithoutAccess() const { return m_foldersWithoutAccess; }
+    void setFoldersWithoutAccess(std::set<Uuid> ids);
+    // In place: always announced.
+    void mergeFoldersWithoutAccess(const std::set<Uuid>& ids);
+    void removeFromFoldersWithoutAccess(const Uuid& id);
+
+    const std::optional<std::string>& notice() const { return m_notice; }
+    void setNotice(std::optional<std::string> notice);
+
+    NoticeScope noticeScope() const { return m_noticeScope; }
+    void setNoticeScope(NoticeScope scope);
+
+    const std::map<Uuid, std::string>& rowNotices() const { return m_rowNotices; }
+    // Sets the entry's row notice, or removes it given none; always announced. A set notice clears itself
+    // after rowNoticeDuration unless a newer notice or a removal for the same entry comes first.
+    void setRowNotice(std::optional<std::string> text, const Uuid& entryID);
+
+    int64_t renamedThisLaunch() const { return m_renamedThisLaunch; }
+    // In place: always announced, also for 0.
+    void addRenamedThisLaunch(int64_t count);
+
+    const std::map<Uuid, int64_t>& workByFolder() const { return m_workByFolder; }
+    void setWorkByFolder(std::map<Uuid, int64_t> work);
+    // The number of queued files: the sum over workByFolder.
+    int64_t queuedCount() const;
+
+    bool hasWork() const { return m_hasWork; }
+    void setHasWork(bool hasWork);
+
+    const std::optional<PendingFolder>& pendingFolder() const { return m_pendingFolder; }
+    void setPendingFolder(std::optional<PendingFolder> folder);
+
+    bool isWorking() const { return m_isWorking; }
+    void setIsWorking(bool working);
+
+    QueueReadiness readiness() const { return m_readiness; }
+    void setReadiness(QueueReadiness readiness);
+
+    double currentPumpInterval() const { return m_currentPumpInterval; }
+    void setCurrentPumpInterval(double seconds);
+
+    // Made once, on first use, through the composition's downloader factory; none when there is no model
+    // folder. Announces when it is made.
+    const std::shared_ptr<ModelDownloadService>& downloader() const { return m_downloader; }
+    std::shared_ptr<ModelDownloadService> ensureDownloader();
+    // Publishes a state the downloader reported and sends the usage signal of a finished or failed download.
+    void setModelState(const VLMModelState& state);
+
+    // Plain members, set by the composition.
+    const std::shared_ptr<OrrinelStore>& store() const { return m_inputs.store; }
+    const std::shared_ptr<JournalStore>& journalStore() const { return m_inputs.journalStore; }
+    const std::shared_ptr<RenameEngine>& engine() const { return m_inputs.engine; }
+    const std::shared_ptr<FolderWatcher>& watcher() const { return m_inputs.watcher; }
+    const std::shared_ptr<FolderAccess>& access() const { return m_inputs.access; }
+    const std::shared_ptr<NameProposer>& proposer() const { return m_inputs.proposer; }
+    const std::shared_ptr<const Clock>& clock() const { return m_inputs.clock; }
+    const std::shared_ptr<TelemetryReporter>& telemetry() const { return m_inputs.telemetry; }
+    const AppConfig& config() const { return m_inputs.config; }
+    const PickFolder& pickFolder() const { return m_inputs.pickFolder; }
+    bool startsUpdater() const { return m_inputs.startsUpdater; }
+    const std::optional<WatchedFolder>& seedFolder() const { return m_inputs.seedFolder; }
+    bool suppressFirstRunNotice() const { return m_inputs.suppressFirstRunNotice; }
+    const std::optional<WorkConditions>& fixedConditions() const { return m_inputs.fixedConditions; }
+    const std::shared_ptr<LoginItem>& loginItem() const { return m_inputs.loginItem; }
+    const std::shared_ptr<PowerProbe>& powerProbe() const { return m_inputs.powerProbe; }
+    const std::shared_ptr<ThermalProbe>& thermalProbe() const { return m_inputs.thermalProbe; }
+    Scheduler& scheduler() const { return *m_scheduler; }
+    // The software updater; none on Linux, where no update framework exists (see Updater.h).
+    const Updater* updater() const { return m_updater.get(); }
+
+    // Plain state of the folder resolution and the pump.
+    const std::map<Uuid, std::filesystem::path>& resolved() const { return m_resolved; }
+    void setResolved(std::map<Uuid, std::filesystem::path> resolved) { m_resolved = std::move(resolved); }
+    bool isPumping() const { return m_isPumping; }
+    void setIsPumping(bool pumping) { m_isPumping = pumping; }
+
+    // The lanes on which services are called (WorkLane.h says how to use them).
+    WorkLane& serialLane() { return m_serialLane; }
+    WorkLane& drainLane() { return m_drainLane; }
+
+Q_SIGNALS:
+    void settingsChanged();
+    void foldersChanged();
+    void journalChanged();
+    void availabilityChanged();
+    void modelStateChanged();
+    void loginItemNoticeChanged();
+    void foldersWithoutAccessChanged();
+    void noticeChanged();
+    void noticeScopeChanged();
+    void rowNoticesChanged();
+    void renamedThisLaunchChanged();
+    void workByFolderChanged();
+    void hasWorkChanged();
+    void pendingFolderChanged();
+    void isWorkingChanged();
+    void readinessChanged();
+    void currentPumpIntervalChanged();
+    void downloaderChanged();
+
+private:
+    // Stores the value; announces through the signal only when it differs from the one held.
+    template <class T> void assign(T& member, T value, void (AppModel::*changed)()) {
+        const bool differs = !(member == value);
+        member = std::move(value);
+        if (differs) {
+            Q_EMIT(this->*changed)();
+        }
+    }
+    void clearRowNoticeWhenDue(const Uuid& entryID);
+
+    const Inputs m_inputs;
+
+    Settings m_settings;
+    std::vector<WatchedFolder> m_folders;
+    RenameJournal m_journal;
+    ModelAvailability m_availability = ModelAvailability::available;
+    VLMModelState m_modelState = VLMModelState::idle();
+    std::optional<LoginItemNotice> m_loginItemNotice;
+    std::set<Uuid> m_foldersWithoutAccess;
+    std::optional<std::string> m_notice;
+    NoticeScope m_noticeScope = NoticeScope::folders;
+    std::map<Uuid, std::string> m_rowNotices;
+    std::map<Uuid, Scheduler::Token> m_rowNoticeTasks;
+    int64_t m_renamedThisLaunch = 0;
+    std::map<Uuid, int64_t> m_workByFolder;
+    bool m_hasWork = false;
+    std::optional<PendingFolder> m_pendingFolder;
+    bool m_isWorking = false;
+    QueueReadiness m_readiness = QueueReadiness::run();
+    std::map<Uuid, std::filesystem::path> m_resolved;
+    bool m_isPumping = false;
+    std::unique_ptr<Updater> m_updater;
+    double m_currentPumpInterval = 3.0;
+    std::shared_ptr<ModelDownloadService> m_downloader;
+
+    std::shared_ptr<Scheduler> m_scheduler;
+    // Last, so that they stop (and no result of theirs can arrive) before anything above goes.
+    WorkLane m_serialLane{"orrinel-shell"};
+    WorkLane m_drainLane{"orrinel-drain"};
+};
+
+} // namespace orrinel

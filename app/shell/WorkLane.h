@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+namespace orrinel {
+
+// One worker thread that runs slow calls one at a time, in the order they were posted, and hands each result
+// back to the GUI thread in that same order.
+//
+// The GUI thread never calls the engine, a store's write, the bookmark resolver, the watcher's start or the
+// downloader itself: each may block for long (a sweep of 10,000 files holds the engine's lock for about half
+// a second, one extraction up to 20 seconds). It posts the call instead:
+//
+//     m_serialLane.post(this,
+//         [engine = m_engine] { return engine->journal(); },          // on the lane's thread
+//         [this](RenameJournal journal) { setJournal(std::move(journal)); }); // later, on the GUI thread
+//
+// Rules for the work function: it captures the services it needs by shared pointer and values by copy, never
+// the model or anything the GUI thread may change meanwhile. It may take a std::stop_token, which is stopped
+// when the lane goes (the process quits): pass it on to calls that accept one (RenameEngine::processNext).
+//
+// Rules for the result: `done` runs on the thread of `context` (the GUI thread), only if `context` still
+// exists by then, so a result that arrives after the model is gone is dropped. Results of one lane arrive in
+// the order the work was posted; results of two lanes have no order between them.
+//
+// AppModel has two lanes: the serial lane for every engine and store call, and the drain lane beside it that
+// runs only RenameEngine::processNext (which can take 30 seconds and must not hold up an undo or a settings
+// save; the engine lets other calls in while a file waits on extraction or a model). Every read of the
+// journal for publishing, and every save of it, goes through the serial lane, so the journals the GUI
+// publishes and the ones the journal store writes come in the order they were read: an older journal never
+// overwrites a newer one.
+class WorkLane {
+public:
+    explicit WorkLane(std::string name);
+    // Asks the job in hand to stop, waits for it, and drops the jobs that have not started.
+    ~WorkLane();
+    WorkLane(const WorkLane&) = delete;
+    WorkLane& operator=(const WorkLane&) = delete;
+
+    // Runs the work on the lane; nothing comes back.
+    template <class Work> void post(Work work) {
+        enqueue([work = std::move(work)](std::stop_token stop) mutable { call(work, stop); });
+    }
+
+    // Runs the work on the lane, then `done` with its result (or with nothing, for work that gives nothing)
+    // on the GUI thread, if `context` still exists. Call from the GUI thread.
+    template <class Work, class Done> void post(QObject* context, Work work, Done done) {
+        QPointer<QObject> guard(context);
+        enqueue([this, guard, work = std::move(work), done = std::move(done)](std::stop_token stop) mutable {
+            using Result = decltype(call(work, stop));
+            if constexpr (std::is_void_v<Result>) {
+                call(work, stop);
+                deliver([guard, done = std::move(done)]() mutable {
+                    if (guard) {
+                        done();
+                    }
+                });
+            } else {
+                auto result = std::make_shared<Result>(call(work, stop));
+                deliver([guard, done = std::move(done), result]() mutable {
+                    if (guard) {
+                        done(std::move(*result));
+                    }
+                });
+            }
+        });
+    }
+
+    const std::string& name() const { return m_name; }
+    // No job waiting or running.
+    bool isIdle() const;
+
+private:
+    using Job = std::function<void(std::stop_token)>;
+
+    template <class Work> static decltype(auto) call(Work& work, std::stop_token stop) {
+        if constexpr (std::is_invocable_v<Work&, std::stop_token>) {
+            return work(std::move(stop));
+        } else {
+            return work();
+        }
+    }
+
+    void enqueue(Job job);
+    // Queues the call on the receiver, which lives on the thread that made the lane.
+    void deliver(std::function<void()> call);
+    void run(std::stop_token stop);
+
+    const std::string m_name;
+    // Lives until the thread has ended, so that a delivery never meets a destroyed receiver.
+    std::unique_ptr<QObject> m_receiver;
+    mutable std::mutex m_mutex;
+    std::condition_variable_any m_wake;
+    std::deque<Job> m_jobs;
+    bool m_busy = false;
+    std::jthread m_thread; // last: started once the rest exists
+};
+
+} // namespace orrinel
