@@ -4,6 +4,7 @@
 #include "core/model/Strings.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QTabWidget>
@@ -140,7 +141,11 @@ std::unique_ptr<QWidget> settingsGearButton(std::string_view language, std::func
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
     if (gearSymbol.isNull()) {
+        // No gear in the icon theme: the gear character, at about the symbol's size.
         button->setText(QString::fromUtf8("\u2699"));
+        QFont font = button->font();
+        font.setPixelSize(18);
+        button->setFont(font);
     } else {
         button->setIcon(gearSymbol);
         button->setIconSize(QSize(20, 20));
