@@ -24,4 +24,4 @@ pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavutil)
 find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc imgcodecs objdetect)
 # The user interface (app/ only): nothing below app/ links Qt.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus Test Svg)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus Network Test Svg)

@@ -1,0 +1,68 @@
+#include "app/shell/OrrinelApp.h"
+
+#include "core/model/Orrinel.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <vector>
+
+namespace orrinel {
+namespace {
+
+// The application's own windows that are on screen; popups, tooltips and the like are passing, not windows.
+std::vector<QWidget*> visibleWindows() {
+    std::vector<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isVisible() && !widget->isMinimized() && (type == Qt::Window || type == Qt::Dialog)) {
+            windows.push_back(widget);
+        }
+    }
+    return windows;
+}
+
+} // namespace
+
+OrrinelApp::OrrinelApp(Parts parts, QObject* parent)
+    : QObject(parent), m_parts(std::move(parts)), m_main(WindowPresenter::makeMain(m_parts.mainRootView)),
+      m_settings(WindowPresenter::makeSettings(m_parts.settingsRootView)) {}
+
+OrrinelApp::~OrrinelApp() = default;
+
+std::string OrrinelApp::language() const {
+    return m_parts.language ? m_parts.language() : std::string("en");
+}
+
+bool OrrinelApp::reopen() {
+    const std::vector<QWidget*> windows = visibleWindows();
+    if (windows.empty()) {
+        presentMainWindow();
+        return true;
+    }
+    // Bring forward what is already shown; the active window, if any, ends on top.
+    QWidget* active = QApplication::activeWindow();
+    for (QWidget* window : windows) {
+        if (window != active) {
+            window->raise();
+        }
+    }
+    QWidget* front = active ? active : windows.back();
+    front->raise();
+    front->activateWindow();
+    return true;
+}
+
+void OrrinelApp::presentMainWindow() {
+    m_main->present(QString::fromUtf8(Orrinel::name.data(), static_cast<qsizetype>(Orrinel::name.size())));
+    auto gear = settingsGearButton(
+        language(), [this] { openSettings(); }, m_parts.gearSymbol);
+    auto accessory = settingsGearAccessory(std::move(gear));
+    m_main->addTitlebarAccessory(std::move(accessory), gearAccessoryWidth);
+}
+
+void OrrinelApp::openSettings() {
+    WindowPresenter::openSettings(*m_settings, language());
+}
+
+} // namespace orrinel

@@ -1,0 +1,203 @@
+#include "app/views/TumbitLabel.h"
+
+#include "app/views/Tumbit.h"
+#include "tests/support/QtTestApplication.h"
+
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace orrinel {
+namespace {
+
+// Coverage of the pixel that holds the point (x, y), in points, of an image drawn at `scale`.
+int alphaAt(const QImage& image, qreal x, qreal y, qreal scale) {
+    return qAlpha(
+        image.pixel(static_cast<int>(std::floor(x * scale)), static_cast<int>(std::floor(y * scale))));
+}
+
+int opaqueCount(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += qAlpha(image.pixel(x, y)) > 8 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+QImage blankRenderer(bool, qreal scale) {
+    QImage image(QSize(qRound(16 * scale), qRound(16 * scale)), QImage::Format_RGBA8888_Premultiplied);
+    image.fill(QColor(0, 0, 0, 8));
+    return image;
+}
+
+TEST(TumbitLabelTest, TheFigureIsSixteenPointsAtTheScaleItIsDrawnAt) {
+    for (const qreal scale : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        const auto figure = TumbitLabel::renderFigure(false, scale);
+        ASSERT_TRUE(figure.has_value());
+        EXPECT_EQ(figure->size(), QSize(qRound(16 * scale), qRound(16 * scale)));
+        EXPECT_EQ(figure->deviceIndependentSize(), QSizeF(16, 16));
+    }
+}
+
+TEST(TumbitLabelTest, HatAndBodyAreFilledWhileTheFaceAndTheGapBesideItAreCutOut) {
+    // A large scale, so that each probe sits well inside its part of the figure.
+    const qreal scale = 16;
+    const QImage figure = TumbitLabel::drawFigure(false, scale);
+    const struct {
+        const char* where;
+        qreal fx, fy;
+        bool filled;
+    } probes[] = {
+        {"hat", 0.5, 0.25, true},      {"hat's brim", 0.2, 0.44, true},
+        {"body", 0.5, 0.85, true},     {"body's side", 0.25, 0.6, true},
+        {"face", 0.5, 0.57, false},    {"face's edge", 0.33, 0.57, false},
+        {"gap", 0.15, 0.48, false},    {"above the hat", 0.5, 0.01, false},
+        {"corner", 0.05, 0.95, false}, {"dot's place", 0.84, 0.16, false},
+    };
+    for (const auto& probe : probes) {
+        SCOPED_TRACE(probe.where);
+        const int alpha = alphaAt(figure, 16 * probe.fx, 16 * probe.fy, scale);
+        if (probe.filled) {
+            EXPECT_EQ(alpha, 255);
+        } else {
+            EXPECT_EQ(alpha, 0);
+        }
+    }
+    EXPECT_EQ(figure.pixelColor(static_cast<int>(0.5 * 16 * scale), static_cast<int>(0.85 * 16 * scale)),
+              QColor(Qt::black));
+}
+
+TEST(TumbitLabelTest, TheWorkingDotIsDrawnOnlyWhileWorkingAtItsPlaceAndSize) {
+    for (const qreal scale : {1.0, 2.0, 8.0}) {
+        SCOPED_TRACE(scale);
+        const QImage idle = TumbitLabel::drawFigure(false, scale);
+        const QImage working = TumbitLabel::drawFigure(true, scale);
+        EXPECT_EQ(alphaAt(idle, 13.44, 2.56, scale), 0);
+        EXPECT_EQ(alphaAt(working, 13.44, 2.56, scale), 255);
+        EXPECT_GT(opaqueCount(working), opaqueCount(idle));
+    }
+    // Diameter 2.56 points: inside the radius filled, beyond it empty, on all four sides.
+    const qreal scale = 16;
+    const QImage working = TumbitLabel::drawFigure(true, scale);
+    for (const auto& [dx, dy] : std::vector<std::pair<qreal, qreal>>{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        SCOPED_TRACE(::testing::Message() << dx << "," << dy);
+        EXPECT_EQ(alphaAt(working, 13.44 + dx * 1.1, 2.56 + dy * 1.1, scale), 255);
+        EXPECT_EQ(alphaAt(working, 13.44 + dx * 1.5, 2.56 + dy * 1.5, scale), 0);
+    }
+    // Apart from the dot the two drawings are the same.
+    QImage withoutDot = working;
+    QImage idle = TumbitLabel::drawFigure(false, scale);
+    int differing = 0;
+    for (int y = 0; y < idle.height(); ++y) {
+        for (int x = 0; x < idle.width(); ++x) {
+            const qreal px = (x + 0.5) / scale - 13.44;
+            const qreal py = (y + 0.5) / scale - 2.56;
+            if (std::hypot(px, py) > 1.4 && idle.pixel(x, y) != withoutDot.pixel(x, y)) {
+                ++differing;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(TumbitLabelTest, ANonSquareSpaceDrawsTheSameFigureInItsCentredSquare) {
+    const QImage square = Tumbit::image(QSizeF(100, 100), 1, true, Qt::black);
+    for (const QSizeF offered : {QSizeF(200, 100), QSizeF(100, 160)}) {
+        SCOPED_TRACE(::testing::Message() << offered.width() << "x" << offered.height());
+        const QImage wide = Tumbit::image(offered, 1, true, Qt::black);
+        ASSERT_EQ(wide.size(), offered.toSize());
+        const int left = (wide.width() - 100) / 2;
+        const int top = (wide.height() - 100) / 2;
+        EXPECT_EQ(wide.copy(left, top, 100, 100), square);
+        // Nothing outside the square.
+        EXPECT_EQ(opaqueCount(wide), opaqueCount(square));
+    }
+}
+
+TEST(TumbitLabelTest, BlankTestSamplesTheAlphaByteOfEveryPixelOrOfEvenlySpacedOnes) {
+    const struct {
+        const char* name;
+        std::size_t length;
+        std::size_t opaqueByte; // set above 8; length means none
+        unsigned char value;
+        bool visible;
+    } cases[] = {
+        {"no bytes", 0, 0, 0, true},
+        {"16 x 16 all clear", 1024, 1024, 0, false},
+        {"alpha 8 is clear", 1024, 1023, 8, false},
+        {"alpha 9 of the last pixel", 1024, 1023, 9, true},
+        {"a colour byte does not count", 1024, 1022, 255, false},
+        {"4096 bytes: every second pixel, even pixel seen", 4096, 2 * 4 + 3, 255, true},
+        {"4096 bytes: odd pixel not sampled", 4096, 1 * 4 + 3, 255, false},
+        {"9216 bytes: every fourth pixel", 9216, 4 * 4 * 5 + 3, 255, true},
+        {"9216 bytes: between samples", 9216, 4 * (4 * 5 + 1) + 3, 255, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<unsigned char> bytes(row.length, 0);
+        if (row.opaqueByte < row.length) {
+            bytes[row.opaqueByte] = row.value;
+        }
+        EXPECT_EQ(TumbitLabel::isVisible(bytes), row.visible);
+    }
+}
+
+TEST(TumbitLabelTest, ABlankOrMissingDrawingGivesTheFallbackSymbolInstead) {
+    const TumbitLabel::Renderer noBitmap = [](bool, qreal) { return QImage(); };
+    EXPECT_FALSE(TumbitLabel::renderFigure(false, 2, blankRenderer).has_value());
+    EXPECT_FALSE(TumbitLabel::renderFigure(false, 2, noBitmap).has_value());
+    EXPECT_FALSE(TumbitLabel::renderFigure(false, 0).has_value()) << "no pixels at scale 0";
+
+    const QColor tint(Qt::darkBlue);
+    const QImage fallback = TumbitLabel::fallbackSymbol(tint).pixmap(QSize(32, 32)).toImage();
+    EXPECT_GT(opaqueCount(fallback), 20) << "the symbol itself shows";
+    for (const auto& renderer : {TumbitLabel::Renderer(blankRenderer), noBitmap}) {
+        const QImage shown = TumbitLabel(false).icon(tint, renderer).pixmap(QSize(32, 32)).toImage();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
+                  fallback.convertToFormat(QImage::Format_ARGB32));
+    }
+    const QImage figure = TumbitLabel(false).icon(tint).pixmap(QSize(32, 32)).toImage();
+    EXPECT_NE(figure.convertToFormat(QImage::Format_ARGB32), fallback.convertToFormat(QImage::Format_ARGB32));
+}
+
+TEST(TumbitLabelTest, TheIconIsTheFigureInTheTintWithItsFaceStillCutOut) {
+    const QColor tint(200, 40, 10);
+    for (const bool isWorking : {false, true}) {
+        SCOPED_TRACE(isWorking);
+        const QImage icon = TumbitLabel(isWorking).icon(tint).pixmap(QSize(64, 64)).toImage();
+        ASSERT_EQ(icon.size(), QSize(64, 64));
+        EXPECT_EQ(icon.pixelColor(32, 54), tint) << "body";
+        EXPECT_EQ(qAlpha(icon.pixel(32, 36)), 0) << "face";
+        EXPECT_EQ(qAlpha(icon.pixel(53, 10)), isWorking ? 255 : 0) << "dot";
+    }
+    EXPECT_EQ(TumbitLabel::accessibleName(), "Orrinel");
+}
+
+TEST(TumbitLabelTest, TheViewPaintsTheFigureInItsTextColourInTheCentredSquare) {
+    const QColor text(10, 120, 30);
+    Tumbit view(false);
+    view.resize(96, 64);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::WindowText, text);
+    view.setPalette(palette);
+    // The square is 64 points wide, 16 points in from the left.
+    const auto colourAt = [&view](qreal fx, qreal fy) {
+        const QImage shot = view.grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        return shot.pixelColor(static_cast<int>((16 + fx * 64) * ratio), static_cast<int>(fy * 64 * ratio));
+    };
+    EXPECT_EQ(colourAt(0.5, 0.85), text) << "body";
+    EXPECT_NE(colourAt(0.5, 0.57), text) << "face";
+    EXPECT_NE(colourAt(0.84, 0.16), text) << "no dot";
+    view.setWorking(true);
+    EXPECT_TRUE(view.isWorking());
+    EXPECT_EQ(colourAt(0.84, 0.16), text) << "dot";
+}
+
+} // namespace
+} // namespace orrinel
