@@ -83,6 +83,25 @@ std::error_code readWholeFile(const std::string& path, std::string& bytes) {
     return readInChunks(path, [&](std::string_view chunk) { bytes.append(chunk); });
 }
 
+std::error_code writeProblem(const std::string& path) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            return std::make_error_code(std::errc::is_a_directory);
+        }
+        if (::access(path.c_str(), W_OK) != 0) {
+            return lastError();
+        }
+    } else if (errno != ENOENT) {
+        return lastError();
+    }
+    // The new file is made beside the old one and renamed over it.
+    if (::access(parentOf(path).c_str(), W_OK | X_OK) != 0) {
+        return lastError();
+    }
+    return {};
+}
+
 std::error_code removeFileIfPresent(const std::string& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
         if (errno == EISDIR || errno == EPERM) {
