@@ -42,6 +42,13 @@ Expected<void, StorageError> ApplicationSupportStorage::write(std::string_view b
     return {};
 }
 
+std::optional<StorageError> ApplicationSupportStorage::writeProblem(std::string_view name) {
+    if (auto failure = platform::writeProblem(pathOf(name))) {
+        return storageError(name, failure);
+    }
+    return std::nullopt;
+}
+
 Expected<void, StorageError> ApplicationSupportStorage::remove(std::string_view name) {
     if (auto failure = platform::removeFileIfPresent(pathOf(name))) {
         return unexpected(storageError(name, failure));

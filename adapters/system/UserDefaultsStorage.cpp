@@ -41,13 +41,18 @@ void UserDefaultsStorage::loadLocked() {
         return;
     }
     for (const auto& [key, value] : document->items()) {
-        // A key without a Base64 text holds no data value; the others stay readable.
-        if (!value.is_string()) {
+        // A key without a Base64 text holds no data value; the others stay readable, and the file is kept
+        // aside before the next write would drop that key's text for good.
+        const auto decoded =
+            value.is_string() ? base64::decode(value.get_ref<const std::string&>()) : std::nullopt;
+        if (!decoded) {
+            log::error(logCategory,
+                       "{}: the value of {} is not Base64 text; it is left out and the file kept",
+                       m_file.string(), key);
+            m_keepUnreadableFile = true;
             continue;
         }
-        if (auto decoded = base64::decode(value.get_ref<const std::string&>())) {
-            m_values->emplace(key, std::string(decoded->begin(), decoded->end()));
-        }
+        m_values->emplace(key, std::string(decoded->begin(), decoded->end()));
     }
 }
 

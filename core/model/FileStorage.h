@@ -21,6 +21,9 @@ public:
     virtual Expected<void, StorageError> write(std::string_view bytes, std::string_view name) = 0;
     // Removing a name that does not exist is no error.
     virtual Expected<void, StorageError> remove(std::string_view name) = 0;
+    // Why a write of the file would fail, as far as can be told without writing (a folder under the name, no
+    // permission); none when it looks writable.
+    virtual std::optional<StorageError> writeProblem(std::string_view name) = 0;
 };
 
 } // namespace orrinel

@@ -24,6 +24,22 @@ std::string JournalStore::unreadableFileName(Date readAt) {
 
 JournalStore::JournalStore(std::shared_ptr<FileStorage> storage, HistoryLimit limit, const Clock& clock)
     : m_storage(std::move(storage)), m_cached(limit, {}) {
+    // Said once at start, not only at each failed save, so that a history that will not be kept is known
+    // before the first rename.
+    for (const std::string_view name : {fileName, renamedFileName}) {
+        if (auto problem = m_storage->writeProblem(name)) {
+            log::error(logCategory, "{} cannot be written ({}); renames made now will not be remembered",
+                       name, problem->description);
+        }
+    }
+    if (auto renamed = m_storage->read(renamedFileName)) {
+        if (auto stored = RenamedFiles::fromJsonText(*renamed)) {
+            m_renamed = std::move(*stored);
+        } else {
+            // It holds no history of the user's: the next save writes it anew.
+            log::error(logCategory, "{} could not be read; starting without it", renamedFileName);
+        }
+    }
     auto bytes = m_storage->read(fileName);
     if (!bytes) {
         return;
@@ -48,6 +64,25 @@ RenameJournal JournalStore::journal() const {
 void JournalStore::save(RenameJournal journal) {
     std::lock_guard lock(m_mutex);
     m_cached = std::move(journal);
+    saveLocked();
+}
+
+RenamedFiles JournalStore::renamedFiles() const {
+    std::lock_guard lock(m_mutex);
+    return m_renamed;
+}
+
+void JournalStore::save(RenameJournal journal, RenamedFiles renamed) {
+    std::lock_guard lock(m_mutex);
+    m_cached = std::move(journal);
+    m_renamed = std::move(renamed);
+    // The record first: a crash between the two writes then leaves a file remembered without its entry, never
+    // an entry whose file could be taken in again.
+    if (const auto text = m_renamed.toJsonText()) {
+        if (auto written = m_storage->write(*text, renamedFileName); !written) {
+            log::error(logCategory, "could not write {}: {}", renamedFileName, written.error().description);
+        }
+    }
     saveLocked();
 }
 

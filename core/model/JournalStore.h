@@ -5,6 +5,7 @@
 #include "core/model/FileStorage.h"
 #include "core/model/HistoryLimit.h"
 #include "core/model/RenameJournal.h"
+#include "core/model/RenamedFiles.h"
 
 #include <memory>
 #include <mutex>
@@ -26,13 +27,20 @@ namespace orrinel {
 class JournalStore {
 public:
     static constexpr std::string_view fileName = "journal.json";
+    // The engine's record of the files it renamed, beside the journal in a file of its own, so that readers
+    // of the journal's format never meet it.
+    static constexpr std::string_view renamedFileName = "renamed.json";
 
     // The clock only dates a failed read.
     JournalStore(std::shared_ptr<FileStorage> storage, HistoryLimit limit, const Clock& clock);
 
     RenameJournal journal() const;
+    RenamedFiles renamedFiles() const;
     // Caches the journal as given (recording trims already) and writes it, or deletes the file for `none`.
     void save(RenameJournal journal);
+    // The same, and the record of renamed files with it; that record is kept whatever the limit, since it
+    // holds no names.
+    void save(RenameJournal journal, RenamedFiles renamed);
     // Trims the cached journal to the new limit and saves it.
     void setLimit(HistoryLimit limit);
 
@@ -47,6 +55,7 @@ private:
     mutable std::mutex m_mutex;
     const std::shared_ptr<FileStorage> m_storage;
     RenameJournal m_cached;
+    RenamedFiles m_renamed;
     std::optional<std::string> m_unreadableBytes;
     Date m_failedReadAt;
 };

@@ -45,6 +45,19 @@ std::vector<std::string> MemoryFileStorage::fileNames() const {
     return names;
 }
 
+std::optional<StorageError> MemoryFileStorage::writeProblem(std::string_view name) {
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_writeProblems.find(name); it != m_writeProblems.end()) {
+        return it->second;
+    }
+    return std::nullopt;
+}
+
+void MemoryFileStorage::setWriteProblem(std::string name, StorageError error) {
+    std::lock_guard lock(m_mutex);
+    m_writeProblems.insert_or_assign(std::move(name), std::move(error));
+}
+
 void MemoryFileStorage::setFailNextWrite(std::optional<StorageError> error) {
     std::lock_guard lock(m_mutex);
     m_failNextWrite = std::move(error);

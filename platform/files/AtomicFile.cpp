@@ -1,6 +1,7 @@
 #include "platform/files/AtomicFile.h"
 
 #include "platform/files/ChunkedReader.h"
+#include "platform/files/FileDescriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -40,29 +41,27 @@ std::error_code writeAll(int fd, std::string_view bytes) {
 
 std::error_code writeFileAtomically(const std::string& path, std::string_view bytes) {
     std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd) {
         return lastError();
     }
     auto fail = [&](std::error_code failure) {
-        ::close(fd);
+        fd.reset();
         ::unlink(temporary.c_str());
         return failure;
     };
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+    if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
         return fail(lastError());
     }
-    if (auto failure = writeAll(fd, bytes)) {
+    if (auto failure = writeAll(fd.get(), bytes)) {
         return fail(failure);
     }
-    if (::fsync(fd) != 0) {
+    if (::fsync(fd.get()) != 0) {
         return fail(lastError());
     }
-    if (::close(fd) != 0) {
-        const auto failure = lastError();
-        ::unlink(temporary.c_str());
-        return failure;
+    if (fd.close() != 0) {
+        return fail(lastError());
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const auto failure = lastError();
@@ -70,10 +69,9 @@ std::error_code writeFileAtomically(const std::string& path, std::string_view by
         return failure;
     }
     // The rename is only durable once the folder's entry is on disk.
-    const int folder = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    if (const FileDescriptor folder(::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        folder) {
+        ::fsync(folder.get());
     }
     return {};
 }
@@ -81,6 +79,25 @@ std::error_code writeFileAtomically(const std::string& path, std::string_view by
 std::error_code readWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
     return readInChunks(path, [&](std::string_view chunk) { bytes.append(chunk); });
+}
+
+std::error_code writeProblem(const std::string& path) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            return std::make_error_code(std::errc::is_a_directory);
+        }
+        if (::access(path.c_str(), W_OK) != 0) {
+            return lastError();
+        }
+    } else if (errno != ENOENT) {
+        return lastError();
+    }
+    // The new file is made beside the old one and renamed over it.
+    if (::access(parentOf(path).c_str(), W_OK | X_OK) != 0) {
+        return lastError();
+    }
+    return {};
 }
 
 std::error_code removeFileIfPresent(const std::string& path) {

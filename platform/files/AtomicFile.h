@@ -14,6 +14,10 @@ std::error_code writeFileAtomically(const std::string& path, std::string_view by
 // The whole file; an error when it is missing or unreadable.
 std::error_code readWholeFile(const std::string& path, std::string& bytes);
 
+// Why writeFileAtomically would fail for the path, as far as can be told without writing: a folder or other
+// non-file under the name (EISDIR), a file or a folder that may not be written (EACCES and the like).
+std::error_code writeProblem(const std::string& path);
+
 // Removes a file; one that is not there is no error.
 std::error_code removeFileIfPresent(const std::string& path);
 

@@ -2,19 +2,21 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <memory>
 #include <string_view>
 
 namespace orrinel::platform {
 
 Expected<std::vector<std::string>, std::error_code> listDirectory(const std::string& path) {
-    DIR* directory = ::opendir(path.c_str());
+    // Closed on every way out.
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.c_str()), &::closedir);
     if (!directory) {
         return unexpected(std::error_code(errno, std::system_category()));
     }
     std::vector<std::string> names;
     for (;;) {
         errno = 0;
-        const dirent* entry = ::readdir(directory);
+        const dirent* entry = ::readdir(directory.get());
         if (!entry) {
             break;
         }
@@ -24,7 +26,6 @@ Expected<std::vector<std::string>, std::error_code> listDirectory(const std::str
         }
     }
     const int failure = errno;
-    ::closedir(directory);
     if (failure != 0) {
         return unexpected(std::error_code(failure, std::system_category()));
     }

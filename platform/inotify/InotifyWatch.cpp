@@ -42,18 +42,18 @@ bool isRealDirectory(const std::string& path) {
 
 std::unique_ptr<InotifyWatch> InotifyWatch::start(std::vector<std::string> roots, BatchHandler handler,
                                                   Options options) {
-    const int inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (inotifyFd < 0) {
+    FileDescriptor inotifyFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!inotifyFd) {
         log::error(category, "inotify unavailable: {}", std::strerror(errno));
         return nullptr;
     }
-    const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd < 0) {
-        ::close(inotifyFd);
+    FileDescriptor wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!wakeFd) {
+        log::error(category, "no wake-up descriptor for the watch: {}", std::strerror(errno));
         return nullptr;
     }
-    std::unique_ptr<InotifyWatch> watch(
-        new InotifyWatch(std::move(roots), std::move(handler), options, inotifyFd, wakeFd));
+    std::unique_ptr<InotifyWatch> watch(new InotifyWatch(std::move(roots), std::move(handler), options,
+                                                         std::move(inotifyFd), std::move(wakeFd)));
     for (const auto& root : watch->m_roots) {
         watch->watchTree(root);
     }
@@ -62,14 +62,13 @@ std::unique_ptr<InotifyWatch> InotifyWatch::start(std::vector<std::string> roots
 }
 
 InotifyWatch::InotifyWatch(std::vector<std::string> roots, BatchHandler handler, Options options,
-                           int inotifyFd, int wakeFd)
-    : m_roots(std::move(roots)), m_handler(std::move(handler)), m_options(options), m_inotifyFd(inotifyFd),
-      m_wakeFd(wakeFd) {}
+                           FileDescriptor inotifyFd, FileDescriptor wakeFd)
+    : m_roots(std::move(roots)), m_handler(std::move(handler)), m_options(options),
+      m_inotifyFd(std::move(inotifyFd)), m_wakeFd(std::move(wakeFd)) {}
 
 InotifyWatch::~InotifyWatch() {
+    // The thread is joined before the descriptors it reads close with the members.
     stop();
-    ::close(m_inotifyFd);
-    ::close(m_wakeFd);
 }
 
 void InotifyWatch::stop() {
@@ -77,7 +76,7 @@ void InotifyWatch::stop() {
         return;
     }
     const uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(m_wakeFd, &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(m_wakeFd.get(), &one, sizeof one);
     if (m_thread.joinable()) {
         m_thread.join();
     }
@@ -98,7 +97,7 @@ void InotifyWatch::run() {
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - now).count();
             timeout = static_cast<int>(std::clamp<long long>(wait, 0, 60000));
         }
-        std::array<pollfd, 2> fds{{{m_inotifyFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
+        std::array<pollfd, 2> fds{{{m_inotifyFd.get(), POLLIN, 0}, {m_wakeFd.get(), POLLIN, 0}}};
         if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
             log::error(category, "waiting for changes failed: {}", std::strerror(errno));
             return;
@@ -121,7 +120,7 @@ void InotifyWatch::run() {
 void InotifyWatch::readEvents() {
     alignas(inotify_event) std::array<char, 64 * 1024> buffer;
     for (;;) {
-        const ssize_t length = ::read(m_inotifyFd, buffer.data(), buffer.size());
+        const ssize_t length = ::read(m_inotifyFd.get(), buffer.data(), buffer.size());
         if (length <= 0) {
             if (length < 0 && errno == EINTR) {
                 continue;
@@ -218,7 +217,7 @@ bool InotifyWatch::addWatch(const std::string& directory) {
     int wd = -1;
     int failure = ENOSPC;
     if (m_watches.size() < m_options.watchLimit || m_watches.count(directory) != 0) {
-        wd = ::inotify_add_watch(m_inotifyFd, directory.c_str(), folderMask);
+        wd = ::inotify_add_watch(m_inotifyFd.get(), directory.c_str(), folderMask);
         failure = errno;
     }
     if (wd < 0) {
@@ -269,7 +268,7 @@ void InotifyWatch::watchTree(const std::string& directory) {
 void InotifyWatch::unwatchTree(const std::string& directory) {
     for (auto watch = m_watches.begin(); watch != m_watches.end();) {
         if (isBelowOrAt(watch->first, directory)) {
-            ::inotify_rm_watch(m_inotifyFd, watch->second);
+            ::inotify_rm_watch(m_inotifyFd.get(), watch->second);
             m_paths.erase(watch->second);
             watch = m_watches.erase(watch);
         } else {

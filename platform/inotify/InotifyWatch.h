@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/FileDescriptor.h"
 #include "platform/inotify/WatchEvent.h"
 
 #include <atomic>
@@ -52,8 +53,8 @@ public:
     void stop();
 
 private:
-    InotifyWatch(std::vector<std::string> roots, BatchHandler handler, Options options, int inotifyFd,
-                 int wakeFd);
+    InotifyWatch(std::vector<std::string> roots, BatchHandler handler, Options options,
+                 FileDescriptor inotifyFd, FileDescriptor wakeFd);
 
     void run();
     void readEvents();
@@ -70,8 +71,8 @@ private:
     std::vector<std::string> m_roots;
     BatchHandler m_handler;
     Options m_options;
-    int m_inotifyFd;
-    int m_wakeFd;
+    FileDescriptor m_inotifyFd;
+    FileDescriptor m_wakeFd;
     std::atomic<bool> m_stopped{false};
     std::thread m_thread;
 

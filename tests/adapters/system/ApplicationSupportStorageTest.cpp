@@ -1,9 +1,13 @@
 #include "adapters/system/ApplicationSupportStorage.h"
 
+#include "core/model/FixedClock.h"
+#include "core/model/JournalStore.h"
+#include "tests/support/RecordingLogSink.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -67,6 +71,23 @@ TEST(ApplicationSupportStorage, FailuresCarryTheSystemsDescription) {
     auto removed = present.remove("busy");
     ASSERT_FALSE(removed);
     EXPECT_NE(removed.error().description.find("busy: "), std::string::npos);
+}
+
+TEST(ApplicationSupportStorage, AJournalThatIsAFolderIsLoggedWhenTheStoreStarts) {
+    testing::TemporaryFolder folder;
+    std::filesystem::create_directory(folder / "journal.json");
+    auto storage = std::make_shared<ApplicationSupportStorage>(folder.path());
+    EXPECT_TRUE(storage->writeProblem("journal.json"));
+    EXPECT_FALSE(storage->writeProblem("renamed.json"));
+
+    testing::ScopedLogRecording log;
+    const FixedClock clock(Date{0});
+    const JournalStore store(storage, HistoryLimit::hundred, clock);
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+        return line.level == log::Level::error &&
+               line.message.find("journal.json cannot be written") != std::string::npos;
+    }));
 }
 
 } // namespace

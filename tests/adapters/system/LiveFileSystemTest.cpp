@@ -305,6 +305,40 @@ TEST(LiveFileSystemRename, AStrandedCaseOnlyRenameSaysWhereTheFileIs) {
     EXPECT_NE(lines[0].message.find(temporary), std::string::npos) << lines[0].message;
 }
 
+TEST(LiveFileSystemRenameInside, RenamesOnlyTheFileThatWasReadInTheFolderThatWasRegistered) {
+    TemporaryFolder temp;
+    temp.write("in/sub/scan.pdf", "mine");
+    temp.write("in/sub/taken.pdf", "other");
+    LiveFileSystem files;
+    const fs::path in = temp / "in";
+    const FolderAnchor anchor{in, *LiveFileSystem::identity(in)};
+    const FileIdentity scan = *LiveFileSystem::identity(temp / "in/sub/scan.pdf");
+
+    EXPECT_EQ(files.renameInside(anchor, "sub/scan.pdf", "taken.pdf", scan).error(),
+              FileSystemError::nameTaken("taken.pdf"));
+    EXPECT_EQ(files.renameInside(anchor, "sub/scan.pdf", "x.pdf", FileIdentity{"another", "vol"}).error(),
+              FileSystemError::fileChanged("scan.pdf"));
+    EXPECT_EQ(files.renameInside(anchor, "sub/gone.pdf", "x.pdf", scan).error().kind,
+              FileSystemError::Kind::notFound);
+    EXPECT_EQ(files.renameInside(anchor, "../in/sub/scan.pdf", "x.pdf", scan).error().kind,
+              FileSystemError::Kind::notFound);
+    EXPECT_EQ(files.renameInside(anchor, "sub/scan.pdf", "a/b", scan).error().kind,
+              FileSystemError::Kind::failed);
+    EXPECT_EQ(namesIn(temp / "in/sub"), (std::vector<std::string>{"scan.pdf", "taken.pdf"}));
+
+    const auto renamed = files.renameInside(anchor, "sub/scan.pdf", "Invoice.pdf", scan);
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(*renamed, in / "sub" / "Invoice.pdf");
+    EXPECT_EQ(TemporaryFolder::read(temp / "in/sub/Invoice.pdf"), "mine");
+
+    // Another folder under the registered path, even a real one, is not the registered folder.
+    fs::rename(in, temp / "in-old");
+    temp.write("in/sub/Invoice.pdf", "someone else's");
+    EXPECT_EQ(files.renameInside(anchor, "sub/Invoice.pdf", "Mine.pdf", scan).error(),
+              FileSystemError::folderChanged(in.string()));
+    EXPECT_EQ(namesIn(temp / "in/sub"), std::vector<std::string>{"Invoice.pdf"});
+}
+
 TEST(LiveFileSystem, ExistsSeesEveryEntryWithoutFollowingLinks) {
     TemporaryFolder folder;
     folder.write("a.pdf");

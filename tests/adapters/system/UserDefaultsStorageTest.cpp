@@ -1,10 +1,12 @@
 #include "adapters/system/UserDefaultsStorage.h"
 
 #include "core/foundation/Json.h"
+#include "tests/support/RecordingLogSink.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -15,7 +17,6 @@ namespace fs = std::filesystem;
 
 class UserDefaultsStorageTest : public ::testing::Test {
 protected:
-
     static std::string contents(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream out;
@@ -67,11 +68,30 @@ TEST_F(UserDefaultsStorageTest, FileIsOneJsonObjectOfBase64Values) {
 }
 
 TEST_F(UserDefaultsStorageTest, KeyWithoutADataValueReadsAsNoneOthersStay) {
-    put(m_file, R"({"orrinel.settings":"e30=","number":3,"bad":"not base64!"})");
+    const std::string stored = R"({"orrinel.settings":"e30=","number":3,"bad":"not base64!"})";
+    put(m_file, stored);
+    testing::ScopedLogRecording log;
     UserDefaultsStorage storage(m_file);
     EXPECT_EQ(storage.data("orrinel.settings"), "{}");
     EXPECT_EQ(storage.data("number"), std::nullopt);
     EXPECT_EQ(storage.data("bad"), std::nullopt);
+    // Each such key is logged as an error, not dropped in silence.
+    const auto lines = log.lines();
+    for (const std::string key : {"number", "bad"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+            return line.level == log::Level::error && line.message.find(key) != std::string::npos;
+        }));
+    }
+
+    // The next write keeps the file with the unreadable values aside, as an unreadable file is kept.
+    storage.set("[]", "orrinel.folders");
+    fs::path aside = m_file;
+    aside += ".unreadable";
+    EXPECT_EQ(contents(aside), stored);
+    UserDefaultsStorage reopened(m_file);
+    EXPECT_EQ(reopened.data("orrinel.settings"), "{}");
+    EXPECT_EQ(reopened.data("orrinel.folders"), "[]");
 }
 
 TEST_F(UserDefaultsStorageTest, UnreadableFileIsMovedAsideBeforeItIsReplaced) {

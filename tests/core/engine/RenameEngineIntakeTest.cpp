@@ -132,6 +132,33 @@ TEST_F(Intake, JournalTestsKeepRenamedUndoneAndEditedFilesOut) {
     EXPECT_EQ(engine.queuedCount(), 1);
 }
 
+TEST_F(Intake, AFileTheEngineRenamedIsNotNewAgainWithoutAnyHistory) {
+    Settings historyOff;
+    historyOff.historyLimit = HistoryLimit::none;
+    engine.setSettings(historyOff);
+    // A name that has nothing of the template's shape, as a collision suffix or an edit can give.
+    fileSystem->write("/in/acme-invoice_2~final.pdf", "x", Date{500});
+    RenamedFiles renamed;
+    renamed.insert(fileSystem->attributes("/in/acme-invoice_2~final.pdf")->identity);
+    engine.setRenamedFiles(renamed);
+    ASSERT_TRUE(engine.journal().isEmpty());
+
+    for (const auto kind : {FileEventKind::appeared, FileEventKind::changed}) {
+        event("/in/acme-invoice_2~final.pdf", kind);
+        advance(5);
+    }
+    engine.sweep(std::nullopt, RenameEngine::Sweep::ordinary);
+    advance(5);
+    engine.recheckSettling();
+    EXPECT_FALSE(engine.hasWork());
+
+    // "Rename existing files too" offers it all the same.
+    engine.sweep(std::nullopt, RenameEngine::Sweep::forced);
+    advance(5);
+    engine.recheckSettling();
+    EXPECT_EQ(engine.queuedCount(), 1);
+}
+
 TEST_F(Intake, ARenameOutsideTheApplicationIsRecordedAsAnEdit) {
     fileSystem->write("/in/Mine.pdf", "x", Date{500});
     JournalEntry given;

@@ -152,6 +152,15 @@ TEST_F(Processing, FilesLeftAloneWithTheirReasons) {
         {"file gone at the rename",
          [](Rig& t) { t.fileSystem->setFailNextRename(FileSystemError::notFound("x")); },
          SkipReason::fileVanished},
+        {"another file written under the name while it was read",
+         [](Rig& t) {
+             *t.extractor = ScriptedExtractor(
+                 [&t](const fs::path& url, FileKind) -> Expected<ExtractedContent, ExtractionError> {
+                     t.fileSystem->replaceWithNewFile(url);
+                     return documentContent(url);
+                 });
+         },
+         SkipReason::fileVanished},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -166,6 +175,17 @@ TEST_F(Processing, FilesLeftAloneWithTheirReasons) {
             EXPECT_TRUE(t.proposer->requests.empty());
         }
     }
+}
+
+TEST_F(Processing, AFolderSwappedForALinkLosesTheFolderAndRenamesNothingElsewhere) {
+    fileSystem->addFolder("/elsewhere");
+    fileSystem->write("/elsewhere/scan.pdf", "%PDF someone else's", Date{500});
+    arrive("/in/scan.pdf");
+    fileSystem->replaceFolderWithLink("/in", "/elsewhere");
+    EXPECT_EQ(next(), EngineOutcome::folderAccessLost(folderA));
+    EXPECT_TRUE(fileSystem->exists("/elsewhere/scan.pdf"));
+    EXPECT_FALSE(fileSystem->exists("/elsewhere/Acme Invoice.pdf"));
+    EXPECT_TRUE(engine.journal().entries.empty());
 }
 
 TEST_F(Processing, ARefusedRenameLosesTheFolder) {

@@ -167,5 +167,52 @@ TEST(JournalStore, UnreadableFileStaysWhileItCannotBeKept) {
     EXPECT_EQ(RenameJournal::fromJsonText(*storage->read("journal.json")), fresh);
 }
 
+TEST(JournalStore, TheRecordOfRenamedFilesIsSavedBesideTheJournalWhateverTheLimit) {
+    RenamedFiles renamed;
+    renamed.insert(FileIdentity{"1", "vol"});
+    renamed.insert(FileIdentity{"2", "vol"});
+    for (const HistoryLimit limit : {HistoryLimit::hundred, HistoryLimit::none}) {
+        SCOPED_TRACE(std::string(limit.rawValue() == 0 ? "history off" : "history on"));
+        auto storage = std::make_shared<MemoryFileStorage>();
+        {
+            JournalStore store(storage, limit, clock);
+            RenameJournal journal(limit, {});
+            journal.record(entryNumber(1));
+            store.save(journal, renamed);
+        }
+        // Its own file: the journal's format is the same as before.
+        ASSERT_TRUE(storage->read("renamed.json"));
+        if (limit == HistoryLimit::none) {
+            EXPECT_FALSE(storage->read("journal.json"));
+        } else {
+            const auto journal = json::parse(*storage->read("journal.json"));
+            ASSERT_TRUE(journal);
+            EXPECT_EQ(journal->size(), 2u); // "entries" and "limit" only
+        }
+        const JournalStore reopened(storage, limit, clock);
+        EXPECT_EQ(reopened.renamedFiles(), renamed);
+    }
+}
+
+TEST(JournalStore, AnUnreadableRecordOfRenamedFilesStartsEmpty) {
+    auto storage = std::make_shared<MemoryFileStorage>(MemoryFileStorage::Files{{"renamed.json", "[1,2"}});
+    testing::ScopedLogRecording log;
+    const JournalStore store(storage, HistoryLimit::hundred, clock);
+    EXPECT_EQ(store.renamedFiles().count(), 0u);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(JournalStore, AFileThatCannotBeWrittenIsLoggedAtStart) {
+    auto storage = std::make_shared<MemoryFileStorage>();
+    storage->setWriteProblem("journal.json", StorageError{"journal.json: Is a directory"});
+    testing::ScopedLogRecording log;
+    const JournalStore store(storage, HistoryLimit::hundred, clock);
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front().level, log::Level::error);
+    EXPECT_NE(lines.front().message.find("journal.json cannot be written"), std::string::npos);
+    EXPECT_NE(lines.front().message.find("Is a directory"), std::string::npos);
+}
+
 } // namespace
 } // namespace orrinel

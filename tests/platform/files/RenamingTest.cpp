@@ -35,5 +35,31 @@ TEST(Renaming, AMissingSourceIsNoSuchFile) {
               std::make_error_condition(std::errc::no_such_file_or_directory));
 }
 
+TEST(Renaming, WithinAnOpenFolderNeverLeavesIt) {
+    TemporaryFolder temp;
+    temp.write("in/sub/scan.pdf", "mine");
+    temp.write("outside/scan.pdf", "theirs");
+    ASSERT_EQ(::symlink((temp / "outside").c_str(), (temp / "in/link").c_str()), 0);
+    auto folder = openFolderWithoutFollowing(temp / "in");
+    ASSERT_TRUE(folder);
+
+    auto sub = openFolderBelow(*folder, "sub");
+    ASSERT_TRUE(sub);
+    EXPECT_FALSE(renameWithoutReplacingAt(*sub, "scan.pdf", "Invoice.pdf"));
+    EXPECT_EQ(TemporaryFolder::read(temp / "in/sub/Invoice.pdf"), "mine");
+    temp.write("in/sub/taken.pdf", "other");
+    EXPECT_EQ(renameWithoutReplacingAt(*sub, "Invoice.pdf", "taken.pdf"), std::errc::file_exists);
+    EXPECT_EQ(renameWithoutReplacingAt(*sub, "Invoice.pdf", "../Invoice.pdf"), std::errc::invalid_argument);
+
+    // Links are never entered, nor is the folder climbed out of.
+    for (const char* relative : {"link", "sub/../link", "..", "sub/../../outside"}) {
+        SCOPED_TRACE(relative);
+        EXPECT_FALSE(openFolderBelow(*folder, relative));
+    }
+    EXPECT_FALSE(openFolderWithoutFollowing(temp / "in/link"));
+    EXPECT_TRUE(openFolderBelow(*folder, ""));
+    EXPECT_EQ(TemporaryFolder::read(temp / "outside/scan.pdf"), "theirs");
+}
+
 } // namespace
 } // namespace orrinel::platform

@@ -1,0 +1,295 @@
+// The engine over the live file system in a real temporary folder: what only shows on a real disk.
+#include "adapters/system/ApplicationSupportStorage.h"
+#include "adapters/system/LiveFileSystem.h"
+#include "core/engine/RenameEngine.h"
+#include "core/model/JournalStore.h"
+#include "core/model/MutableClock.h"
+#include "tests/core/engine/support/ScriptedServices.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace orrinel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScriptedExtractor;
+using testing::ScriptedProposer;
+using testing::TemporaryFolder;
+
+const Uuid folderID = *Uuid::parse("00000000-0000-0000-0000-0000000000A1");
+const WorkConditions running{};
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void put(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Names in a folder, sorted; hidden ones included, so that a stranded temporary name would show.
+// A document of the burst: ten share a first line.
+std::string document(int i) {
+    return "Batch " + std::to_string(i / 10) + "\ndocument " + std::to_string(i);
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A real watched folder, an engine over the live file system, and scripted reading and naming: every file
+// is read by its bytes and named after its first line, which ten documents share, so the folder fills with
+// "Acme Batch 1", "Acme Batch 1 2", ... as a burst of similar documents does.
+class LiveRig {
+public:
+    explicit LiveRig(HistoryLimit limit, RenameJournal journal = {}, RenamedFiles renamed = {}) {
+        fs::create_directories(in);
+        journal.setLimit(limit);
+        Settings settings;
+        settings.historyLimit = limit;
+        engine = std::make_unique<RenameEngine>(fileSystem, extractor, proposer, nullptr, clock, settings,
+                                                std::move(journal), 0.0);
+        engine->setRenamedFiles(std::move(renamed));
+        register_(in);
+    }
+
+    void register_(const fs::path& url) {
+        WatchedFolder folder;
+        folder.id = folderID;
+        folder.name = url.filename().string();
+        folder.displayPath = url.string();
+        folder.renamesExistingFiles = true;
+        engine->setFolders({{folder, url}});
+    }
+
+    // What the watcher reports for a file that was written: it appears, then it is seen again unchanged.
+    void arrive(const fs::path& url) {
+        engine->handle(FileEvent{folderID, url, FileEventKind::appeared, clock->now(), WorkOrigin::arrival});
+        engine->handle(FileEvent{folderID, url, FileEventKind::changed, clock->now(), WorkOrigin::arrival});
+    }
+    // Every file now in the folder reported again, as the events of the engine's own renames come in after
+    // the drain that made them.
+    void reportEverything() {
+        for (const auto& name : namesIn(in)) {
+            arrive(in / name);
+        }
+        engine->recheckSettling();
+    }
+    std::vector<EngineOutcome> drain() { return engine->drainAll(running); }
+
+    static int renamedCount(const std::vector<EngineOutcome>& outcomes) {
+        return static_cast<int>(
+            std::count_if(outcomes.begin(), outcomes.end(), [](const EngineOutcome& outcome) {
+                return std::holds_alternative<EngineOutcome::Renamed>(outcome.value);
+            }));
+    }
+
+    TemporaryFolder temp;
+    fs::path in = fs::path(temp.path()) / "in";
+    std::shared_ptr<LiveFileSystem> fileSystem = std::make_shared<LiveFileSystem>();
+    std::shared_ptr<MutableClock> clock = std::make_shared<MutableClock>(Date{1000});
+    // Called with the path and kind before each read; a test may change the disk there.
+    std::function<void(const fs::path&)> beforeReading;
+    std::map<std::string, int> readsByContent;
+    std::shared_ptr<ScriptedExtractor> extractor = std::make_shared<ScriptedExtractor>(
+        [this](const fs::path& url, FileKind) -> Expected<ExtractedContent, ExtractionError> {
+            if (beforeReading) {
+                beforeReading(url);
+            }
+            ExtractedContent content;
+            content.sourceFilename = url.filename().string();
+            content.text = contents(url);
+            content.pageCount = 1;
+            ++readsByContent[*content.text];
+            return content;
+        });
+    std::shared_ptr<ScriptedProposer> proposer = std::make_shared<ScriptedProposer>(
+        [](const NamingRequest& request) -> Expected<RawProposal, ProposalError> {
+            // The title is the document's first line, which a batch of ten documents shares.
+            const std::string text = request.excerpt.value_or("Invoice");
+            return RawProposal(
+                {{NameToken::sender, "Acme"}, {NameToken::title, text.substr(0, text.find('\n'))}}, 0.9,
+                NamingBasis::model);
+        });
+    std::unique_ptr<RenameEngine> engine;
+};
+
+void expectEachReadOnce(const std::map<std::string, int>& reads, int files) {
+    EXPECT_EQ(static_cast<int>(reads.size()), files);
+    for (const auto& [content, count] : reads) {
+        EXPECT_EQ(count, 1) << content << " was read " << count << " times";
+    }
+}
+
+TEST(RenameSafety, ABurstBeyondTheHistoryIsRenamedOnceAlsoWithHistoryOff) {
+    constexpr int files = 150; // more than the history of 100 keeps
+    for (const HistoryLimit limit : {HistoryLimit::hundred, HistoryLimit::none}) {
+        SCOPED_TRACE(limit.rawValue());
+        LiveRig rig(limit);
+        for (int i = 0; i < files; ++i) {
+            put(rig.in / ("scan " + std::to_string(i) + ".pdf"), document(i));
+        }
+        for (const auto& name : namesIn(rig.in)) {
+            rig.arrive(rig.in / name);
+        }
+        EXPECT_EQ(LiveRig::renamedCount(rig.drain()), files);
+
+        // The events of those renames, and later looks at the folder, find nothing new.
+        for (int round = 0; round < 2; ++round) {
+            rig.reportEverything();
+            rig.engine->sweep(std::nullopt, RenameEngine::Sweep::ordinary);
+            rig.engine->recheckSettling();
+            EXPECT_EQ(LiveRig::renamedCount(rig.drain()), 0);
+        }
+        expectEachReadOnce(rig.readsByContent, files);
+        const auto names = namesIn(rig.in);
+        EXPECT_EQ(names.size(), static_cast<std::size_t>(files));
+        EXPECT_EQ(
+            std::count_if(names.begin(), names.end(), [](const auto& n) { return n.starts_with("scan"); }),
+            0);
+    }
+}
+
+TEST(RenameSafety, AfterARestartInTheMiddleOfADrainNothingIsRenamedTwice) {
+    constexpr int files = 120;
+    for (const HistoryLimit limit : {HistoryLimit::hundred, HistoryLimit::none}) {
+        SCOPED_TRACE(limit.rawValue());
+        TemporaryFolder data;
+        auto storage = std::make_shared<ApplicationSupportStorage>(data.path());
+        std::map<std::string, int> reads;
+        fs::path in;
+        {
+            LiveRig first(limit);
+            in = first.in;
+            // The folder outlives the first rig's temporary folder for the second run.
+            for (int i = 0; i < files; ++i) {
+                put(in / ("scan " + std::to_string(i) + ".pdf"), document(i));
+            }
+            for (const auto& name : namesIn(in)) {
+                first.arrive(in / name);
+            }
+            JournalStore store(storage, limit, *first.clock);
+            // Killed after 70 renames: each was saved as it happened.
+            for (int i = 0; i < 70; ++i) {
+                ASSERT_TRUE(first.engine->processNext(running));
+                store.save(first.engine->journal(), first.engine->renamedFiles());
+            }
+            reads = first.readsByContent;
+            fs::rename(in, data / "in");
+        }
+        in = data / "in";
+
+        JournalStore store(storage, limit, MutableClock(Date{2000}));
+        LiveRig second(limit, store.journal(), store.renamedFiles());
+        fs::remove_all(second.in);
+        second.register_(in);
+        second.in = in;
+        second.engine->sweep(std::nullopt, RenameEngine::Sweep::ordinary);
+        second.engine->recheckSettling();
+        EXPECT_EQ(LiveRig::renamedCount(second.drain()), files - 70);
+        second.reportEverything();
+        EXPECT_EQ(LiveRig::renamedCount(second.drain()), 0);
+
+        for (const auto& [content, count] : second.readsByContent) {
+            reads[content] += count;
+        }
+        expectEachReadOnce(reads, files);
+    }
+}
+
+TEST(RenameSafety, AFolderSwappedForALinkBeforeTheRenameRenamesNothingElsewhere) {
+    LiveRig rig(HistoryLimit::hundred);
+    const fs::path other = fs::path(rig.temp.path()) / "other";
+    fs::create_directories(other);
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "scan " + std::to_string(i) + ".pdf";
+        put(rig.in / name, "watched " + std::to_string(i));
+        put(other / name, "someone else's " + std::to_string(i));
+        rig.arrive(rig.in / name);
+    }
+    ASSERT_EQ(rig.engine->queuedCount(), 5);
+    const auto otherBefore = namesIn(other);
+
+    // Between queueing and renaming the watched folder goes and a link to another folder takes its name.
+    const fs::path moved = fs::path(rig.temp.path()) / "in-moved";
+    fs::rename(rig.in, moved);
+    fs::create_directory_symlink(other, rig.in);
+    const auto outcomes = rig.drain();
+    ASSERT_FALSE(outcomes.empty());
+    for (const auto& outcome : outcomes) {
+        ASSERT_TRUE(std::holds_alternative<EngineOutcome::FolderAccessLost>(outcome.value));
+        EXPECT_EQ(std::get<EngineOutcome::FolderAccessLost>(outcome.value).folderID, folderID);
+    }
+    EXPECT_EQ(namesIn(other), otherBefore);
+    EXPECT_EQ(namesIn(moved), otherBefore);
+    EXPECT_TRUE(rig.engine->journal().isEmpty());
+}
+
+TEST(RenameSafety, ASubfolderSwappedForALinkOutsideRenamesNothingThere) {
+    LiveRig rig(HistoryLimit::hundred);
+    const fs::path outside = fs::path(rig.temp.path()) / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(rig.in / "sub");
+    put(rig.in / "sub" / "scan.pdf", "inside");
+    put(outside / "scan.pdf", "outside");
+    rig.arrive(rig.in / "sub" / "scan.pdf");
+    ASSERT_EQ(rig.engine->queuedCount(), 1);
+
+    fs::rename(rig.in / "sub", fs::path(rig.temp.path()) / "sub-moved");
+    fs::create_directory_symlink(outside, rig.in / "sub");
+    const auto outcomes = rig.drain();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(LiveRig::renamedCount(outcomes), 0);
+    EXPECT_EQ(namesIn(outside), std::vector<std::string>{"scan.pdf"});
+}
+
+TEST(RenameSafety, AFileReplacedAfterReadingIsLeftAloneAndStartsOver) {
+    LiveRig rig(HistoryLimit::hundred);
+    const fs::path file = rig.in / "scan.pdf";
+    put(file, "the first letter");
+    rig.arrive(file);
+    // While the first file is read, another program writes a new file under its name.
+    rig.beforeReading = [&](const fs::path& url) {
+        rig.beforeReading = nullptr;
+        const fs::path next = rig.in / ".scan.pdf.part";
+        put(next, "a new letter");
+        fs::rename(next, url);
+    };
+    const auto outcomes = rig.drain();
+    ASSERT_EQ(outcomes.size(), 1u);
+    const auto* left = std::get_if<EngineOutcome::LeftAlone>(&outcomes.front().value);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->reason, SkipReason::fileVanished);
+    EXPECT_EQ(namesIn(rig.in), std::vector<std::string>{"scan.pdf"});
+    EXPECT_EQ(contents(file), "a new letter");
+    EXPECT_TRUE(rig.engine->journal().isEmpty());
+
+    // Its own events start the new file over: read afresh, and named from what it holds.
+    const auto identity = LiveFileSystem::identity(file);
+    ASSERT_TRUE(identity);
+    rig.arrive(file);
+    EXPECT_EQ(LiveRig::renamedCount(rig.drain()), 1);
+    EXPECT_EQ(rig.readsByContent["a new letter"], 2);
+    ASSERT_EQ(rig.engine->journal().count(), 1u);
+    const JournalEntry entry = rig.engine->journal().entries.front();
+    EXPECT_EQ(entry.identity, *identity);
+    EXPECT_EQ(namesIn(rig.in), std::vector<std::string>{entry.newName});
+}
+
+} // namespace
+} // namespace orrinel
