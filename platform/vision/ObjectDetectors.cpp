@@ -32,8 +32,9 @@ constexpr int catShareOfShorterSide = 8;
 // playing ball (0.88). So it names only what stands out more than anything on the set, and people are found
 // by their faces.
 constexpr double minimumPersonWeight = 2.0;
-// Finer steps find more people; coarser ones lose those walking by.
-constexpr double personScaleStep = 1.05;
+// Finer steps find more people walking by, but none of them clears the score above; coarser steps halve the
+// work.
+constexpr double personScaleStep = 1.1;
 
 bool load(cv::CascadeClassifier& cascade, const std::filesystem::path& file) {
     std::error_code error;

@@ -113,11 +113,20 @@ std::optional<Date> parseExifDate(std::string_view text) {
 }
 
 Expected<ExtractedContent, ExtractionError> extractImage(const std::filesystem::path& file) {
-    auto image = imagefile::decodeFirstImage(file);
+    ImageProperties properties = imagefile::readProperties(file).value_or(ImageProperties{});
+    // No step needs more than `recognitionSize` pixels across: a large photo whose size the file states is
+    // decoded at the smallest fraction that still gives that many.
+    int reduction = 1;
+    if (properties.pixelWidth && properties.pixelHeight) {
+        const int longer = std::max(*properties.pixelWidth, *properties.pixelHeight);
+        while (reduction < 8 && longer / (reduction * 2) >= recognitionSize) {
+            reduction *= 2;
+        }
+    }
+    auto image = imagefile::decodeFirstImage(file, reduction);
     if (!image) {
         return unexpected(ExtractionError::unreadable(file.filename().string()));
     }
-    ImageProperties properties = imagefile::readProperties(file).value_or(ImageProperties{});
 
     ExtractedContent content;
     content.sourceFilename = file.filename().string();
