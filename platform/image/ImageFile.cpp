@@ -126,11 +126,29 @@ std::optional<ImageProperties> readProperties(const std::filesystem::path& file)
 }
 
 std::optional<Bitmap> decodeFirstImage(const std::filesystem::path& file) {
+    return decodeFirstImage(file, 1);
+}
+
+std::optional<Bitmap> decodeFirstImage(const std::filesystem::path& file, int reduction) {
     try {
         if (isHeif(file)) {
             return decodeHeif(file);
         }
-        cv::Mat decoded = cv::imread(file.string(), cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        int mode = cv::IMREAD_COLOR;
+        switch (reduction) {
+        case 2:
+            mode = cv::IMREAD_REDUCED_COLOR_2;
+            break;
+        case 4:
+            mode = cv::IMREAD_REDUCED_COLOR_4;
+            break;
+        case 8:
+            mode = cv::IMREAD_REDUCED_COLOR_8;
+            break;
+        default:
+            break;
+        }
+        cv::Mat decoded = cv::imread(file.string(), mode | cv::IMREAD_IGNORE_ORIENTATION);
         if (decoded.empty()) {
             return std::nullopt;
         }

@@ -30,5 +30,10 @@ std::optional<ImageProperties> readProperties(const std::filesystem::path& file)
 // The first image of the file (further frames and pages are never read), with no orientation applied.
 std::optional<Bitmap> decodeFirstImage(const std::filesystem::path& file);
 
+// The same at a half, a quarter or an eighth of its size on each side (`reduction` 2, 4 or 8; 1 is the whole
+// picture): a JPEG is decoded at that size, which takes a fraction of the work; other formats are decoded
+// whole and scaled down, and HEIC and AVIF stay whole.
+std::optional<Bitmap> decodeFirstImage(const std::filesystem::path& file, int reduction);
+
 } // namespace imagefile
 } // namespace orrinel

@@ -1,6 +1,7 @@
 #include "platform/ocr/TextRecognizer.h"
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
@@ -14,6 +15,10 @@ struct TextDeleter {
 };
 
 } // namespace
+
+struct TextRecognizer::Engine {
+    tesseract::TessBaseAPI api;
+};
 
 std::string TextRecognizer::tesseractLanguage(std::string_view languageTag) {
     std::string_view primary = languageTag.substr(0, languageTag.find_first_of("-_"));
@@ -29,7 +34,8 @@ std::string TextRecognizer::tesseractLanguage(std::string_view languageTag) {
     return std::string(primary);
 }
 
-TextRecognizer::TextRecognizer(std::vector<std::string> languageTags) {
+TextRecognizer::TextRecognizer(std::vector<std::string> languageTags, std::chrono::milliseconds effortLimit)
+    : m_effortLimit(effortLimit) {
     std::vector<std::string> seen;
     for (const auto& tag : languageTags) {
         std::string language = tesseractLanguage(tag);
@@ -48,17 +54,32 @@ Expected<std::vector<std::string>, std::string> TextRecognizer::recogniseLines(c
     if (image.isEmpty() || image.pixels.size() < static_cast<size_t>(image.bytesPerRow()) * image.height) {
         return unexpected(std::string("The image is empty."));
     }
-    tesseract::TessBaseAPI api;
-    // Tesseract writes its diagnostics to standard error unless told where else.
-    api.SetVariable("debug_file", "/dev/null");
-    if (api.Init(nullptr, m_languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
-        return unexpected("The recognition data for " + m_languages + " could not be loaded.");
+    std::lock_guard lock(m_mutex);
+    if (!m_engine) {
+        auto engine = std::make_unique<Engine>();
+        // Tesseract writes its diagnostics to standard error unless told where else.
+        engine->api.SetVariable("debug_file", "/dev/null");
+        if (engine->api.Init(nullptr, m_languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+            return unexpected("The recognition data for " + m_languages + " could not be loaded.");
+        }
+        m_engine = std::move(engine);
     }
+    tesseract::TessBaseAPI& api = m_engine->api;
+    // What this picture left behind goes before the next; the language data stays.
+    struct Cleared {
+        tesseract::TessBaseAPI& api;
+        ~Cleared() { api.Clear(); }
+    } cleared{api};
     api.SetPageSegMode(tesseract::PSM_AUTO);
     api.SetImage(image.pixels.data(), image.width, image.height, image.bytesPerPixel(), image.bytesPerRow());
     // Our bitmaps carry no resolution; pages are rendered at about 150 dots per inch.
     api.SetSourceResolution(150);
-    if (api.Recognize(nullptr) != 0) {
+    tesseract::ETEXT_DESC monitor;
+    monitor.set_deadline_msecs(static_cast<int32_t>(m_effortLimit.count()));
+    if (api.Recognize(&monitor) != 0) {
+        if (monitor.deadline_exceeded()) {
+            return unexpected(std::string("Text recognition took too long."));
+        }
         return unexpected(std::string("Text recognition failed."));
     }
     std::vector<std::string> lines;
@@ -81,5 +102,7 @@ Expected<std::vector<std::string>, std::string> TextRecognizer::recogniseLines(c
     } while (it->Next(tesseract::RIL_TEXTLINE));
     return lines;
 }
+
+TextRecognizer::~TextRecognizer() = default;
 
 } // namespace orrinel

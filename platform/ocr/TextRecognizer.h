@@ -3,6 +3,9 @@
 #include "core/foundation/Expected.h"
 #include "platform/bitmap/Bitmap.h"
 
+#include <chrono>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,11 +13,20 @@
 namespace orrinel {
 
 // Text recognition over tesseract: the most accurate engine, with its dictionaries for language correction.
+// The engine and its language data are loaded on first use and kept for the next picture, since loading them
+// takes longer than reading most pictures; one picture is read at a time.
 class TextRecognizer {
 public:
+    // Recognising the words of one picture stops after this long; what was found until then is dropped.
+    static constexpr std::chrono::milliseconds defaultEffortLimit{8'000};
+
     // Language tags in order of preference ("de-CH", "en-US", ...); each maps to the tesseract data of its
     // language, repeats dropped.
-    explicit TextRecognizer(std::vector<std::string> languageTags);
+    explicit TextRecognizer(std::vector<std::string> languageTags,
+                            std::chrono::milliseconds effortLimit = defaultEffortLimit);
+    ~TextRecognizer();
+    TextRecognizer(const TextRecognizer&) = delete;
+    TextRecognizer& operator=(const TextRecognizer&) = delete;
 
     // The recognised lines in reading order, each without its line break; the error is tesseract's complaint.
     Expected<std::vector<std::string>, std::string> recogniseLines(const Bitmap& image) const;
@@ -25,7 +37,12 @@ public:
     static std::string tesseractLanguage(std::string_view languageTag);
 
 private:
+    struct Engine;
+
     std::string m_languages;
+    std::chrono::milliseconds m_effortLimit;
+    mutable std::mutex m_mutex;
+    mutable std::unique_ptr<Engine> m_engine; // guarded by m_mutex
 };
 
 } // namespace orrinel

@@ -10,10 +10,11 @@ namespace orrinel {
 
 // OpenCV's detectors: the Haar cascades for frontal faces and frontal cat faces from opencv-data, and the HOG
 // people detector. All three look at one grey copy of the picture, scaled down so its longer side is at most
-// `analysisSize` pixels.
+// `analysisSize` pixels: enough for a face a twenty-fifth of the picture high, and what keeps a 12-megapixel
+// photo within a fraction of a second on one core.
 class ObjectDetectors {
 public:
-    static constexpr int analysisSize = 1024;
+    static constexpr int analysisSize = 800;
 
     static std::filesystem::path defaultCascadeFolder();
 

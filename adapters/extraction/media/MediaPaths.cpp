@@ -5,12 +5,14 @@
 #include "core/foundation/Text.h"
 #include "core/naming/SceneLabels.h"
 #include "platform/image/ImageFile.h"
+#include "platform/image/ScaledCopy.h"
 #include "platform/ocr/TextRecognizer.h"
 #include "platform/video/MovieFile.h"
 #include "platform/vision/DetectorClassifier.h"
 #include "platform/vision/ObjectDetectors.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace orrinel::extraction {
 namespace {
@@ -20,6 +22,17 @@ using numbers::fixedDigits;
 const TextRecognizer& recognizer() {
     static const TextRecognizer shared(
         std::vector<std::string>(recognitionLanguages.begin(), recognitionLanguages.end()));
+    return shared;
+}
+
+// The cascades are loaded once; OpenCV's detectors are not to be run from two threads at once.
+struct SharedDetectors {
+    std::mutex mutex;
+    ObjectDetectors detectors;
+};
+
+SharedDetectors& detectors() {
+    static SharedDetectors shared;
     return shared;
 }
 
@@ -63,13 +76,19 @@ Expected<std::string, ExtractionError> recogniseText(const Bitmap& image) {
 
 Looked look(const Bitmap& image) {
     Looked looked;
-    if (auto lines = recognizer().recogniseLines(image); lines && !lines->empty()) {
+    // One grey copy serves both: text recognition reads it as it is, the detectors shrink it further.
+    const Bitmap reduced = imagefile::scaledGreyCopy(image, recognitionSize);
+    if (auto lines = recognizer().recogniseLines(reduced); lines && !lines->empty()) {
         looked.text = joinedLines(*lines);
     }
-    ObjectDetectors detectors;
-    Sightings seen = detectors.see(image);
+    Sightings seen;
+    {
+        auto& shared = detectors();
+        std::lock_guard lock(shared.mutex);
+        seen = shared.detectors.see(reduced);
+    }
     std::vector<SceneLabels::Classification> pairs;
-    for (const auto& classification : DetectorClassifier().classify(image, seen)) {
+    for (const auto& classification : DetectorClassifier().classify(reduced, seen)) {
         pairs.push_back({classification.identifier, classification.confidence});
     }
     looked.labels = SceneLabels::select(pairs);
@@ -94,11 +113,20 @@ std::optional<Date> parseExifDate(std::string_view text) {
 }
 
 Expected<ExtractedContent, ExtractionError> extractImage(const std::filesystem::path& file) {
-    auto image = imagefile::decodeFirstImage(file);
+    ImageProperties properties = imagefile::readProperties(file).value_or(ImageProperties{});
+    // No step needs more than `recognitionSize` pixels across: a large photo whose size the file states is
+    // decoded at the smallest fraction that still gives that many.
+    int reduction = 1;
+    if (properties.pixelWidth && properties.pixelHeight) {
+        const int longer = std::max(*properties.pixelWidth, *properties.pixelHeight);
+        while (reduction < 8 && longer / (reduction * 2) >= recognitionSize) {
+            reduction *= 2;
+        }
+    }
+    auto image = imagefile::decodeFirstImage(file, reduction);
     if (!image) {
         return unexpected(ExtractionError::unreadable(file.filename().string()));
     }
-    ImageProperties properties = imagefile::readProperties(file).value_or(ImageProperties{});
 
     ExtractedContent content;
     content.sourceFilename = file.filename().string();

@@ -20,6 +20,11 @@ namespace orrinel::extraction {
 // Recognition languages in order of preference.
 inline constexpr std::array<std::string_view, 4> recognitionLanguages = {"de-CH", "de-DE", "fr-CH", "en-US"};
 
+// Pictures are read from a grey copy no longer than this on its longer side. A page photographed whole at
+// 12 megapixels keeps text of ordinary size readable at this size, while text recognition over a finely
+// textured photo (foliage, gravel) stays well under a second instead of many.
+inline constexpr int recognitionSize = 1600;
+
 // What one look at a picture found.
 struct Looked {
     std::optional<std::string> text; // recognised lines joined by "\n"; absent when there was none

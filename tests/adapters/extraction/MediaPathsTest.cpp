@@ -142,6 +142,32 @@ TEST(MediaPaths, APictureOfTextGivesItsLinesAndAScreenshotTakesTheSamePath) {
     EXPECT_EQ(asScreenshot->pixelWidth, 1240);
 }
 
+TEST(MediaPaths, APagePhotographedWholeAtTwelveMegapixelsIsStillRead) {
+    testing::TemporaryFolder folder;
+    testing::PdfWriter pdf;
+    // 24-point type on a page twice A4 each way: filling the photo's height, its letters are as large as
+    // 12-point type on an A4 page photographed whole.
+    pdf.pageWidth = 2 * 595;
+    pdf.pageHeight = 2 * 842;
+    pdf.addTextPage({"Rechnung Nummer 4711", "", "Bitte bezahlen Sie bis Freitag"});
+    pdf.write(folder.file("page.pdf"));
+    Bitmap page = PdfDocument::open(folder.file("page.pdf"))->renderPage(0, 2050, 2900).value();
+    ASSERT_EQ(page.format, Bitmap::Format::gray);
+
+    // The page on a dark desk, in a 4000 × 3000 photo.
+    Bitmap photo{4000, 3000, Bitmap::Format::rgb, std::vector<uint8_t>(4000 * 3000 * 3, 70)};
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            uint8_t* pixel = &photo.pixels[((static_cast<size_t>(y) + 50) * photo.width + x + 975) * 3];
+            pixel[0] = pixel[1] = pixel[2] = page.pixels[static_cast<size_t>(y) * page.width + x];
+        }
+    }
+    Looked looked = look(photo);
+    ASSERT_TRUE(looked.text);
+    EXPECT_NE(looked.text->find("Rechnung Nummer 4711"), std::string::npos) << *looked.text;
+    EXPECT_NE(looked.text->find("Bitte bezahlen Sie bis Freitag"), std::string::npos) << *looked.text;
+}
+
 TEST(MediaPaths, LookingAtNothingFindsNothing) {
     Looked looked = look(Bitmap{});
     EXPECT_EQ(looked, Looked{});

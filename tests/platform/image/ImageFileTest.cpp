@@ -71,6 +71,33 @@ TEST(ImageFile, DecodesTheCommonFormatsToRgb) {
     }
 }
 
+TEST(ImageFile, DecodesAtAFractionOfItsSizeOnRequest) {
+    TemporaryFolder folder;
+    struct Case {
+        const char* name;
+        int reduction;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"photo.jpg", 1, 800, 600}, {"photo.jpg", 2, 400, 300},
+        {"photo.jpg", 4, 200, 150}, {"photo.jpg", 8, 100, 75},
+        {"photo.png", 4, 200, 150}, {"photo.jpg", 3, 800, 600}, // no such fraction
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + std::to_string(c.reduction));
+        auto file = folder.file(c.name);
+        testing::writePicture(file, testing::gradient(800, 600));
+        auto picture = imagefile::decodeFirstImage(file, c.reduction);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, c.width);
+        EXPECT_EQ(picture->height, c.height);
+        EXPECT_EQ(picture->format, Bitmap::Format::rgb);
+        // Still the same picture: the gradient runs from dark at the left to bright at the right.
+        EXPECT_LT(picture->pixels[0], 16);
+        EXPECT_GT(picture->pixels[static_cast<size_t>(picture->bytesPerRow()) - 3], 239);
+    }
+}
+
 TEST(ImageFile, HeicIsDecodedThroughLibheif) {
     TemporaryFolder folder;
     auto file = folder.file("IMG_0001.HEIC");
