@@ -11,31 +11,18 @@
 
 namespace orrinel {
 
-FoundationModelProposer::FoundationModelProposer(std::chrono::nanoseconds timeout)
-    : FoundationModelProposer(sharedProbe(), timeout) {}
-
 FoundationModelProposer::FoundationModelProposer(std::shared_ptr<ModelServerProbe> probe,
                                                  std::chrono::nanoseconds timeout)
     : m_probe(std::move(probe)), m_timeout(timeout) {}
 
-std::shared_ptr<ModelServerProbe> FoundationModelProposer::sharedProbe() {
-    // One probe for every proposer of the process: the engine's and the shell's read the same finding.
-    static std::mutex mutex;
-    static std::weak_ptr<ModelServerProbe> shared;
-    std::lock_guard lock(mutex);
-    auto probe = shared.lock();
-    if (!probe) {
-        probe = std::make_shared<ModelServerProbe>();
-        shared = probe;
-    }
-    return probe;
-}
-
 ModelAvailability FoundationModelProposer::availabilityOf(const ModelServerStatus& status) {
     switch (status.state) {
-    case ModelServerStatus::State::ready: return ModelAvailability::available;
-    case ModelServerStatus::State::loading: return ModelAvailability::notReady;
-    case ModelServerStatus::State::noServer: return ModelAvailability::appleIntelligenceOff;
+    case ModelServerStatus::State::ready:
+        return ModelAvailability::available;
+    case ModelServerStatus::State::loading:
+        return ModelAvailability::notReady;
+    case ModelServerStatus::State::noServer:
+        return ModelAvailability::appleIntelligenceOff;
     }
     return ModelAvailability::notEligible;
 }
@@ -88,26 +75,36 @@ Expected<RawProposal, ProposalError> FoundationModelProposer::generate(const Nam
 RawProposal FoundationModelProposer::score(const ProposedFields& answer, const NamingRequest& request) {
     const ProposedFieldValues fields{answer.title, answer.sender, answer.subject, answer.amount, answer.date};
     auto values = fields.values();
-    const double confidence = std::clamp(Grounding::modelConfidence(Grounding::score(values, request)), 0.0, 1.0);
+    const double confidence =
+        std::clamp(Grounding::modelConfidence(Grounding::score(values, request)), 0.0, 1.0);
     return RawProposal{std::move(values), confidence, NamingBasis::model};
 }
 
 ProposalError FoundationModelProposer::mapGenerationError(const GenerationError& error) {
     using Case = GenerationError::Case;
     switch (error.kind) {
-    case Case::exceededContextWindowSize: return ProposalError::malformed("the prompt exceeded the context window");
-    case Case::assetsUnavailable: return ProposalError::unavailable(ModelAvailability::notReady);
+    case Case::exceededContextWindowSize:
+        return ProposalError::malformed("the prompt exceeded the context window");
+    case Case::assetsUnavailable:
+        return ProposalError::unavailable(ModelAvailability::notReady);
     case Case::guardrailViolation:
-    case Case::refusal: return ProposalError::refused();
-    case Case::unsupportedLanguageOrLocale: return ProposalError::unavailable(ModelAvailability::notEligible);
+    case Case::refusal:
+        return ProposalError::refused();
+    case Case::unsupportedLanguageOrLocale:
+        return ProposalError::unavailable(ModelAvailability::notEligible);
     case Case::rateLimited:
-    case Case::concurrentRequests: return ProposalError::timedOut();
+    case Case::concurrentRequests:
+        return ProposalError::timedOut();
     case Case::unsupportedGuide:
     case Case::decodingFailure:
-    case Case::other: return ProposalError::malformed(error.description);
-    // Not generation errors: a server that is gone reads as the model switched off, as the availability would.
-    case Case::serverUnreachable: return ProposalError::unavailable(ModelAvailability::appleIntelligenceOff);
-    case Case::cancelled: return ProposalError::timedOut();
+    case Case::other:
+        return ProposalError::malformed(error.description);
+    // Not generation errors: a server that is gone reads as the model switched off, as the availability
+    // would.
+    case Case::serverUnreachable:
+        return ProposalError::unavailable(ModelAvailability::appleIntelligenceOff);
+    case Case::cancelled:
+        return ProposalError::timedOut();
     }
     return ProposalError::malformed(error.description);
 }

@@ -16,30 +16,31 @@
 
 namespace orrinel {
 
-// The live name proposer: asks the local language model for the five name fields of one file and scores how far
-// the answer is borne out by the file's own evidence. Nothing about the file leaves the loopback interface.
+// The live name proposer: asks the local language model for the five name fields of one file and scores how
+// far the answer is borne out by the file's own evidence. Nothing about the file leaves the loopback
+// interface.
 class FoundationModelProposer : public NameProposer {
 public:
     static constexpr std::chrono::seconds defaultTimeout{30};
 
-    // Over the process's one probe of the well-known local model servers.
-    explicit FoundationModelProposer(std::chrono::nanoseconds timeout = defaultTimeout);
-    FoundationModelProposer(std::shared_ptr<ModelServerProbe> probe, std::chrono::nanoseconds timeout);
+    // Over the probe of the local model servers that the composition made; proposers that share one read the
+    // same finding.
+    explicit FoundationModelProposer(std::shared_ptr<ModelServerProbe> probe,
+                                     std::chrono::nanoseconds timeout = defaultTimeout);
 
     // From the latest look for a server, so reading it never waits on the network.
     ModelAvailability availability() const override;
-    // A stop request ends the race at once; the call still returns only after the request to the server ended,
-    // and reads as timedOut, the case of a proposal that came too late.
-    Expected<RawProposal, ProposalError> propose(const NamingRequest& request, std::stop_token stop = {}) override;
+    // A stop request ends the race at once; the call still returns only after the request to the server
+    // ended, and reads as timedOut, the case of a proposal that came too late.
+    Expected<RawProposal, ProposalError> propose(const NamingRequest& request,
+                                                 std::stop_token stop = {}) override;
 
     // One generation and its scoring, without a time limit.
-    Expected<RawProposal, ProposalError> generate(const NamingRequest& request, const ModelServerStatus& server,
-                                                  std::stop_token stop) const;
+    Expected<RawProposal, ProposalError>
+    generate(const NamingRequest& request, const ModelServerStatus& server, std::stop_token stop) const;
     static RawProposal score(const ProposedFields& answer, const NamingRequest& request);
     static ProposalError mapGenerationError(const GenerationError& error);
     static ModelAvailability availabilityOf(const ModelServerStatus& status);
-
-    static std::shared_ptr<ModelServerProbe> sharedProbe();
 
 private:
     std::shared_ptr<ModelServerProbe> m_probe;

@@ -3,19 +3,7 @@
 #include "core/model/Orrinel.h"
 #include "platform/files/XdgDirectories.h"
 
-#include <memory>
-#include <mutex>
-
 namespace orrinel {
-namespace {
-
-std::mutex clientMutex;
-std::shared_ptr<AnalyticsClient>& sharedClient() {
-    static std::shared_ptr<AnalyticsClient> client;
-    return client;
-}
-
-} // namespace
 
 AnalyticsConfiguration TelemetryDeckSink::configuration(std::string appID) {
     AnalyticsConfiguration configuration;
@@ -24,27 +12,16 @@ AnalyticsConfiguration TelemetryDeckSink::configuration(std::string appID) {
     return configuration;
 }
 
-bool TelemetryDeckSink::initialize(AnalyticsConfiguration configuration) {
+std::shared_ptr<TelemetryDeckSink> TelemetryDeckSink::make(AnalyticsConfiguration configuration) {
     std::shared_ptr<AnalyticsClient> client = AnalyticsClient::start(std::move(configuration));
-    std::shared_ptr<AnalyticsClient> previous;
-    {
-        std::lock_guard lock(clientMutex);
-        previous = std::exchange(sharedClient(), client);
+    if (!client) {
+        return nullptr;
     }
-    // The earlier client ends (and stops its thread) outside the lock.
-    previous.reset();
-    return client != nullptr;
+    return std::make_shared<TelemetryDeckSink>(std::move(client));
 }
 
 void TelemetryDeckSink::send(const Signal& signal) {
-    std::shared_ptr<AnalyticsClient> client;
-    {
-        std::lock_guard lock(clientMutex);
-        client = sharedClient();
-    }
-    if (client) {
-        client->send(signal.name(), signal.payload());
-    }
+    m_client->send(signal.name(), signal.payload());
 }
 
 } // namespace orrinel

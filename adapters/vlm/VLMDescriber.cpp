@@ -1,6 +1,6 @@
 #include "adapters/vlm/VLMDescriber.h"
 
-#include "adapters/system/ModelDownloader.h"
+#include "adapters/vlm/ModelDownloader.h"
 #include "core/foundation/Text.h"
 #include "core/model/VLMModelCatalog.h"
 #include "core/naming/CaptionNamer.h"

@@ -2,7 +2,9 @@
 
 #include "app/shell/LiveScheduler.h"
 #include "app/shell/Updater.h"
+#include "core/engine/RenameEngine.h"
 #include "core/model/DescriberDownloadOutcome.h"
+#include "core/model/JournalStore.h"
 #include "core/model/Signal.h"
 #include "core/model/TelemetryReporter.h"
 
@@ -37,6 +39,21 @@ void AppModel::setFolders(std::vector<WatchedFolder> folders) {
 
 void AppModel::setJournal(RenameJournal journal) {
     assign(m_journal, std::move(journal), &AppModel::journalChanged);
+}
+
+void AppModel::republishJournal(std::function<void()> then) {
+    m_serialLane.post(
+        this, [engine = m_inputs.engine] { return engine->journal(); },
+        [this, then = std::move(then)](RenameJournal journal) {
+            setJournal(std::move(journal));
+            if (then) {
+                then();
+            }
+        });
+}
+
+void AppModel::saveJournal() {
+    m_serialLane.post([store = m_inputs.journalStore, journal = m_journal] { store->save(journal); });
 }
 
 void AppModel::setAvailability(ModelAvailability availability) {

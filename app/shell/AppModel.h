@@ -7,6 +7,7 @@
 #include "core/engine/WorkConditions.h"
 #include "core/foundation/Uuid.h"
 #include "core/model/AppConfig.h"
+#include "core/model/DescribeFailureReason.h"
 #include "core/model/ModelAvailability.h"
 #include "core/model/RenameJournal.h"
 #include "core/model/Settings.h"
@@ -38,6 +39,7 @@ class OrrinelStore;
 class PowerProbe;
 class RenameEngine;
 class TelemetryReporter;
+class TelemetrySink;
 class ThermalProbe;
 class Updater;
 
@@ -120,8 +122,16 @@ public:
     static std::unique_ptr<AppModel> makeLive(const std::vector<std::string>& arguments,
                                               const Environment& environment);
     static std::unique_ptr<AppModel> makeUITest(const Environment& environment);
-    // The name given to the login item.
+    // The name given to the login item: the program information's "CFBundleName", else the maker's name.
     static std::string loginItemAppName();
+    // The analytics sink for an app identifier; none when no client can be started for it.
+    static std::shared_ptr<TelemetrySink> makeAnalyticsSink(std::string appID);
+    // The caption model's folder under the application-support folder; none when the user's data folder
+    // cannot be named. Creates nothing.
+    static std::optional<std::filesystem::path> modelDirectory();
+    // The image describer's failure callback: sends the describer-failed usage signal. Returns at once.
+    static void recordDescriberFailure(DescribeFailureReason reason,
+                                       const std::shared_ptr<TelemetryReporter>& telemetry);
 
     // Observed properties.
     const Settings& settings() const { return m_settings; }
@@ -134,6 +144,11 @@ public:
 
     const RenameJournal& journal() const { return m_journal; }
     void setJournal(RenameJournal journal);
+    // Reads the engine's journal on the serial lane and publishes it on the GUI thread, then calls `then`.
+    void republishJournal(std::function<void()> then = {});
+    // Saves the journal as published now through the journal store, on the serial lane. Saves reach the store
+    // in the order they were asked for, so the last one holds the newest journal.
+    void saveJournal();
 
     ModelAvailability availability() const { return m_availability; }
     void setAvailability(ModelAvailability availability);

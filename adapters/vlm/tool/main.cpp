@@ -1,6 +1,6 @@
 // orrinel-caption-model: fetches the caption model into Orrinel's model folder and checks that a local vision
 // model can caption with it. "--delete" removes the download instead.
-#include "adapters/system/ModelDownloader.h"
+#include "adapters/vlm/ModelDownloader.h"
 #include "adapters/vlm/CaptionModel.h"
 #include "core/model/Orrinel.h"
 #include "core/model/VLMModelCatalog.h"

@@ -1,4 +1,5 @@
 #include "adapters/telemetry_sink/TelemetryDeckSink.h"
+
 #include "core/foundation/Json.h"
 #include "core/model/Orrinel.h"
 #include "tests/support/LoopbackServer.h"
@@ -18,9 +19,9 @@ namespace fs = std::filesystem;
 class TelemetryDeckSinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.post("/v2/", [](const httplib::Request&, httplib::Response& response) { response.status = 200; });
+        server.post("/v2/",
+                    [](const httplib::Request&, httplib::Response& response) { response.status = 200; });
     }
-    void TearDown() override { TelemetryDeckSink::initialize({}); }
     AnalyticsConfiguration configuration(std::string appID) const {
         AnalyticsConfiguration c = TelemetryDeckSink::configuration(std::move(appID));
         c.ingestAddress = server.url("/v2/");
@@ -35,10 +36,10 @@ protected:
 };
 
 TEST_F(TelemetryDeckSinkTest, SignalsReachTheServiceByTheirOwnNamesAndParameters) {
-    ASSERT_TRUE(TelemetryDeckSink::initialize(configuration("APP-ID")));
-    TelemetryDeckSink sink;
-    sink.send(Signal::appLaunched());
-    sink.send(Signal::renamed(FileKind::pdf, NamingBasis::model, ConfidenceBucket::high));
+    const auto sink = TelemetryDeckSink::make(configuration("APP-ID"));
+    ASSERT_TRUE(sink);
+    sink->send(Signal::appLaunched());
+    sink->send(Signal::renamed(FileKind::pdf, NamingBasis::model, ConfidenceBucket::high));
     const auto requests = server.waitForRequests(1);
     ASSERT_EQ(requests.size(), 1u);
     const json::Value body = json::parse(requests[0].body).value();
@@ -65,8 +66,7 @@ TEST_F(TelemetryDeckSinkTest, SignalsReachTheServiceByTheirOwnNamesAndParameters
 TEST_F(TelemetryDeckSinkTest, WithoutAnAppIdentifierNoSignalLeavesTheMachine) {
     for (const char* appID : {"", "   "}) {
         SCOPED_TRACE(appID);
-        EXPECT_FALSE(TelemetryDeckSink::initialize(configuration(appID)));
-        TelemetryDeckSink().send(Signal::appLaunched());
+        EXPECT_FALSE(TelemetryDeckSink::make(configuration(appID)));
     }
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(server.requests().empty());

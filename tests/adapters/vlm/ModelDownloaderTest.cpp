@@ -1,4 +1,4 @@
-#include "adapters/system/ModelDownloader.h"
+#include "adapters/vlm/ModelDownloader.h"
 #include "platform/digest/Sha256.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TemporaryFolder.h"

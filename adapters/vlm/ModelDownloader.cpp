@@ -1,4 +1,4 @@
-#include "adapters/system/ModelDownloader.h"
+#include "adapters/vlm/ModelDownloader.h"
 
 #include "core/foundation/Json.h"
 #include "platform/digest/Sha256.h"

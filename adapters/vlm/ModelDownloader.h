@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adapters/vlm/ModelDownloadService.h"
 #include "core/model/VLMDownloadFailure.h"
 #include "core/model/VLMModelCatalog.h"
 #include "core/model/VLMModelState.h"
@@ -36,11 +37,11 @@ struct ModelDownloaderOptions {
 //
 // Operations are serialised; the download runs on a thread of its own. A download that was cancelled, deleted
 // or replaced never reports again, and cancel and delete wait for it to end before they touch any file.
-class ModelDownloader {
+class ModelDownloader final : public ModelDownloadService {
 public:
     // Called on the downloader's threads, never while another report is being made; it must not block and
     // must not call back into the downloader.
-    using StateCallback = std::function<void(const VLMModelState&)>;
+    using StateCallback = ModelDownloadService::StateCallback;
     using WriteFunction = ModelDownloaderOptions::WriteFunction;
 
     using Options = ModelDownloaderOptions;
@@ -65,12 +66,13 @@ public:
     ModelDownloader(VLMModelCatalog catalog, std::filesystem::path directory, StateCallback onState,
                     std::string hubBaseURL);
     // Stops a running download without a report and waits for it.
-    ~ModelDownloader();
+    ~ModelDownloader() override;
     ModelDownloader(const ModelDownloader&) = delete;
     ModelDownloader& operator=(const ModelDownloader&) = delete;
 
     // The base folder, "Models", then the repository id with every "/" replaced by "--". Creates nothing.
-    static std::filesystem::path modelDirectory(const std::filesystem::path& base, const VLMModelCatalog& catalog);
+    static std::filesystem::path modelDirectory(const std::filesystem::path& base,
+                                                const VLMModelCatalog& catalog);
     // The manifest is of the catalog's revision and ready, and every catalog file is in the folder.
     static bool isReady(const std::filesystem::path& directory, const VLMModelCatalog& catalog);
     // The folder's manifest, or the empty one of the catalog's revision when it is missing, unreadable or of
@@ -81,15 +83,15 @@ public:
     const std::filesystem::path& directory() const { return m_directory; }
 
     // ready when the folder holds the complete model, else idle; reports nothing.
-    VLMModelState currentState() const;
+    VLMModelState currentState() const override;
     // The share of the catalog's bytes whose files the manifest lists as verified.
     double progress() const;
     // Reports downloading with the stored progress and starts the download, unless one is running.
-    void start();
+    void start() override;
     // Stops the download, removes every partial file, then reports ready or idle.
-    void cancel();
+    void cancel() override;
     // Stops the download, removes the whole model folder, then reports idle.
-    void deleteDownload();
+    void deleteDownload() override;
 
 private:
     struct Task {

@@ -1,0 +1,191 @@
+#include "adapters/extraction/LiveExtractor.h"
+#include "adapters/intelligence/FoundationModelProposer.h"
+#include "adapters/login_item/LoginItem.h"
+#include "adapters/login_item/SystemLoginItem.h"
+#include "adapters/system/ApplicationSupportStorage.h"
+#include "adapters/system/FSEventsWatcher.h"
+#include "adapters/system/LiveFileSystem.h"
+#include "adapters/system/UserDefaultsStorage.h"
+#include "adapters/telemetry_sink/TelemetryDeckSink.h"
+#include "adapters/vlm/ModelDownloader.h"
+#include "adapters/vlm/VLMDescriber.h"
+#include "app/shell/AppModel.h"
+#include "app/shell/FolderAccess.h"
+#include "app/shell/desktop/FolderPicker.h"
+#include "app/shell/desktop/LiveProbes.h"
+#include "core/engine/RenameEngine.h"
+#include "core/foundation/Log.h"
+#include "core/model/BundleInformation.h"
+#include "core/model/JournalStore.h"
+#include "core/model/MemoryFileStorage.h"
+#include "core/model/NoopSink.h"
+#include "core/model/Orrinel.h"
+#include "core/model/OrrinelStore.h"
+#include "core/model/Strings.h"
+#include "core/model/SystemClock.h"
+#include "core/model/TelemetryReporter.h"
+#include "core/model/VLMModelCatalog.h"
+#include "platform/files/XdgDirectories.h"
+#include "platform/localmodel/ModelServerProbe.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+extern char** environ;
+
+namespace orrinel {
+namespace {
+
+constexpr std::string_view logCategory = "shell";
+// The user-defaults file inside $XDG_CONFIG_HOME/<bundle id>/.
+constexpr std::string_view defaultsFileName = "defaults.json";
+constexpr double liveSettleInterval = 5.0;
+
+// The history limit the user stored, read without writing anything back. The journal store trims what it
+// loads to the limit it is built with: built with the default (100) it would cut a history of 200 or 500 at
+// every launch, and the first save would make the loss permanent.
+HistoryLimit storedHistoryLimit(KeyValueStorage& defaults, const std::string& systemLanguage) {
+    if (const auto bytes = defaults.data(OrrinelStore::settingsKey)) {
+        if (const auto stored = Settings::fromJsonText(*bytes)) {
+            return stored->historyLimit;
+        }
+    }
+    return Settings::withLanguage(systemLanguage).historyLimit;
+}
+
+AppModel::Environment processEnvironment() {
+    AppModel::Environment environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        const auto equals = text.find('=');
+        if (equals != std::string_view::npos) {
+            environment.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+        }
+    }
+    return environment;
+}
+
+} // namespace
+
+std::unique_ptr<AppModel> AppModel::makeLive() {
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments()) {
+        arguments.push_back(argument.toStdString());
+    }
+    return makeLive(arguments, processEnvironment());
+}
+
+std::unique_ptr<AppModel> AppModel::makeLive(const std::vector<std::string>& arguments,
+                                             const Environment& environment) {
+    if (std::ranges::find(arguments, uiTestArgument) != arguments.end()) {
+        return makeUITest(environment);
+    }
+
+    auto defaults = std::make_shared<UserDefaultsStorage>(std::filesystem::path(platform::xdgConfigHome()) /
+                                                          Orrinel::bundleIdentifier / defaultsFileName);
+    const std::string systemLanguage = Strings::systemLanguage([&environment](std::string_view name) {
+        const auto found = environment.find(std::string(name));
+        return found == environment.end() ? std::nullopt : std::optional(found->second);
+    });
+    auto store = std::make_shared<OrrinelStore>(defaults, systemLanguage);
+
+    std::shared_ptr<FileStorage> files;
+    if (auto support = ApplicationSupportStorage::create(Orrinel::bundleIdentifier)) {
+        files = std::make_shared<ApplicationSupportStorage>(std::move(*support));
+    } else {
+        // Still renaming without a history on disk would let files renamed in this run be renamed again at
+        // the next launch: worth the error level.
+        log::error(
+            logCategory,
+            "the application-support folder {}/{} could not be made ({}); the rename history of this run is "
+            "kept in memory only and is lost when the program ends",
+            platform::xdgDataHome(), Orrinel::bundleIdentifier, support.error().message());
+        files = std::make_shared<MemoryFileStorage>();
+    }
+    auto clock = std::make_shared<SystemClock>();
+    auto journalStore =
+        std::make_shared<JournalStore>(files, storedHistoryLimit(*defaults, systemLanguage), *clock);
+
+    const AppConfig config = AppConfig::load(BundleInformation::main());
+    std::shared_ptr<TelemetrySink> sink;
+    if (config.telemetryAppID) {
+        sink = makeAnalyticsSink(*config.telemetryAppID);
+    }
+    if (!sink) {
+        sink = std::make_shared<NoopSink>();
+    }
+    const Settings defaultSettings;
+    auto telemetry = std::make_shared<TelemetryReporter>(sink, clock, defaultSettings.telemetryEnabled);
+
+    const std::optional<std::filesystem::path> models = modelDirectory();
+    std::shared_ptr<ImageDescriber> describer;
+    if (models) {
+        describer = std::make_shared<VLMDescriber>(*models, [telemetry](DescribeFailureReason reason) {
+            recordDescriberFailure(reason, telemetry);
+        });
+    }
+
+    // One look-out for the local model servers, shared by the engine's proposer and the model's.
+    auto probe = std::make_shared<ModelServerProbe>();
+    auto engine = std::make_shared<RenameEngine>(
+        std::make_shared<LiveFileSystem>(), std::make_shared<LiveExtractor>(LiveExtractor::defaultTimeout),
+        std::make_shared<FoundationModelProposer>(probe, FoundationModelProposer::defaultTimeout), describer,
+        clock, defaultSettings, RenameJournal(defaultSettings.historyLimit, {}), liveSettleInterval);
+
+    const std::string appName = loginItemAppName();
+    Inputs inputs;
+    inputs.store = std::move(store);
+    inputs.journalStore = std::move(journalStore);
+    inputs.engine = std::move(engine);
+    inputs.watcher = std::make_shared<FSEventsWatcher>(clock);
+    inputs.access = std::make_shared<LiveFolderAccess>();
+    inputs.proposer =
+        std::make_shared<FoundationModelProposer>(probe, FoundationModelProposer::defaultTimeout);
+    inputs.clock = clock;
+    inputs.telemetry = std::move(telemetry);
+    inputs.config = config;
+    inputs.pickFolder = [] { return pickFolderWithPanel(); };
+    inputs.startsUpdater = true;
+    inputs.loginItem = std::make_shared<LoginItem>(std::make_shared<SystemLoginItem>(appName), appName);
+    inputs.makeDownloader =
+        [models](ModelDownloadService::StateCallback onState) -> std::shared_ptr<ModelDownloadService> {
+        if (!models) {
+            return nullptr;
+        }
+        return std::make_shared<ModelDownloader>(VLMModelCatalog::photoModel(), *models, std::move(onState));
+    };
+    inputs.powerProbe = std::make_shared<LivePowerProbe>();
+    inputs.thermalProbe = std::make_shared<LiveThermalProbe>();
+    return std::make_unique<AppModel>(std::move(inputs));
+}
+
+std::string AppModel::loginItemAppName() {
+    const json::Value* name = BundleInformation::main().value("CFBundleName");
+    if (name && name->is_string()) {
+        return name->get<std::string>();
+    }
+    return "Corvale";
+}
+
+std::shared_ptr<TelemetrySink> AppModel::makeAnalyticsSink(std::string appID) {
+    return TelemetryDeckSink::make(TelemetryDeckSink::configuration(std::move(appID)));
+}
+
+std::optional<std::filesystem::path> AppModel::modelDirectory() {
+    const std::filesystem::path dataHome = platform::xdgDataHome();
+    if (dataHome.empty() || !dataHome.is_absolute()) {
+        return std::nullopt;
+    }
+    return ModelDownloader::modelDirectory(dataHome / Orrinel::bundleIdentifier,
+                                           VLMModelCatalog::photoModel());
+}
+
+void AppModel::recordDescriberFailure(DescribeFailureReason reason,
+                                      const std::shared_ptr<TelemetryReporter>& telemetry) {
+    // The reporter hands the signal to its sink, which only queues it: this returns at once on the
+    // describer's thread.
+    telemetry->send(Signal::describerFailed(reason));
+}
+
+} // namespace orrinel

@@ -1,0 +1,328 @@
+#include "adapters/login_item/LoginItem.h"
+#include "adapters/system/ApplicationSupportStorage.h"
+#include "adapters/system/UserDefaultsStorage.h"
+#include "adapters/vlm/ModelDownloader.h"
+#include "adapters/vlm/ScriptedModelDownloader.h"
+#include "app/shell/AppModel.h"
+#include "app/shell/FolderAccess.h"
+#include "core/model/JournalStore.h"
+#include "core/model/NameProposer.h"
+#include "core/model/Orrinel.h"
+#include "core/model/OrrinelStore.h"
+#include "harness/Scenario.h"
+#include "harness/ScriptedWatcher.h"
+#include "tests/app/shell/support/QtApplication.h"
+#include "tests/support/RecordingLogSink.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace orrinel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points the XDG base folders at empty temporary ones for one test, and back afterwards.
+class XdgFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const char* value = std::getenv(name);
+            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("XDG_CONFIG_HOME", configHome().c_str(), 1);
+        ::setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : m_saved) {
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        }
+    }
+
+    fs::path configHome() const { return fs::path(m_folder.path()) / "config"; }
+    fs::path dataHome() const { return fs::path(m_folder.path()) / "data"; }
+    fs::path defaultsFile() const { return configHome() / Orrinel::bundleIdentifier / "defaults.json"; }
+    fs::path supportFolder() const { return dataHome() / Orrinel::bundleIdentifier; }
+
+    // Every file below both XDG folders.
+    std::vector<fs::path> filesUnderXdg() const {
+        std::vector<fs::path> found;
+        for (const fs::path& root : {configHome(), dataHome()}) {
+            std::error_code error;
+            for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+                 it.increment(error)) {
+                found.push_back(it->path());
+            }
+        }
+        return found;
+    }
+
+    void storeHistoryLimit(HistoryLimit limit) {
+        OrrinelStore store(std::make_shared<UserDefaultsStorage>(defaultsFile()), "en");
+        Settings settings = store.settings();
+        settings.historyLimit = limit;
+        store.setSettings(settings);
+    }
+
+    void storeJournal(std::size_t entries, HistoryLimit limit) {
+        RenameJournal journal(HistoryLimit::fiveHundred, {});
+        for (std::size_t i = 0; i < entries; ++i) {
+            JournalEntry entry;
+            entry.id = Uuid::random();
+            entry.folderID = Uuid::random();
+            entry.originalName = "scan " + std::to_string(i) + ".pdf";
+            entry.newName = "Invoice " + std::to_string(i) + ".pdf";
+            entry.identity = FileIdentity{std::to_string(i), "volume"};
+            journal.record(entry);
+        }
+        journal.limit = limit;
+        auto support = ApplicationSupportStorage::create(Orrinel::bundleIdentifier);
+        ASSERT_TRUE(support);
+        ASSERT_TRUE(support->write(*journal.toJsonText(), JournalStore::fileName));
+    }
+
+    std::size_t entriesOnDisk() const {
+        std::ifstream file(supportFolder() / JournalStore::fileName);
+        std::stringstream text;
+        text << file.rdbuf();
+        const auto journal = RenameJournal::fromJsonText(text.str());
+        return journal ? journal->count() : 0;
+    }
+
+private:
+    testing::TemporaryFolder m_folder;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+using LiveComposition = XdgFolders;
+
+TEST_F(LiveComposition, KeepsAHistoryLongerThanTheDefaultLimitThatTheUserStored) {
+    struct Case {
+        HistoryLimit stored;
+        std::size_t kept;
+    };
+    for (const Case& c : {Case{HistoryLimit::fiveHundred, 300}, Case{HistoryLimit::twoHundred, 200}}) {
+        SCOPED_TRACE(static_cast<int>(c.stored));
+        storeHistoryLimit(c.stored);
+        storeJournal(300, HistoryLimit::fiveHundred);
+        const auto model = AppModel::makeLive({"orrinel"}, {});
+        EXPECT_EQ(model->journalStore()->journal().count(), c.kept);
+        // What start-up does next with the stored limit keeps them, on disk too.
+        model->journalStore()->setLimit(c.stored);
+        EXPECT_EQ(model->journalStore()->journal().count(), c.kept);
+        EXPECT_EQ(entriesOnDisk(), c.kept);
+    }
+}
+
+TEST_F(LiveComposition, AnUnwritableDataFolderGivesAMemoryHistoryAndOneErrorLine) {
+    const fs::path blocked = fs::path(dataHome()) / "not-a-folder";
+    fs::create_directories(dataHome());
+    std::ofstream(blocked) << "a file where the data folder should be";
+    ::setenv("XDG_DATA_HOME", (blocked / "share").c_str(), 1);
+
+    testing::ScopedLogRecording log;
+    const auto model = AppModel::makeLive({"orrinel"}, {});
+    std::vector<std::string> errors;
+    for (const auto& line : log.lines()) {
+        if (line.level >= log::Level::error) {
+            errors.push_back(line.category + ": " + line.message);
+        }
+    }
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors.front().find("kept in memory only"), std::string::npos) << errors.front();
+
+    JournalEntry entry;
+    entry.id = Uuid::random();
+    entry.originalName = "a.pdf";
+    entry.newName = "b.pdf";
+    model->journalStore()->save(RenameJournal(HistoryLimit::hundred, {entry}));
+    EXPECT_EQ(model->journalStore()->journal().count(), 1u);
+    EXPECT_FALSE(fs::exists(blocked / "share"));
+}
+
+TEST_F(LiveComposition, TheUITestArgumentMustBeOneWholeArgument) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool uiTest;
+    };
+    const std::vector<Case> cases = {
+        {{"orrinel", "-OrrinelUITestMode"}, true},
+        {{"orrinel", "--verbose", "-OrrinelUITestMode", "x"}, true},
+        {{"orrinel", "-OrrinelUITestModeX"}, false},
+        {{"orrinel", "-orrinelUITestMode"}, false},
+        {{"orrinel"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const auto model = AppModel::makeLive(c.arguments, {});
+        const auto downloader = model->ensureDownloader();
+        ASSERT_TRUE(downloader);
+        if (c.uiTest) {
+            EXPECT_TRUE(std::dynamic_pointer_cast<FixedFolderAccess>(model->access()));
+            EXPECT_TRUE(std::dynamic_pointer_cast<ScriptedModelDownloader>(downloader));
+            EXPECT_FALSE(model->startsUpdater());
+        } else {
+            EXPECT_TRUE(std::dynamic_pointer_cast<LiveFolderAccess>(model->access()));
+            EXPECT_TRUE(std::dynamic_pointer_cast<ModelDownloader>(downloader));
+            EXPECT_TRUE(model->startsUpdater());
+            EXPECT_FALSE(model->fixedConditions());
+            EXPECT_TRUE(model->powerProbe() && model->thermalProbe());
+        }
+    }
+}
+
+TEST_F(LiveComposition, TheUITestModeTouchesNoRealFolderNorTheNetwork) {
+    const auto model =
+        AppModel::makeLive({"orrinel", "-OrrinelUITestMode"}, {{"ORRINEL_SCENARIO", "ordinary-downloads"}});
+    // Captions switched on and a download asked for: the scripted downloader plays it through.
+    std::vector<VLMModelState> states;
+    QObject::connect(model.get(), &AppModel::modelStateChanged, model.get(),
+                     [&] { states.push_back(model->modelState()); });
+    const auto downloader = model->ensureDownloader();
+    downloader->start();
+    downloader->deleteDownload();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return states.size() == 5; }));
+    EXPECT_EQ(states.back(), VLMModelState::idle());
+    model->journalStore()->save(RenameJournal(HistoryLimit::hundred, {}));
+    model->store()->setSettings(Settings::withLanguage("de"));
+    EXPECT_EQ(filesUnderXdg(), std::vector<fs::path>{});
+    EXPECT_FALSE(model->powerProbe() || model->thermalProbe());
+}
+
+// What the UI-test composition made of an environment, as far as the tests below look.
+struct Composed {
+    std::string firstFile; // of the scripted watcher's events: which scenario was seeded
+    std::size_t events = 0;
+    ModelAvailability availability = ModelAvailability::available;
+    Settings settings;
+    bool folderAccessRefused = false;
+    bool seeded = false;
+    bool suppressFirstRunNotice = false;
+    WorkConditions conditions;
+    LoginItemStatus loginItemStatus = LoginItemStatus::notRegistered;
+    LoginItemStatus afterRegistering = LoginItemStatus::notRegistered;
+    HistoryLimit journalLimit = HistoryLimit::hundred;
+    std::optional<fs::path> picked;
+};
+
+Composed compose(const AppModel::Environment& environment) {
+    const auto model = AppModel::makeUITest(environment);
+    Composed composed;
+    const auto& script = std::dynamic_pointer_cast<ScriptedWatcher>(model->watcher())->script();
+    composed.events = script.size();
+    composed.firstFile = script.empty() ? "" : script.front().fileName();
+    composed.availability = model->proposer()->availability();
+    composed.settings = model->store()->settings();
+    composed.folderAccessRefused = !model->access()->resolve(Scenario::folder());
+    composed.seeded = model->seedFolder() == Scenario::folder();
+    composed.suppressFirstRunNotice = model->suppressFirstRunNotice();
+    composed.conditions = model->fixedConditions().value_or(WorkConditions{});
+    composed.loginItemStatus = model->loginItem()->status();
+    composed.afterRegistering = model->loginItem()->apply(true);
+    composed.journalLimit = model->journalStore()->journal().limit;
+    composed.picked = model->pickFolder()();
+    return composed;
+}
+
+TEST(UITestComposition, WithoutVariablesItIsTheOrdinaryDownloadsScenario) {
+    const Scenario::Definition ordinary = *Scenario::named("ordinary-downloads");
+    const Composed composed = compose({});
+    EXPECT_EQ(composed.events, ordinary.files.size());
+    EXPECT_EQ(composed.firstFile, ordinary.files.front().name);
+    EXPECT_EQ(composed.availability, ordinary.availability);
+    EXPECT_EQ(composed.settings.language, "en");
+    EXPECT_EQ(composed.settings.templateText, ordinary.templateText);
+    EXPECT_TRUE(composed.seeded);
+    EXPECT_TRUE(composed.suppressFirstRunNotice);
+    EXPECT_FALSE(composed.folderAccessRefused);
+    EXPECT_EQ(composed.conditions, ordinary.conditions);
+    EXPECT_EQ(composed.loginItemStatus, LoginItemStatus::notRegistered);
+    EXPECT_EQ(composed.afterRegistering, LoginItemStatus::enabled);
+    EXPECT_EQ(composed.journalLimit, ordinary.historyLimit);
+    EXPECT_EQ(composed.picked, Scenario::folderURL());
+
+    const auto model = AppModel::makeUITest({});
+    EXPECT_FALSE(model->startsUpdater());
+    EXPECT_EQ(model->clock()->now(), Scenario::now());
+    EXPECT_FALSE(model->config().telemetryAppID);
+}
+
+TEST(UITestComposition, EveryVariableMapsExactlyAndOtherSpellingsCountAsAbsent) {
+    const std::vector<Scenario::Definition> all = Scenario::all();
+    ASSERT_GE(all.size(), 2u);
+    const Scenario::Definition& first = all.front();
+    const Scenario::Definition& other = all.back();
+    const Scenario::Definition ordinary = *Scenario::named("ordinary-downloads");
+
+    struct Case {
+        AppModel::Environment environment;
+        std::function<void(const Composed&)> check;
+    };
+    const std::vector<Case> cases = {
+        {{{"ORRINEL_SCENARIO", other.name}},
+         [&](const Composed& c) {
+             EXPECT_EQ(c.events, other.files.size());
+             EXPECT_EQ(c.conditions, other.conditions);
+         }},
+        {{{"ORRINEL_SCENARIO", "no-such-scenario"}},
+         [&](const Composed& c) {
+             EXPECT_EQ(c.events, first.files.size());
+             EXPECT_EQ(c.firstFile, first.files.empty() ? "" : first.files.front().name);
+         }},
+        {{{"ORRINEL_SCENARIO", "ORDINARY-DOWNLOADS"}},
+         [&](const Composed& c) { EXPECT_EQ(c.events, first.files.size()); }},
+        {{{"ORRINEL_MODEL", "notReady"}},
+         [](const Composed& c) { EXPECT_EQ(c.availability, ModelAvailability::notReady); }},
+        {{{"ORRINEL_MODEL", "NotReady"}},
+         [&](const Composed& c) { EXPECT_EQ(c.availability, ordinary.availability); }},
+        {{{"ORRINEL_LANGUAGE", "de"}}, [](const Composed& c) { EXPECT_EQ(c.settings.language, "de"); }},
+        {{{"ORRINEL_LANGUAGE", "pt-BR"}}, [](const Composed& c) { EXPECT_EQ(c.settings.language, "pt-BR"); }},
+        {{{"ORRINEL_MAINS_ONLY", "1"}},
+         [](const Composed& c) {
+             EXPECT_FALSE(c.settings.renamesOnBatteryToo);
+             EXPECT_TRUE(c.settings.hasSeenFirstRunNotice);
+         }},
+        {{{"ORRINEL_MAINS_ONLY", "true"}},
+         [&](const Composed& c) {
+             EXPECT_EQ(c.settings.renamesOnBatteryToo, ordinary.conditions.renamesOnBatteryToo);
+         }},
+        {{{"ORRINEL_LAUNCH_AT_LOGIN", "1"}},
+         [](const Composed& c) { EXPECT_TRUE(c.settings.launchAtLogin); }},
+        {{{"ORRINEL_LAUNCH_AT_LOGIN", "yes"}},
+         [](const Composed& c) { EXPECT_FALSE(c.settings.launchAtLogin); }},
+        {{{"ORRINEL_FOLDER_ACCESS", "lost"}}, [](const Composed& c) { EXPECT_TRUE(c.folderAccessRefused); }},
+        {{{"ORRINEL_FOLDER_ACCESS", "Lost"}}, [](const Composed& c) { EXPECT_FALSE(c.folderAccessRefused); }},
+        {{{"ORRINEL_NO_FOLDERS", "1"}}, [](const Composed& c) { EXPECT_FALSE(c.seeded); }},
+        {{{"ORRINEL_NO_FOLDERS", "0"}}, [](const Composed& c) { EXPECT_TRUE(c.seeded); }},
+        {{{"ORRINEL_FIRST_RUN", "1"}}, [](const Composed& c) { EXPECT_FALSE(c.suppressFirstRunNotice); }},
+        {{{"ORRINEL_FIRST_RUN", "2"}}, [](const Composed& c) { EXPECT_TRUE(c.suppressFirstRunNotice); }},
+        {{{"ORRINEL_POWER", "battery"}},
+         [&](const Composed& c) {
+             EXPECT_EQ(c.conditions.power, PowerState::battery);
+             EXPECT_EQ(c.conditions.thermal, ordinary.conditions.thermal);
+         }},
+        {{{"ORRINEL_POWER", "Battery"}},
+         [&](const Composed& c) { EXPECT_EQ(c.conditions.power, ordinary.conditions.power); }},
+        {{{"ORRINEL_LOGINITEM_STATUS", "requiresApproval"}},
+         [](const Composed& c) { EXPECT_EQ(c.loginItemStatus, LoginItemStatus::requiresApproval); }},
+        {{{"ORRINEL_LOGINITEM_STATUS", "RequiresApproval"}},
+         [](const Composed& c) { EXPECT_EQ(c.loginItemStatus, LoginItemStatus::notRegistered); }},
+        {{{"ORRINEL_LOGINITEM_REFUSES", "1"}, {"ORRINEL_LAUNCH_AT_LOGIN", "1"}},
+         [](const Composed& c) {
+             EXPECT_TRUE(c.settings.launchAtLogin);
+             EXPECT_EQ(c.afterRegistering, LoginItemStatus::notRegistered);
+         }},
+        {{{"ORRINEL_LOGINITEM_REFUSES", "true"}},
+         [](const Composed& c) { EXPECT_EQ(c.afterRegistering, LoginItemStatus::enabled); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.environment));
+        c.check(compose(c.environment));
+    }
+}
+
+} // namespace
+} // namespace orrinel
