@@ -321,12 +321,10 @@ std::string pausedOnBattery(std::string_view language) {
 }
 
 std::string batteryHint(std::string_view language) {
-    return pick(language,
-                {.en = "Switch on “Rename on battery power too” — or plug this Mac in.",
-                 .fr = "Activez « Renommer aussi sur batterie » — ou branchez le Mac sur secteur.",
-                 .de =
-                     "Schalten Sie „Auch im Batteriebetrieb umbenennen“ ein — oder schließen Sie den Mac ans "
-                     "Stromnetz an."});
+    return pick(language, {.en = "Switch on “Rename on battery power too” — or plug this Mac in.",
+                           .fr = "Activez « Renommer aussi sur batterie » — ou branchez le Mac sur secteur.",
+                           .de = "Schalten Sie „Auch im Batteriebetrieb umbenennen“ ein — oder schließen Sie "
+                                 "den Mac ans Stromnetz an."});
 }
 
 std::string pausedHot(std::string_view language) {
@@ -337,8 +335,8 @@ std::string pausedHot(std::string_view language) {
 
 std::string carriesOnByItself(std::string_view language) {
     return pick(language, {.en = "It will carry on by itself. Nothing is lost in the meantime.",
-                           .fr = "Il reprendra de lui-même. Rien n’est perdu entre-temps.",
-                           .de = "Es geht von selbst weiter. Bis dahin geht nichts verloren."});
+                           .fr = "Cela reprendra tout seul. Rien n’est perdu.",
+                           .de = "Es geht von selbst weiter. Nichts geht dabei verloren."});
 }
 
 std::string renameOnBatteryToo(std::string_view language) {
@@ -445,15 +443,13 @@ std::string separateTemplate(std::string_view language) {
 }
 
 std::string separateTemplateHelp(std::string_view language) {
-    return pick(
-        language,
-        {.en = "Leave empty to use the templates in Settings. A separate template applies to every file in "
-               "this folder, whatever sort it is.",
-         .fr =
-             "Laissez vide pour utiliser les modèles des réglages. Un modèle distinct s’applique à tous les "
-             "fichiers de ce dossier, quel que soit leur type.",
-         .de = "Lassen Sie das Feld leer, um die Vorlagen aus den Einstellungen zu verwenden. Eine eigene "
-               "Vorlage gilt für jede Datei in diesem Ordner, gleich welcher Art."});
+    return pick(language,
+                {.en = "Leave empty to use the templates in Settings. A separate template applies to every "
+                       "file in this folder, whatever sort it is.",
+                 .fr = "Laisser vide pour utiliser les modèles des réglages. Un modèle propre s’applique à "
+                       "tous les fichiers de ce dossier, quel que soit leur type.",
+                 .de = "Leer lassen, um die Vorlagen aus den Einstellungen zu verwenden. Eine eigene Vorlage "
+                       "gilt für alle Dateien in diesem Ordner, unabhängig von ihrer Art."});
 }
 
 std::string asInSettings(std::string_view language) {
@@ -463,15 +459,16 @@ std::string asInSettings(std::string_view language) {
 }
 
 std::string applyTemplateToRenamed(std::string_view language) {
-    return pick(language, {.en = "Should the new template apply to the files that have already been renamed?",
-                           .fr = "Le nouveau modèle doit-il s’appliquer aux fichiers déjà renommés ?",
-                           .de = "Soll die neue Vorlage auch für bereits umbenannte Dateien gelten?"});
+    return pick(language,
+                {.en = "Should the new template apply to the files that have already been renamed?",
+                 .fr = "Le nouveau modèle doit-il s’appliquer aussi aux fichiers déjà renommés ?",
+                 .de = "Soll die neue Vorlage auch für die Dateien gelten, die bereits umbenannt wurden?"});
 }
 
 std::string renameExistingToo(std::string_view language) {
     return pick(language, {.en = "Rename existing files too",
                            .fr = "Renommer aussi les fichiers existants",
-                           .de = "Vorhandene Dateien auch umbenennen"});
+                           .de = "Auch vorhandene Dateien umbenennen"});
 }
 
 std::string onlyNewFiles(std::string_view language) {
@@ -480,14 +477,13 @@ std::string onlyNewFiles(std::string_view language) {
 }
 
 std::string checkTemplatesFirst(std::string_view language) {
-    return pick(
-        language,
-        {.en = "Check the templates before Orrinel starts. Everything stays changeable afterwards, but the "
-               "files already in the folder will have been renamed by then.",
-         .fr = "Vérifiez les modèles avant qu’Orrinel ne commence. Tout reste modifiable ensuite, mais les "
-               "fichiers déjà présents dans le dossier auront alors été renommés.",
-         .de = "Prüfen Sie die Vorlagen, bevor Orrinel beginnt. Alles bleibt danach änderbar, aber die "
-               "Dateien, die schon im Ordner liegen, sind dann bereits umbenannt."});
+    return pick(language,
+                {.en = "Check the templates before Orrinel starts. Everything stays changeable afterwards, "
+                       "but the files already in the folder will have been renamed by then.",
+                 .fr = "Vérifiez les modèles avant que Orrinel ne commence. Tout reste modifiable ensuite, "
+                       "mais les fichiers existants auront déjà été renommés.",
+                 .de = "Prüfen Sie die Vorlagen, bevor Orrinel beginnt. Später lässt sich alles ändern, aber "
+                       "die vorhandenen Dateien sind dann schon umbenannt."});
 }
 
 std::string doNotRenameExisting(std::string_view language) {
@@ -501,13 +497,12 @@ std::string addFolderButton(std::string_view language) {
 }
 
 std::string lostAccessExplanation(std::string_view language) {
-    return pick(
-        language,
-        {.en = "This happens when the folder is moved or renamed. Pick it again to carry on.",
-         .fr = "Cela arrive lorsque le dossier est déplacé ou renommé. Sélectionnez-le à nouveau pour "
-               "continuer.",
-         .de = "Das passiert, wenn der Ordner verschoben oder umbenannt wird. Wählen Sie ihn erneut aus, um "
-               "fortzufahren."});
+    return pick(language,
+                {.en = "This happens when the folder is moved or renamed. Pick it again to carry on.",
+                 .fr = "Cela arrive lorsque le dossier a été déplacé ou renommé. Sélectionnez-le à nouveau "
+                       "pour continuer.",
+                 .de = "Das passiert, wenn der Ordner verschoben oder umbenannt wurde. Wählen Sie ihn erneut "
+                       "aus, um fortzufahren."});
 }
 
 std::string pickAgain(std::string_view language) {
@@ -531,9 +526,8 @@ std::string historyOffExplanation(std::string_view language) {
     return pick(
         language,
         {.en = "History is switched off, so nothing can be undone. You can switch it back on in Settings.",
-         .fr =
-             "L’historique est désactivé : rien ne peut donc être annulé. Vous pouvez le réactiver dans les "
-             "réglages.",
+         .fr = "L’historique est désactivé : rien ne peut être annulé. Vous pouvez le réactiver dans les "
+               "réglages.",
          .de = "Der Verlauf ist ausgeschaltet, daher lässt sich nichts widerrufen. Sie können ihn in den "
                "Einstellungen wieder einschalten."});
 }
@@ -557,19 +551,19 @@ std::string willNotRenameAgain(std::string_view language) {
 }
 
 std::string editName(std::string_view language) {
-    return pick(language, {.en = "Edit name", .fr = "Modifier le nom", .de = "Namen bearbeiten"});
+    return pick(language, {.en = "Edit name", .fr = "Modifier le nom", .de = "Namen ändern"});
 }
 
 std::string notAFilename(std::string_view language) {
     return pick(language, {.en = "That cannot be made into a filename.",
-                           .fr = "Impossible d’en faire un nom de fichier.",
-                           .de = "Daraus lässt sich kein Dateiname machen."});
+                           .fr = "Cette saisie ne peut pas devenir un nom de fichier.",
+                           .de = "Aus dieser Eingabe lässt sich kein Dateiname machen."});
 }
 
 std::string nameIsYours(std::string_view language) {
     return pick(language, {.en = "That name is yours — Orrinel will not change it again.",
-                           .fr = "Ce nom est le vôtre — Orrinel ne le changera plus.",
-                           .de = "Dieser Name gehört Ihnen — Orrinel ändert ihn nicht mehr."});
+                           .fr = "Ce nom est le vôtre — Orrinel ne le modifiera plus.",
+                           .de = "Dieser Name stammt von Ihnen — Orrinel ändert ihn nicht mehr."});
 }
 
 std::string showInFinder(std::string_view language) {
@@ -588,13 +582,12 @@ std::string clearHistory(std::string_view language) {
 std::string clearHistoryWarning(std::string_view language) {
     return pick(
         language,
-        {.en = "None of these renames can be undone afterwards. The files themselves stay exactly as they "
-               "are.",
-         .fr = "Aucun de ces renommages ne pourra être annulé ensuite. Les fichiers eux-mêmes restent "
-               "exactement tels qu’ils sont.",
-         .de =
-             "Keine dieser Umbenennungen lässt sich danach widerrufen. Die Dateien selbst bleiben genau so, "
-             "wie sie sind."});
+        {.en =
+             "None of these renames can be undone afterwards. The files themselves stay exactly as they are.",
+         .fr =
+             "Aucun de ces renommages ne pourra plus être annulé. Les fichiers eux-mêmes restent tels quels.",
+         .de = "Damit lässt sich keine dieser Umbenennungen mehr widerrufen. Die Dateien selbst bleiben, wie "
+               "sie sind."});
 }
 
 std::string skipLowConfidence(std::string_view language) {
@@ -677,9 +670,8 @@ std::string templateChoiceExplanation(std::string_view language) {
     return pick(
         language,
         {.en = "Orrinel works out which sort of file it is looking at and uses the matching template.",
-         .fr = "Orrinel reconnaît le type de fichier qu’il examine et utilise le modèle correspondant.",
-         .de = "Orrinel erkennt, um welche Art von Datei es sich handelt, und verwendet die passende "
-               "Vorlage."});
+         .fr = "Orrinel reconnaît le type de fichier et applique le modèle correspondant.",
+         .de = "Orrinel erkennt, um welche Art Datei es sich handelt, und verwendet die passende Vorlage."});
 }
 
 std::string documents(std::string_view language) {
@@ -710,21 +702,21 @@ std::string removeField(std::string_view language) {
 }
 
 std::string moveLeft(std::string_view language) {
-    return pick(language, {.en = "Move left", .fr = "Déplacer à gauche", .de = "Nach links verschieben"});
+    return pick(language, {.en = "Move left", .fr = "Vers la gauche", .de = "Nach links"});
 }
 
 std::string moveRight(std::string_view language) {
-    return pick(language, {.en = "Move right", .fr = "Déplacer à droite", .de = "Nach rechts verschieben"});
+    return pick(language, {.en = "Move right", .fr = "Vers la droite", .de = "Nach rechts"});
 }
 
 std::string noFieldsYet(std::string_view language) {
     return pick(language, {.en = "No fields yet. With none, nothing is renamed.",
                            .fr = "Aucun champ pour l’instant. Sans champ, rien n’est renommé.",
-                           .de = "Noch keine Felder. Ohne Felder wird nichts umbenannt."});
+                           .de = "Noch kein Feld. Ohne Feld wird nichts umbenannt."});
 }
 
 std::string produces(std::string_view language) {
-    return pick(language, {.en = "Produces", .fr = "Résultat", .de = "Ergibt"});
+    return pick(language, {.en = "Produces", .fr = "Donne", .de = "Ergibt"});
 }
 
 std::string templateUnreadable(std::string_view language) {
@@ -737,16 +729,17 @@ std::string templateUnreadable(std::string_view language) {
 }
 
 std::string extraInstruction(std::string_view language) {
-    return pick(language,
-                {.en = "Extra instruction", .fr = "Consigne supplémentaire", .de = "Zusätzliche Anweisung"});
+    return pick(
+        language,
+        {.en = "Extra instruction", .fr = "Instruction supplémentaire", .de = "Zusätzliche Anweisung"});
 }
 
 std::string extraInstructionHint(std::string_view language) {
     return pick(
         language,
         {.en = "In your own words: “Spell out company names, leave out amounts.”",
-         .fr = "Avec vos propres mots : « Écrire les noms d’entreprise en entier, omettre les montants. »",
-         .de = "In Ihren eigenen Worten: „Firmennamen ausschreiben, Beträge weglassen.“"});
+         .fr = "En vos propres mots : « Écrire les noms d’entreprise en entier, omettre les montants. »",
+         .de = "In eigenen Worten, etwa: „Firmennamen ausschreiben, Beträge weglassen.“"});
 }
 
 std::string dateFormat(std::string_view language) {
@@ -756,22 +749,21 @@ std::string dateFormat(std::string_view language) {
 std::string dateFormatSorts(std::string_view language) {
     return pick(language, {.en = "With this format, a folder sorted by name is also sorted by date.",
                            .fr = "Avec ce format, un dossier trié par nom est aussi trié par date.",
-                           .de = "Mit diesem Format ist ein nach Namen sortierter Ordner auch nach Datum "
-                                 "sortiert."});
+                           .de = "Mit diesem Format sortiert ein Ordner nach Namen auch nach Datum."});
 }
 
 std::string dateFormatDoesNotSort(std::string_view language) {
     return pick(language, {.en = "With this format, sorting a folder by name does not sort it by date.",
-                           .fr = "Avec ce format, trier un dossier par nom ne le trie pas par date.",
-                           .de = "Mit diesem Format ist ein nach Namen sortierter Ordner nicht nach Datum "
-                                 "sortiert."});
+                           .fr = "Avec ce format, un dossier trié par nom ne l’est pas par date.",
+                           .de = "Mit diesem Format sortiert ein Ordner nach Namen nicht nach Datum."});
 }
 
 std::string applyDateFormatToRenamed(std::string_view language) {
-    return pick(language,
-                {.en = "Should the new date format apply to the files that have already been renamed?",
-                 .fr = "Le nouveau format de date doit-il s’appliquer aux fichiers déjà renommés ?",
-                 .de = "Soll das neue Datumsformat auch für bereits umbenannte Dateien gelten?"});
+    return pick(
+        language,
+        {.en = "Should the new date format apply to the files that have already been renamed?",
+         .fr = "Le nouveau format de date doit-il s’appliquer aussi aux fichiers déjà renommés ?",
+         .de = "Soll das neue Datumsformat auch für die Dateien gelten, die bereits umbenannt wurden?"});
 }
 
 // Help lines of the template fields.
@@ -826,8 +818,8 @@ std::string floorBalanced(std::string_view language) {
 
 std::string floorEager(std::string_view language) {
     return pick(language, {.en = "Whenever it beats the current name",
-                           .fr = "Dès qu’il vaut mieux que le nom actuel",
-                           .de = "Sobald er besser ist als der jetzige Name"});
+                           .fr = "Dès que c’est mieux que le nom actuel",
+                           .de = "Wann immer es besser ist als der jetzige Name"});
 }
 
 std::string renamesToRemember(std::string_view language) {
@@ -852,14 +844,12 @@ std::string showMascotInMenuBar(std::string_view language) {
 }
 
 std::string menuBarIconOffHelp(std::string_view language) {
-    return pick(
-        language,
-        {.en = "Orrinel keeps running when you switch this off. Open Orrinel again from your Applications "
-               "folder to bring this window back.",
-         .fr = "Orrinel continue de fonctionner si vous désactivez cette option. Ouvrez à nouveau Orrinel "
-               "depuis votre dossier Applications pour faire revenir cette fenêtre.",
-         .de = "Orrinel läuft weiter, wenn Sie dies ausschalten. Öffnen Sie Orrinel erneut aus Ihrem "
-               "Programme-Ordner, um dieses Fenster zurückzuholen."});
+    return pick(language, {.en = "Orrinel keeps running when you switch this off. Open Orrinel again from "
+                                 "your Applications folder to bring this window back.",
+                           .fr = "Orrinel continue de fonctionner si vous désactivez ceci. Ouvrez Orrinel "
+                                 "depuis le dossier Applications pour retrouver cette fenêtre.",
+                           .de = "Orrinel läuft weiter, wenn Sie dies ausschalten. Öffnen Sie Orrinel erneut "
+                                 "aus dem Programme-Ordner, um dieses Fenster zurückzuholen."});
 }
 
 std::string launchAtLogin(std::string_view language) {
@@ -869,25 +859,21 @@ std::string launchAtLogin(std::string_view language) {
 }
 
 std::string loginItemNotAllowed(std::string_view language) {
-    return pick(
-        language,
-        {.en = "macOS is not launching Orrinel at login yet. Allow it in System Settings ▸ General ▸ Login "
-               "Items.",
-         .fr = "macOS ne lance pas encore Orrinel à l’ouverture de session. Autorisez-le dans Réglages "
-               "Système ▸ Général ▸ Ouverture.",
-         .de = "macOS startet Orrinel noch nicht bei der Anmeldung. Erlauben Sie es unter "
-               "Systemeinstellungen ▸ Allgemein ▸ Anmeldeobjekte."});
+    return pick(language, {.en = "macOS is not launching Orrinel at login yet. Allow it in System Settings ▸ "
+                                 "General ▸ Login Items.",
+                           .fr = "macOS ne lance pas encore Orrinel à l’ouverture de session. Autorisez-le "
+                                 "dans Réglages Système ▸ Général ▸ Ouverture.",
+                           .de = "macOS startet Orrinel noch nicht bei der Anmeldung. Erlauben Sie es unter "
+                                 "Systemeinstellungen ▸ Allgemein ▸ Anmeldeobjekte."});
 }
 
 std::string loginItemStillOn(std::string_view language) {
-    return pick(
-        language,
-        {.en = "macOS is still launching Orrinel at login. Remove it in System Settings ▸ General ▸ Login "
-               "Items.",
-         .fr = "macOS lance toujours Orrinel à l’ouverture de session. Retirez-le dans Réglages Système ▸ "
-               "Général ▸ Ouverture.",
-         .de = "macOS startet Orrinel weiterhin bei der Anmeldung. Entfernen Sie es unter "
-               "Systemeinstellungen ▸ Allgemein ▸ Anmeldeobjekte."});
+    return pick(language, {.en = "macOS is still launching Orrinel at login. Remove it in System Settings ▸ "
+                                 "General ▸ Login Items.",
+                           .fr = "macOS lance encore Orrinel à l’ouverture de session. Retirez-le dans "
+                                 "Réglages Système ▸ Général ▸ Ouverture.",
+                           .de = "macOS startet Orrinel weiterhin bei der Anmeldung. Entfernen Sie es unter "
+                                 "Systemeinstellungen ▸ Allgemein ▸ Anmeldeobjekte."});
 }
 
 std::string renameOnBatteryPowerToo(std::string_view language) {
@@ -911,12 +897,10 @@ std::string updatesExplanation(std::string_view language) {
         language,
         {.en = "Orrinel is sold directly rather than through the App Store, so without this check you would "
                "not hear about a fix. The check sends the app and macOS versions.",
-         .fr = "Orrinel est vendu directement et non via l’App Store : sans cette vérification, vous "
-               "n’apprendriez rien d’un correctif. La vérification transmet les versions de l’app et de "
-               "macOS.",
-         .de = "Orrinel wird direkt und nicht über den App Store verkauft. Ohne diese Prüfung würden Sie von "
-               "einer Fehlerbehebung nichts erfahren. Die Prüfung sendet die Versionen der App und von "
-               "macOS."});
+         .fr = "Orrinel est vendu en direct, pas via l’App Store : sans cette recherche, vous n’apprendrez "
+               "rien d’un correctif. La version de l’app et celle de macOS sont transmises.",
+         .de = "Orrinel wird direkt verkauft, nicht über den App Store — ohne diese Suche erfahren Sie von "
+               "einer Korrektur nichts. Dabei werden die Programm- und macOS-Version übermittelt."});
 }
 
 std::string checkForUpdates(std::string_view language) {
@@ -927,7 +911,7 @@ std::string checkForUpdates(std::string_view language) {
 
 std::string sendUsageCounts(std::string_view language) {
     return pick(language, {.en = "Send anonymous usage counts",
-                           .fr = "Envoyer des chiffres d’utilisation anonymes",
+                           .fr = "Envoyer des statistiques anonymes",
                            .de = "Anonyme Nutzungszahlen senden"});
 }
 
@@ -936,15 +920,15 @@ std::string usageCountsExplanation(std::string_view language) {
         language,
         {.en = "Counts, not names: how many folders are watched and how many files were renamed. Filenames, "
                "paths and contents never leave this Mac.",
-         .fr = "Des chiffres, pas des noms : combien de dossiers sont surveillés et combien de fichiers ont "
+         .fr = "Des nombres, pas des noms : combien de dossiers sont surveillés et combien de fichiers ont "
                "été renommés. Les noms de fichiers, les chemins et les contenus ne quittent jamais ce Mac.",
-         .de = "Zahlen, keine Namen: wie viele Ordner überwacht und wie viele Dateien umbenannt wurden. "
-               "Dateinamen, Pfade und Inhalte verlassen diesen Mac nie."});
+         .de = "Zahlen, keine Namen: wie viele Ordner überwacht werden und wie viele Dateien umbenannt "
+               "wurden. Dateinamen, Pfade und Inhalte verlassen diesen Mac nie."});
 }
 
 std::string betterPhotoNames(std::string_view language) {
     return pick(language,
-                {.en = "Better photo names", .fr = "De meilleurs noms de photos", .de = "Bessere Fotonamen"});
+                {.en = "Better photo names", .fr = "Meilleurs noms de photos", .de = "Bessere Fotonamen"});
 }
 
 // One of the two French texts that keep a straight apostrophe.
@@ -953,10 +937,9 @@ std::string photoModelExplanation(std::string_view language) {
         language,
         {.en = "Describes photos with a small model on this Mac — a one-time download of about 500 MB. The "
                "pictures themselves never leave this Mac; switching off keeps the download.",
-         .fr = "Décrit les photos avec un petit modèle sur ce Mac — un téléchargement unique d'environ "
-               "500 Mo. Les images elles-mêmes ne quittent jamais ce Mac ; la désactivation conserve le "
-               "téléchargement.",
-         .de = "Beschreibt Fotos mit einem kleinen Modell auf diesem Mac — ein einmaliger Download von etwa "
+         .fr = "Décrit les photos avec un petit modèle sur ce Mac — un téléchargement unique d'environ 500 "
+               "Mo. Les images ne quittent jamais ce Mac ; désactiver conserve le téléchargement.",
+         .de = "Beschreibt Fotos mit einem kleinen Modell auf diesem Mac — ein einmaliger Download von rund "
                "500 MB. Die Bilder selbst verlassen diesen Mac nie; beim Ausschalten bleibt der Download "
                "erhalten."});
 }
@@ -964,7 +947,11 @@ std::string photoModelExplanation(std::string_view language) {
 std::string downloadingModel(std::string_view language) {
     return pick(
         language,
-        {.en = "Downloading the model", .fr = "Téléchargement du modèle", .de = "Das Modell wird geladen"});
+        {.en = "Downloading the model", .fr = "Téléchargement du modèle", .de = "Modell wird geladen"});
+}
+
+std::string tryAgain(std::string_view language) {
+    return pick(language, {.en = "Try again", .fr = "Réessayer", .de = "Erneut versuchen"});
 }
 
 std::string removeDownload(std::string_view language) {
@@ -1014,15 +1001,12 @@ std::string welcome(std::string_view language) {
 }
 
 std::string privacyPromise(std::string_view language) {
-    return pick(
-        language,
-        {.en =
-             "Orrinel reads only files in the folders you add, and reads them on this Mac. Your files never "
-             "leave your Mac.",
-         .fr = "Orrinel ne lit que les fichiers des dossiers que vous ajoutez, et les lit sur ce Mac. Vos "
-               "fichiers ne quittent jamais votre Mac.",
-         .de = "Orrinel liest nur Dateien in den Ordnern, die Sie hinzufügen, und liest sie auf diesem Mac. "
-               "Ihre Dateien verlassen Ihren Mac nie."});
+    return pick(language, {.en = "Orrinel reads only files in the folders you add, and reads them on this "
+                                 "Mac. Your files never leave your Mac.",
+                           .fr = "Orrinel ne lit que les fichiers des dossiers que vous ajoutez, et les lit "
+                                 "sur ce Mac. Vos fichiers ne quittent jamais votre Mac.",
+                           .de = "Orrinel liest nur Dateien in den Ordnern, die Sie hinzufügen, und liest "
+                                 "sie auf diesem Mac. Ihre Dateien verlassen Ihren Mac nie."});
 }
 
 std::string getStarted(std::string_view language) {
@@ -1033,8 +1017,9 @@ std::string withoutPhotoModel(std::string_view language) {
     return pick(
         language,
         {.en = "Without the model, photos get much plainer and often less accurate names.",
-         .fr = "Sans le modèle, les photos reçoivent des noms bien plus sommaires et souvent moins justes.",
-         .de = "Ohne das Modell erhalten Fotos deutlich schlichtere und oft weniger treffende Namen."});
+         .fr =
+             "Sans le modèle, les photos reçoivent des noms nettement plus simples et souvent moins précis.",
+         .de = "Ohne das Modell erhalten Fotos deutlich einfachere, oft ungenauere Namen."});
 }
 
 std::string openApp(std::string_view language) {

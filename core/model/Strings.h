@@ -177,6 +177,7 @@ std::string usageCountsExplanation(std::string_view language);
 std::string betterPhotoNames(std::string_view language);
 std::string photoModelExplanation(std::string_view language);
 std::string downloadingModel(std::string_view language);
+std::string tryAgain(std::string_view language);
 std::string removeDownload(std::string_view language);
 std::string privacy(std::string_view language);
 std::string terms(std::string_view language);

@@ -33,160 +33,396 @@ struct Text {
 #fn, [](std::string_view l) { return Strings::fn(__VA_ARGS__, l); }                                  \
     }
 
-// Every text function, with arguments where it takes them; counted texts appear once per form they can take.
-const std::vector<Text>& allTexts() {
-    static const std::vector<Text> texts{
-        PLAIN(languageName),
-        WITH(addFolderNamed, "Scans"),
-        WITH(folderInsideWatched, "Scans"),
-        WITH(folderInsideWatchedShort, "Scans"),
-        WITH(alreadyWatched, "Scans"),
-        WITH(folderLimitReached, 20),
-        WITH(lostAccessTo, "Scans"),
-        WITH(renamedWithDifferentName, "Invoice 2.pdf"),
-        WITH(redoneWithDifferentName, "Invoice 2.pdf"),
-        WITH(undoneWithDifferentName, "Invoice 2.pdf"),
-        WITH(filesWaitingShort, 1),
-        WITH(filesWaitingShort, 12),
-        WITH(filesWaiting, 1),
-        WITH(filesWaiting, 0),
-        WITH(filesWaitingNotice, 1),
-        WITH(filesWaitingNotice, 7),
-        WITH(menuStatus, 1, 1),
-        WITH(menuStatus, 3, 0),
-        PLAIN(readingFiles),
-        PLAIN(pausedNotice),
-        PLAIN(pausedOnBattery),
-        PLAIN(batteryHint),
-        PLAIN(pausedHot),
-        PLAIN(carriesOnByItself),
-        PLAIN(renameOnBatteryToo),
-        PLAIN(paused),
-        PLAIN(intelligenceOn),
-        PLAIN(openSystemSettings),
-        PLAIN(intelligenceOff),
-        PLAIN(intelligenceNotEligible),
-        PLAIN(intelligenceNotReady),
-        PLAIN(intelligenceOffExplanation),
-        PLAIN(intelligenceNotEligibleExplanation),
-        PLAIN(intelligenceNotReadyExplanation),
-        PLAIN(foldersTab),
-        PLAIN(noFoldersYet),
-        PLAIN(noFoldersExplanation),
-        PLAIN(addFolderEllipsis),
-        PLAIN(subfoldersIncluded),
-        PLAIN(options),
-        PLAIN(removeFolder),
-        PLAIN(pause),
-        PLAIN(resume),
-        PLAIN(separateTemplate),
-        PLAIN(separateTemplateHelp),
-        PLAIN(asInSettings),
-        PLAIN(applyTemplateToRenamed),
-        PLAIN(renameExistingToo),
-        PLAIN(onlyNewFiles),
-        PLAIN(checkTemplatesFirst),
-        PLAIN(doNotRenameExisting),
-        PLAIN(addFolderButton),
-        PLAIN(lostAccessExplanation),
-        PLAIN(pickAgain),
-        PLAIN(historyTab),
-        PLAIN(nothingRenamedYet),
-        PLAIN(historyOffExplanation),
-        PLAIN(undo),
-        PLAIN(undone),
-        PLAIN(redo),
-        PLAIN(willNotRenameAgain),
-        PLAIN(editName),
-        PLAIN(notAFilename),
-        PLAIN(nameIsYours),
-        PLAIN(showInFinder),
-        PLAIN(preview),
-        PLAIN(clearHistory),
-        PLAIN(clearHistoryWarning),
-        PLAIN(skipLowConfidence),
-        PLAIN(skipUnsupported),
-        PLAIN(skipStillWriting),
-        PLAIN(skipUnreadable),
-        PLAIN(undoFileMissing),
-        PLAIN(undoRenamedSince),
-        PLAIN(undoSuperseded),
-        PLAIN(undoOriginalNameTaken),
-        PLAIN(undoFolderAccessLost),
-        PLAIN(undoAgedOut),
-        PLAIN(undoAlreadyUndone),
-        PLAIN(redoRenamedSince),
-        PLAIN(redoSuperseded),
-        PLAIN(redoNameTaken),
-        PLAIN(redoAlreadyRedone),
-        PLAIN(nameTemplate),
-        PLAIN(templateChoiceExplanation),
-        PLAIN(documents),
-        PLAIN(invoices),
-        PLAIN(photos),
-        PLAIN(availableFields),
-        PLAIN(addField),
-        PLAIN(removeField),
-        PLAIN(moveLeft),
-        PLAIN(moveRight),
-        PLAIN(noFieldsYet),
-        PLAIN(produces),
-        PLAIN(templateUnreadable),
-        PLAIN(extraInstruction),
-        PLAIN(extraInstructionHint),
-        PLAIN(dateFormat),
-        PLAIN(dateFormatSorts),
-        PLAIN(dateFormatDoesNotSort),
-        PLAIN(applyDateFormatToRenamed),
-        PLAIN(fieldHelpDate),
-        PLAIN(fieldHelpTitle),
-        PLAIN(fieldHelpSender),
-        PLAIN(fieldHelpSubject),
-        PLAIN(fieldHelpAmount),
-        PLAIN(fieldHelpKind),
-        PLAIN(fieldHelpOriginal),
-        PLAIN(settingsTab),
-        PLAIN(whenToRename),
-        PLAIN(floorCautious),
-        PLAIN(floorBalanced),
-        PLAIN(floorEager),
-        PLAIN(renamesToRemember),
-        PLAIN(historyNone),
-        PLAIN(historyOffWarning),
-        PLAIN(showMascotInMenuBar),
-        PLAIN(menuBarIconOffHelp),
-        PLAIN(launchAtLogin),
-        PLAIN(loginItemNotAllowed),
-        PLAIN(loginItemStillOn),
-        PLAIN(renameOnBatteryPowerToo),
-        PLAIN(languageLabel),
-        PLAIN(checkUpdatesAutomatically),
-        PLAIN(updatesExplanation),
-        PLAIN(checkForUpdates),
-        PLAIN(sendUsageCounts),
-        PLAIN(usageCountsExplanation),
-        PLAIN(betterPhotoNames),
-        PLAIN(photoModelExplanation),
-        PLAIN(downloadingModel),
-        PLAIN(removeDownload),
-        PLAIN(privacy),
-        PLAIN(terms),
-        PLAIN(cancel),
-        PLAIN(done),
-        PLAIN(downloadOffline),
-        PLAIN(downloadDamaged),
-        PLAIN(downloadDiskFull),
-        PLAIN(downloadFailed),
-        PLAIN(welcome),
-        PLAIN(privacyPromise),
-        PLAIN(getStarted),
-        PLAIN(withoutPhotoModel),
-        PLAIN(openApp),
-        PLAIN(openSettings),
-        PLAIN(pauseEverything),
-        PLAIN(resumeMenu),
-        PLAIN(quit),
+// A text and the wording it must have in English, French and German. These wordings are fixed for the
+// windows, the banners and the state dump alike, so a text that reads differently in any language is a fault.
+struct Wording {
+    Text text;
+    std::string en;
+    std::string fr;
+    std::string de;
+};
+
+// Every text with a fixed wording in all three languages; counted texts once per form they can take.
+const std::vector<Wording>& wordings() {
+    static const std::vector<Wording> table{
+        {WITH(addFolderNamed, "Downloads"), "Add Downloads", "Ajouter « Downloads »",
+         "„Downloads“ hinzufügen"},
+        {WITH(folderInsideWatched, "Home"),
+         "That folder is inside Home, which Orrinel already watches — subfolders are included, so there is "
+         "nothing more to do.",
+         "Ce dossier se trouve dans « Home », déjà surveillé par Orrinel — les sous-dossiers sont inclus, il "
+         "n’y a donc rien à faire.",
+         "Dieser Ordner liegt in „Home“, das Orrinel bereits überwacht — Unterordner sind eingeschlossen, es "
+         "ist also nichts weiter zu tun."},
+        {WITH(folderInsideWatchedShort, "Home"), "That folder is inside Home, which Orrinel already watches.",
+         "Ce dossier se trouve dans « Home », déjà surveillé par Orrinel.",
+         "Dieser Ordner liegt in „Home“, das Orrinel bereits überwacht."},
+        {WITH(alreadyWatched, "Downloads"), "Downloads is already being watched.",
+         "« Downloads » est déjà surveillé.", "„Downloads“ wird bereits überwacht."},
+        {WITH(folderLimitReached, 20), "Orrinel watches up to 20 folders. Remove one before adding another.",
+         "Orrinel surveille jusqu’à 20 dossiers. Retirez-en un avant d’en ajouter un autre.",
+         "Orrinel überwacht bis zu 20 Ordner. Entfernen Sie einen, bevor Sie einen weiteren hinzufügen."},
+        {WITH(lostAccessTo, "Scans"), "Orrinel has lost access to Scans.",
+         "Orrinel n’a plus accès à « Scans ».", "Orrinel hat den Zugriff auf „Scans“ verloren."},
+        {WITH(renamedWithDifferentName, "Invoice 2.pdf"),
+         "That name was taken, so the file is now called “Invoice 2.pdf”.",
+         "Le nom était pris : le fichier s’appelle désormais « Invoice 2.pdf ».",
+         "Der Name war belegt, daher heisst die Datei jetzt „Invoice 2.pdf“."},
+        {WITH(redoneWithDifferentName, "Invoice 2.pdf"),
+         "The name was taken, so the file is now called “Invoice 2.pdf”.",
+         "Le nom voulu était pris : le fichier s’appelle désormais « Invoice 2.pdf ».",
+         "Der gewünschte Name war belegt, daher heisst die Datei jetzt „Invoice 2.pdf“."},
+        {WITH(undoneWithDifferentName, "Invoice 2.pdf"),
+         "The original name was taken, so the file is now called “Invoice 2.pdf”.",
+         "Le nom d’origine était pris : le fichier s’appelle désormais « Invoice 2.pdf ».",
+         "Der ursprüngliche Name war belegt, daher heisst die Datei jetzt „Invoice 2.pdf“."},
+        {WITH(filesWaitingShort, 1), "1 file waiting", "1 fichier en attente", "1 Datei wartet"},
+        {WITH(filesWaitingShort, 12), "12 files waiting", "12 fichiers en attente", "12 Dateien warten"},
+        {WITH(filesWaiting, 1), "1 file is waiting.", "1 fichier en attente.", "1 Datei wartet."},
+        {WITH(filesWaiting, 0), "0 files are waiting.", "0 fichiers en attente.", "0 Dateien warten."},
+        {WITH(filesWaiting, 1200), "1200 files are waiting.", "1200 fichiers en attente.",
+         "1200 Dateien warten."},
+        {WITH(filesWaitingNotice, 1), "1 file is waiting.", "1 fichier en attente.", "1 Datei wartet."},
+        {WITH(filesWaitingNotice, 3), "3 files are waiting.", "3 fichiers en attente.", "3 Dateien warten."},
+        {WITH(menuStatus, 1, 1), "Watching 1 folder · 1 renamed", "1 dossier surveillé · 1 renommés",
+         "1 Ordner überwacht · 1 umbenannt"},
+        {WITH(menuStatus, 3, 0), "Watching 3 folders · 0 renamed", "3 dossiers surveillés · 0 renommés",
+         "3 Ordner überwacht · 0 umbenannt"},
+        {PLAIN(readingFiles), "Orrinel is reading files.", "Orrinel lit des fichiers.",
+         "Orrinel liest gerade Dateien."},
+        {PLAIN(pausedNotice), "Paused — new files are not being renamed.",
+         "Suspendu — les nouveaux fichiers ne sont pas renommés.",
+         "Pausiert — neue Dateien werden nicht umbenannt."},
+        {PLAIN(pausedOnBattery), "Renaming is paused while this Mac is on battery.",
+         "Le renommage est en pause tant que ce Mac fonctionne sur batterie.",
+         "Das Umbenennen pausiert, solange dieser Mac im Batteriebetrieb läuft."},
+        {PLAIN(batteryHint), "Switch on “Rename on battery power too” — or plug this Mac in.",
+         "Activez « Renommer aussi sur batterie » — ou branchez le Mac sur secteur.",
+         "Schalten Sie „Auch im Batteriebetrieb umbenennen“ ein — oder schließen Sie den Mac ans Stromnetz "
+         "an."},
+        {PLAIN(pausedHot), "Renaming is paused until this Mac cools down.",
+         "Le renommage est en pause le temps que ce Mac refroidisse.",
+         "Das Umbenennen pausiert, bis dieser Mac abgekühlt ist."},
+        {PLAIN(carriesOnByItself), "It will carry on by itself. Nothing is lost in the meantime.",
+         "Cela reprendra tout seul. Rien n’est perdu.",
+         "Es geht von selbst weiter. Nichts geht dabei verloren."},
+        {PLAIN(renameOnBatteryToo), "Rename on battery too", "Renommer aussi sur batterie",
+         "Auch im Batteriebetrieb umbenennen"},
+        {PLAIN(paused), "Paused", "Suspendu", "Pausiert"},
+        {PLAIN(intelligenceOn), "Apple Intelligence is switched on. Orrinel reads files on this Mac.",
+         "Apple Intelligence est activé. Orrinel lit les fichiers sur ce Mac.",
+         "Apple Intelligence ist eingeschaltet. Orrinel liest Dateien auf diesem Mac."},
+        {PLAIN(openSystemSettings), "Open System Settings", "Ouvrir les Réglages Système",
+         "Systemeinstellungen öffnen"},
+        {PLAIN(intelligenceOff), "Apple Intelligence is switched off.", "Apple Intelligence est désactivé.",
+         "Apple Intelligence ist ausgeschaltet."},
+        {PLAIN(intelligenceNotEligible), "This Mac does not support Apple Intelligence.",
+         "Ce Mac ne prend pas en charge Apple Intelligence.",
+         "Dieser Mac unterstützt Apple Intelligence nicht."},
+        {PLAIN(intelligenceNotReady), "Apple Intelligence is still getting ready.",
+         "Apple Intelligence se prépare encore.", "Apple Intelligence wird noch vorbereitet."},
+        {PLAIN(intelligenceOffExplanation),
+         "Orrinel still names files from their date and file information, but cannot read what is inside "
+         "them. Switch Apple Intelligence on in System Settings for names drawn from the content.",
+         "Orrinel continue de nommer d’après la date et les informations du fichier, mais ne peut pas en "
+         "lire le contenu. Activez Apple Intelligence dans les Réglages Système pour des noms tirés du "
+         "contenu.",
+         "Orrinel benennt weiterhin nach Datum und Dateiinformationen, kann aber nicht in die Datei "
+         "hineinsehen. Schalten Sie Apple Intelligence in den Systemeinstellungen ein, um Namen aus dem "
+         "Inhalt zu erhalten."},
+        {PLAIN(intelligenceNotEligibleExplanation),
+         "Orrinel names files from their date and file information. Names drawn from the content need an "
+         "Apple Silicon Mac.",
+         "Orrinel nomme d’après la date et les informations du fichier. Les noms tirés du contenu exigent un "
+         "Mac Apple Silicon.",
+         "Orrinel benennt nach Datum und Dateiinformationen. Namen aus dem Dateiinhalt benötigen einen Mac "
+         "mit Apple Silicon."},
+        {PLAIN(intelligenceNotReadyExplanation),
+         "That usually takes a while after it is switched on. Orrinel names files from their date and file "
+         "information meanwhile, and will switch over on its own.",
+         "Cela prend généralement un moment après l’activation. Entre-temps, Orrinel nomme d’après la date "
+         "et les informations du fichier, et basculera de lui-même.",
+         "Das dauert nach dem Einschalten meist eine Weile. Orrinel benennt inzwischen nach Datum und "
+         "Dateiinformationen und wechselt von selbst, sobald es so weit ist."},
+        {PLAIN(foldersTab), "Folders", "Dossiers", "Ordner"},
+        {PLAIN(noFoldersYet), "No folders yet.", "Aucun dossier pour l’instant.",
+         "Noch kein Ordner ausgewählt."},
+        {PLAIN(noFoldersExplanation),
+         "Pick a folder — Downloads, say — and Orrinel will name new files after what is inside them.",
+         "Choisissez un dossier — « Téléchargements », par exemple — et Orrinel renommera les nouveaux "
+         "fichiers d’après leur contenu.",
+         "Wählen Sie einen Ordner — etwa „Downloads“ — und Orrinel benennt neue Dateien nach ihrem Inhalt."},
+        {PLAIN(addFolderEllipsis), "Add folder…", "Ajouter un dossier…", "Ordner hinzufügen…"},
+        {PLAIN(subfoldersIncluded), "Subfolders are included.", "Les sous-dossiers sont inclus.",
+         "Unterordner sind eingeschlossen."},
+        {PLAIN(options), "Options", "Réglages", "Einstellungen"},
+        {PLAIN(removeFolder), "Remove folder", "Retirer le dossier", "Ordner entfernen"},
+        {PLAIN(pause), "Pause", "Suspendre", "Pausieren"},
+        {PLAIN(resume), "Resume", "Reprendre", "Fortsetzen"},
+        {PLAIN(separateTemplateHelp),
+         "Leave empty to use the templates in Settings. A separate template applies to every file in this "
+         "folder, whatever sort it is.",
+         "Laisser vide pour utiliser les modèles des réglages. Un modèle propre s’applique à tous les "
+         "fichiers de ce dossier, quel que soit leur type.",
+         "Leer lassen, um die Vorlagen aus den Einstellungen zu verwenden. Eine eigene Vorlage gilt für alle "
+         "Dateien in diesem Ordner, unabhängig von ihrer Art."},
+        {PLAIN(asInSettings), "As set in Settings", "Comme dans les réglages", "Wie in den Einstellungen"},
+        {PLAIN(applyTemplateToRenamed),
+         "Should the new template apply to the files that have already been renamed?",
+         "Le nouveau modèle doit-il s’appliquer aussi aux fichiers déjà renommés ?",
+         "Soll die neue Vorlage auch für die Dateien gelten, die bereits umbenannt wurden?"},
+        {PLAIN(renameExistingToo), "Rename existing files too", "Renommer aussi les fichiers existants",
+         "Auch vorhandene Dateien umbenennen"},
+        {PLAIN(onlyNewFiles), "Only new files", "Seulement les nouveaux fichiers", "Nur neue Dateien"},
+        {PLAIN(checkTemplatesFirst),
+         "Check the templates before Orrinel starts. Everything stays changeable afterwards, but the files "
+         "already in the folder will have been renamed by then.",
+         "Vérifiez les modèles avant que Orrinel ne commence. Tout reste modifiable ensuite, mais les "
+         "fichiers existants auront déjà été renommés.",
+         "Prüfen Sie die Vorlagen, bevor Orrinel beginnt. Später lässt sich alles ändern, aber die "
+         "vorhandenen Dateien sind dann schon umbenannt."},
+        {PLAIN(doNotRenameExisting), "Do not rename existing files", "Ne pas renommer les fichiers existants",
+         "Vorhandene Dateien nicht umbenennen"},
+        {PLAIN(addFolderButton), "Add folder", "Ajouter", "Hinzufügen"},
+        {PLAIN(lostAccessExplanation),
+         "This happens when the folder is moved or renamed. Pick it again to carry on.",
+         "Cela arrive lorsque le dossier a été déplacé ou renommé. Sélectionnez-le à nouveau pour continuer.",
+         "Das passiert, wenn der Ordner verschoben oder umbenannt wurde. Wählen Sie ihn erneut aus, um "
+         "fortzufahren."},
+        {PLAIN(pickAgain), "Pick it again…", "Sélectionner à nouveau…", "Erneut auswählen…"},
+        {PLAIN(historyTab), "History", "Historique", "Verlauf"},
+        {PLAIN(nothingRenamedYet), "Nothing renamed yet.", "Rien n’a encore été renommé.",
+         "Noch nichts umbenannt."},
+        {PLAIN(historyOffExplanation),
+         "History is switched off, so nothing can be undone. You can switch it back on in Settings.",
+         "L’historique est désactivé : rien ne peut être annulé. Vous pouvez le réactiver dans les réglages.",
+         "Der Verlauf ist ausgeschaltet, daher lässt sich nichts widerrufen. Sie können ihn in den "
+         "Einstellungen wieder einschalten."},
+        {PLAIN(undo), "Undo", "Annuler", "Widerrufen"},
+        {PLAIN(undone), "Undone", "Annulé", "Widerrufen"},
+        {PLAIN(redo), "Redo", "Rétablir", "Wiederherstellen"},
+        {PLAIN(willNotRenameAgain), "Orrinel will not rename this file again.",
+         "Orrinel ne renommera plus ce fichier.", "Orrinel benennt diese Datei nicht erneut um."},
+        {PLAIN(editName), "Edit name", "Modifier le nom", "Namen ändern"},
+        {PLAIN(notAFilename), "That cannot be made into a filename.",
+         "Cette saisie ne peut pas devenir un nom de fichier.",
+         "Aus dieser Eingabe lässt sich kein Dateiname machen."},
+        {PLAIN(nameIsYours), "That name is yours — Orrinel will not change it again.",
+         "Ce nom est le vôtre — Orrinel ne le modifiera plus.",
+         "Dieser Name stammt von Ihnen — Orrinel ändert ihn nicht mehr."},
+        {PLAIN(showInFinder), "Show in Finder", "Afficher dans le Finder", "Im Finder zeigen"},
+        {PLAIN(preview), "Preview", "Aperçu", "Vorschau"},
+        {PLAIN(clearHistory), "Clear history", "Effacer l’historique", "Verlauf löschen"},
+        {PLAIN(clearHistoryWarning),
+         "None of these renames can be undone afterwards. The files themselves stay exactly as they are.",
+         "Aucun de ces renommages ne pourra plus être annulé. Les fichiers eux-mêmes restent tels quels.",
+         "Damit lässt sich keine dieser Umbenennungen mehr widerrufen. Die Dateien selbst bleiben, wie sie "
+         "sind."},
+        {PLAIN(undoFileMissing), "That file is no longer where Orrinel last saw it.",
+         "Ce fichier n’est plus là où Orrinel l’a vu pour la dernière fois.",
+         "Diese Datei ist nicht mehr da, wo Orrinel sie zuletzt gesehen hat."},
+        {PLAIN(undoRenamedSince), "That file has been renamed again since. Undo the later rename first.",
+         "Ce fichier a été renommé depuis. Annulez d’abord le renommage le plus récent.",
+         "Diese Datei wurde seitdem erneut umbenannt. Widerrufen Sie zuerst die spätere Umbenennung."},
+        {PLAIN(undoSuperseded), "Orrinel renamed this file again afterwards. Undo the newer entry first.",
+         "Orrinel a renommé ce fichier une nouvelle fois ensuite. Annulez d’abord l’entrée la plus récente.",
+         "Orrinel hat diese Datei danach nochmals umbenannt. Widerrufen Sie den neueren Eintrag zuerst."},
+        {PLAIN(undoOriginalNameTaken), "The original name now belongs to a different file.",
+         "Le nom d’origine appartient désormais à un autre fichier.",
+         "Der ursprüngliche Name gehört inzwischen einer anderen Datei."},
+        {PLAIN(undoFolderAccessLost),
+         "Orrinel has lost access to this file’s folder. Pick it again in the Folders tab.",
+         "Orrinel n’a plus accès au dossier de ce fichier. Sélectionnez-le à nouveau dans l’onglet « "
+         "Dossiers ».",
+         "Orrinel hat den Zugriff auf den Ordner dieser Datei verloren. Wählen Sie ihn im Reiter „Ordner“ "
+         "erneut aus."},
+        {PLAIN(undoAgedOut), "That entry has dropped out of the history. Settings can remember more renames.",
+         "Cette entrée est sortie de l’historique. Les réglages permettent d’en mémoriser davantage.",
+         "Dieser Eintrag ist aus dem Verlauf gefallen. In den Einstellungen lassen sich mehr Umbenennungen "
+         "merken."},
+        {PLAIN(undoAlreadyUndone), "That rename has already been undone.", "Ce renommage a déjà été annulé.",
+         "Diese Umbenennung wurde bereits widerrufen."},
+        {PLAIN(redoRenamedSince), "That file has been renamed since it was undone. The newer name stands.",
+         "Ce fichier a été renommé depuis l’annulation. Le nom le plus récent prévaut.",
+         "Diese Datei wurde seit dem Widerruf umbenannt. Der neuere Name gilt."},
+        {PLAIN(redoSuperseded), "Orrinel renamed this file again afterwards. The newer entry stands.",
+         "Orrinel a renommé ce fichier une nouvelle fois ensuite. L’entrée la plus récente prévaut.",
+         "Orrinel hat diese Datei danach nochmals umbenannt. Der neuere Eintrag gilt."},
+        {PLAIN(redoNameTaken), "The name Orrinel gave it now belongs to a different file.",
+         "Le nom donné par Orrinel appartient désormais à un autre fichier.",
+         "Der Name von Orrinel gehört inzwischen einer anderen Datei."},
+        {PLAIN(redoAlreadyRedone), "That file already has the name Orrinel gave it.",
+         "Ce fichier porte déjà le nom donné par Orrinel.",
+         "Diese Datei trägt bereits den Namen von Orrinel."},
+        {PLAIN(nameTemplate), "Name template", "Modèle de nom", "Namensvorlage"},
+        {PLAIN(templateChoiceExplanation),
+         "Orrinel works out which sort of file it is looking at and uses the matching template.",
+         "Orrinel reconnaît le type de fichier et applique le modèle correspondant.",
+         "Orrinel erkennt, um welche Art Datei es sich handelt, und verwendet die passende Vorlage."},
+        {PLAIN(documents), "Documents", "Documents", "Dokumente"},
+        {PLAIN(invoices), "Invoices", "Factures", "Rechnungen"},
+        {PLAIN(photos), "Photos", "Photos", "Fotos"},
+        {PLAIN(addField), "Add field", "Ajouter un champ", "Feld hinzufügen"},
+        {PLAIN(removeField), "Remove field", "Retirer le champ", "Feld entfernen"},
+        {PLAIN(moveLeft), "Move left", "Vers la gauche", "Nach links"},
+        {PLAIN(moveRight), "Move right", "Vers la droite", "Nach rechts"},
+        {PLAIN(noFieldsYet), "No fields yet. With none, nothing is renamed.",
+         "Aucun champ pour l’instant. Sans champ, rien n’est renommé.",
+         "Noch kein Feld. Ohne Feld wird nichts umbenannt."},
+        {PLAIN(produces), "Produces", "Donne", "Ergibt"},
+        {PLAIN(extraInstruction), "Extra instruction", "Instruction supplémentaire", "Zusätzliche Anweisung"},
+        {PLAIN(extraInstructionHint), "In your own words: “Spell out company names, leave out amounts.”",
+         "En vos propres mots : « Écrire les noms d’entreprise en entier, omettre les montants. »",
+         "In eigenen Worten, etwa: „Firmennamen ausschreiben, Beträge weglassen.“"},
+        {PLAIN(dateFormat), "Date format", "Format de date", "Datumsformat"},
+        {PLAIN(dateFormatSorts), "With this format, a folder sorted by name is also sorted by date.",
+         "Avec ce format, un dossier trié par nom est aussi trié par date.",
+         "Mit diesem Format sortiert ein Ordner nach Namen auch nach Datum."},
+        {PLAIN(dateFormatDoesNotSort), "With this format, sorting a folder by name does not sort it by date.",
+         "Avec ce format, un dossier trié par nom ne l’est pas par date.",
+         "Mit diesem Format sortiert ein Ordner nach Namen nicht nach Datum."},
+        {PLAIN(applyDateFormatToRenamed),
+         "Should the new date format apply to the files that have already been renamed?",
+         "Le nouveau format de date doit-il s’appliquer aussi aux fichiers déjà renommés ?",
+         "Soll das neue Datumsformat auch für die Dateien gelten, die bereits umbenannt wurden?"},
+        {PLAIN(fieldHelpDate), "The date in the document, else when it was taken.",
+         "La date du document, sinon la prise de vue.", "Das Datum im Dokument, sonst das Aufnahmedatum."},
+        {PLAIN(fieldHelpTitle), "What it is about — “Invoice”, “Mountain lake”.",
+         "Ce dont il s’agit — « Facture », « Bail ».", "Worum es geht — „Rechnung“, „Bergsee“."},
+        {PLAIN(fieldHelpSender), "Who it came from. Empty for a photograph.",
+         "De qui cela vient. Vide pour une photographie.", "Von wem es stammt. Bei einer Fotografie leer."},
+        {PLAIN(fieldHelpSubject), "The finer subject — the product on a receipt.",
+         "Le sujet précis — le produit sur un reçu.", "Das genauere Thema — das Produkt auf der Quittung."},
+        {PLAIN(fieldHelpAmount), "Only when it appears in the document as written.",
+         "Seulement s’il figure tel quel dans le document.", "Nur wenn er genau so im Dokument steht."},
+        {PLAIN(fieldHelpKind), "The kind of file. The extension already says it.",
+         "Le type de fichier. L’extension le dit déjà.", "Die Art der Datei. Die Endung sagt dasselbe."},
+        {PLAIN(fieldHelpOriginal), "The old name, tidied up. Good for photo numbers.",
+         "L’ancien nom, nettoyé. Bien pour les photos.", "Der bisherige Name, aufgeräumt. Gut für Fotos."},
+        {PLAIN(settingsTab), "Settings", "Réglages", "Einstellungen"},
+        {PLAIN(whenToRename), "When to rename", "Quand renommer", "Wann umbenannt wird"},
+        {PLAIN(floorCautious), "Only when the name is obvious", "Seulement quand le nom est évident",
+         "Nur wenn der Name eindeutig ist"},
+        {PLAIN(floorBalanced), "Balanced", "Équilibré", "Ausgewogen"},
+        {PLAIN(floorEager), "Whenever it beats the current name", "Dès que c’est mieux que le nom actuel",
+         "Wann immer es besser ist als der jetzige Name"},
+        {PLAIN(renamesToRemember), "Renames to remember", "Renommages mémorisés", "Umbenennungen merken"},
+        {PLAIN(historyNone), "None", "Aucun", "Keine"},
+        {PLAIN(historyOffWarning), "With no history, no rename can be undone.",
+         "Sans historique, aucun renommage ne peut être annulé.",
+         "Ohne Verlauf lässt sich keine Umbenennung widerrufen."},
+        {PLAIN(showMascotInMenuBar), "Show the tumbit in the menu bar",
+         "Afficher le tumbit dans la barre des menus", "Tumbel in der Menüleiste zeigen"},
+        {PLAIN(menuBarIconOffHelp),
+         "Orrinel keeps running when you switch this off. Open Orrinel again from your Applications folder "
+         "to bring this window back.",
+         "Orrinel continue de fonctionner si vous désactivez ceci. Ouvrez Orrinel depuis le dossier "
+         "Applications pour retrouver cette fenêtre.",
+         "Orrinel läuft weiter, wenn Sie dies ausschalten. Öffnen Sie Orrinel erneut aus dem "
+         "Programme-Ordner, um dieses Fenster zurückzuholen."},
+        {PLAIN(launchAtLogin), "Launch at login", "Lancer à l’ouverture de session",
+         "Bei der Anmeldung starten"},
+        {PLAIN(loginItemNotAllowed),
+         "macOS is not launching Orrinel at login yet. Allow it in System Settings ▸ General ▸ Login Items.",
+         "macOS ne lance pas encore Orrinel à l’ouverture de session. Autorisez-le dans Réglages Système ▸ "
+         "Général ▸ Ouverture.",
+         "macOS startet Orrinel noch nicht bei der Anmeldung. Erlauben Sie es unter Systemeinstellungen ▸ "
+         "Allgemein ▸ Anmeldeobjekte."},
+        {PLAIN(loginItemStillOn),
+         "macOS is still launching Orrinel at login. Remove it in System Settings ▸ General ▸ Login Items.",
+         "macOS lance encore Orrinel à l’ouverture de session. Retirez-le dans Réglages Système ▸ Général ▸ "
+         "Ouverture.",
+         "macOS startet Orrinel weiterhin bei der Anmeldung. Entfernen Sie es unter Systemeinstellungen ▸ "
+         "Allgemein ▸ Anmeldeobjekte."},
+        {PLAIN(renameOnBatteryPowerToo), "Rename on battery power too", "Renommer aussi sur batterie",
+         "Auch im Batteriebetrieb umbenennen"},
+        {PLAIN(languageLabel), "Language", "Langue", "Sprache"},
+        {PLAIN(checkUpdatesAutomatically), "Check for updates automatically",
+         "Rechercher les mises à jour automatiquement", "Automatisch nach Updates suchen"},
+        {PLAIN(updatesExplanation),
+         "Orrinel is sold directly rather than through the App Store, so without this check you would not "
+         "hear about a fix. The check sends the app and macOS versions.",
+         "Orrinel est vendu en direct, pas via l’App Store : sans cette recherche, vous n’apprendrez rien "
+         "d’un correctif. La version de l’app et celle de macOS sont transmises.",
+         "Orrinel wird direkt verkauft, nicht über den App Store — ohne diese Suche erfahren Sie von einer "
+         "Korrektur nichts. Dabei werden die Programm- und macOS-Version übermittelt."},
+        {PLAIN(checkForUpdates), "Check for updates", "Rechercher les mises à jour", "Nach Updates suchen"},
+        {PLAIN(sendUsageCounts), "Send anonymous usage counts", "Envoyer des statistiques anonymes",
+         "Anonyme Nutzungszahlen senden"},
+        {PLAIN(usageCountsExplanation),
+         "Counts, not names: how many folders are watched and how many files were renamed. Filenames, paths "
+         "and contents never leave this Mac.",
+         "Des nombres, pas des noms : combien de dossiers sont surveillés et combien de fichiers ont été "
+         "renommés. Les noms de fichiers, les chemins et les contenus ne quittent jamais ce Mac.",
+         "Zahlen, keine Namen: wie viele Ordner überwacht werden und wie viele Dateien umbenannt wurden. "
+         "Dateinamen, Pfade und Inhalte verlassen diesen Mac nie."},
+        {PLAIN(betterPhotoNames), "Better photo names", "Meilleurs noms de photos", "Bessere Fotonamen"},
+        {PLAIN(photoModelExplanation),
+         "Describes photos with a small model on this Mac — a one-time download of about 500 MB. The "
+         "pictures themselves never leave this Mac; switching off keeps the download.",
+         "Décrit les photos avec un petit modèle sur ce Mac — un téléchargement unique d'environ 500 Mo. Les "
+         "images ne quittent jamais ce Mac ; désactiver conserve le téléchargement.",
+         "Beschreibt Fotos mit einem kleinen Modell auf diesem Mac — ein einmaliger Download von rund 500 "
+         "MB. Die Bilder selbst verlassen diesen Mac nie; beim Ausschalten bleibt der Download erhalten."},
+        {PLAIN(downloadingModel), "Downloading the model", "Téléchargement du modèle", "Modell wird geladen"},
+        {PLAIN(tryAgain), "Try again", "Réessayer", "Erneut versuchen"},
+        {PLAIN(removeDownload), "Remove download", "Supprimer le téléchargement", "Download entfernen"},
+        {PLAIN(privacy), "Privacy", "Confidentialité", "Datenschutz"},
+        {PLAIN(terms), "Terms", "Conditions", "Nutzungsbedingungen"},
+        {PLAIN(cancel), "Cancel", "Annuler", "Abbrechen"},
+        {PLAIN(done), "Done", "Terminé", "Fertig"},
+        {PLAIN(downloadOffline), "The download is waiting for an internet connection.",
+         "Le téléchargement attend une connexion Internet.",
+         "Der Download wartet auf eine Internetverbindung."},
+        {PLAIN(downloadDamaged), "A file arrived damaged and was discarded.",
+         "Un fichier est arrivé endommagé et a été rejeté.",
+         "Eine Datei kam beschädigt an und wurde verworfen."},
+        {PLAIN(downloadDiskFull), "Not enough free disk space for the download.",
+         "Pas assez d'espace libre pour le téléchargement.",
+         "Nicht genügend freier Speicherplatz für den Download."},
+        {PLAIN(downloadFailed), "The download did not finish.", "Le téléchargement a échoué.",
+         "Der Download ist fehlgeschlagen."},
+        {PLAIN(welcome), "Welcome to Orrinel", "Bienvenue dans Orrinel", "Willkommen bei Orrinel"},
+        {PLAIN(privacyPromise),
+         "Orrinel reads only files in the folders you add, and reads them on this Mac. Your files never "
+         "leave your Mac.",
+         "Orrinel ne lit que les fichiers des dossiers que vous ajoutez, et les lit sur ce Mac. Vos fichiers "
+         "ne quittent jamais votre Mac.",
+         "Orrinel liest nur Dateien in den Ordnern, die Sie hinzufügen, und liest sie auf diesem Mac. Ihre "
+         "Dateien verlassen Ihren Mac nie."},
+        {PLAIN(getStarted), "Get started", "C’est parti", "Los geht’s"},
+        {PLAIN(withoutPhotoModel),
+         "Without the model, photos get much plainer and often less accurate names.",
+         "Sans le modèle, les photos reçoivent des noms nettement plus simples et souvent moins précis.",
+         "Ohne das Modell erhalten Fotos deutlich einfachere, oft ungenauere Namen."},
+        {PLAIN(openApp), "Open Orrinel", "Ouvrir Orrinel", "Orrinel öffnen"},
+        {PLAIN(openSettings), "Open Settings", "Ouvrir les réglages", "Einstellungen öffnen"},
+        {PLAIN(pauseEverything), "Pause everything", "Tout suspendre", "Alles pausieren"},
+        {PLAIN(resumeMenu), "Resume", "Reprendre", "Fortsetzen"},
+        {PLAIN(quit), "Quit", "Quitter", "Beenden"},
     };
+    return table;
+}
+
+// The texts whose French and German are our own translation rather than a fixed wording: they are held only
+// to the typography below.
+const std::vector<Text>& ownTranslations() {
+    static const std::vector<Text> texts{
+        PLAIN(languageName),     PLAIN(separateTemplate), PLAIN(skipLowConfidence), PLAIN(skipUnsupported),
+        PLAIN(skipStillWriting), PLAIN(skipUnreadable),   PLAIN(availableFields),   PLAIN(templateUnreadable),
+    };
+    return texts;
+}
+
+// Every text function, with arguments where it takes them.
+const std::vector<Text>& allTexts() {
+    static const std::vector<Text> texts = [] {
+        std::vector<Text> all = ownTranslations();
+        for (const auto& wording : wordings()) {
+            all.push_back(wording.text);
+        }
+        return all;
+    }();
     return texts;
 }
 
@@ -211,6 +447,26 @@ TEST(StringsTable, CoversEveryTextFunctionOfTheHeader) {
     }
     EXPECT_GT(declared.size(), 100u);
     EXPECT_EQ(declared, covered);
+}
+
+TEST(StringsTable, EveryTextHasItsFixedWordingInEachLanguage) {
+    for (const auto& wording : wordings()) {
+        SCOPED_TRACE(wording.text.name + ": " + wording.en);
+        EXPECT_EQ(wording.text.make("en"), wording.en);
+        EXPECT_EQ(wording.text.make("fr"), wording.fr);
+        EXPECT_EQ(wording.text.make("de"), wording.de);
+    }
+}
+
+// A text is either held to a fixed wording or is one of our own few translations, never both.
+TEST(StringsTable, OwnTranslationsHaveNoFixedWording) {
+    std::set<std::string> fixed;
+    for (const auto& wording : wordings()) {
+        fixed.insert(wording.text.name);
+    }
+    for (const auto& text : ownTranslations()) {
+        EXPECT_EQ(fixed.count(text.name), 0u) << text.name;
+    }
 }
 
 bool contains(std::string_view text, std::string_view piece) {
