@@ -22,7 +22,7 @@ BannerBox::BannerBox(const BannerContent& content, std::function<void(BannerRow:
     row->setAlignment(Qt::AlignTop);
 
     // The symbol takes the size of the surrounding text; it says nothing the title does not.
-    const int symbolSize = QFontMetrics(ViewStyle::callout(font())).height();
+    const int symbolSize = qRound(QFontMetrics(ViewStyle::callout(font())).height() * 1.25);
     m_symbol = new SymbolView(content.symbol, symbolSize, SymbolView::Style::secondary, this);
     m_symbol->setObjectName(QStringLiteral("banner-symbol"));
     m_symbol->setAccessibleName(QString());

@@ -316,7 +316,8 @@ TEST(BannerWidgets, NoticeLineWrapsAndCarriesItsIdentifier) {
 }
 
 TEST(BannerWidgets, Screenshots) {
-    for (const std::string language : {"en", "fr", "de"}) {
+    for (const std::string shot : {"en", "fr", "de", "en-dark"}) {
+        const std::string language = shot.substr(0, 2);
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         column->setSpacing(10);
@@ -333,12 +334,15 @@ TEST(BannerWidgets, Screenshots) {
         column->addWidget(new NoticeLine(Strings::lostAccessTo("Belege", language), &window));
         column->addStretch();
         window.resize(520, 400);
+        if (shot.ends_with("-dark")) {
+            window.setPalette(testing::darkPalette());
+        }
         window.show();
         QApplication::processEvents();
         window.resize(520, window.heightForWidth(520) > 0 ? window.heightForWidth(520)
                                                           : window.sizeHint().height());
         QApplication::processEvents();
-        const auto file = testing::screenshotFolder() / ("banners-" + language + ".png");
+        const auto file = testing::screenshotFolder() / ("banners-" + shot + ".png");
         EXPECT_TRUE(window.grab().save(QString::fromStdString(file.string())));
     }
 }

@@ -400,7 +400,8 @@ TEST(FlowLayout, PlacesItemsLeftToRightInsideTheBounds) {
 }
 
 TEST(TemplateChipField, Screenshots) {
-    for (const std::string language : {"en", "fr", "de"}) {
+    for (const std::string shot : {"en", "fr", "de", "en-dark"}) {
+        const std::string language = shot.substr(0, 2);
         QWidget window;
         window.setWindowTitle("editor");
         auto* column = new QVBoxLayout(&window);
@@ -420,23 +421,58 @@ TEST(TemplateChipField, Screenshots) {
         column->addWidget(empty);
         column->addWidget(none);
         window.resize(380, window.sizeHint().height());
+        if (shot.ends_with("-dark")) {
+            window.setPalette(testing::darkPalette());
+        }
         window.show();
         QApplication::processEvents();
         window.resize(380, window.heightForWidth(380) > 0 ? window.heightForWidth(380)
                                                           : window.sizeHint().height());
         QApplication::processEvents();
         const auto folder = testing::screenshotFolder();
-        EXPECT_TRUE(window.grab().save(
-            QString::fromStdString((folder / ("chip-editor-" + language + ".png")).string())));
+        EXPECT_TRUE(
+            window.grab().save(QString::fromStdString((folder / ("chip-editor-" + shot + ".png")).string())));
         QMenu* menu = filled->addFieldMenu();
         menu->adjustSize();
         EXPECT_TRUE(menu->grab().save(
-            QString::fromStdString((folder / ("add-field-menu-" + language + ".png")).string())));
+            QString::fromStdString((folder / ("add-field-menu-" + shot + ".png")).string())));
         std::unique_ptr<QMenu> context(filled->makeContextMenu(0));
         context->adjustSize();
-        EXPECT_TRUE(context->grab().save(
-            QString::fromStdString((folder / ("chip-menu-" + language + ".png")).string())));
+        EXPECT_TRUE(
+            context->grab().save(QString::fromStdString((folder / ("chip-menu-" + shot + ".png")).string())));
     }
+}
+
+} // namespace
+} // namespace orrinel
+
+namespace orrinel {
+namespace {
+
+// The two-line items are widgets inside the menu: they must still answer the mouse and the keyboard.
+TEST(TemplateChipField, AddFieldMenuAnswersTheMouseAndTheKeyboard) {
+    Editor editor("{date}");
+    QMenu* menu = editor.field.addFieldMenu();
+
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    auto* title = qobject_cast<QWidgetAction*>(menu->actions()[1])->defaultWidget();
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+    EXPECT_EQ(editor.field.templateText(), "{date} {title}");
+    EXPECT_FALSE(menu->isVisible());
+
+    // A click on a disabled item does nothing and leaves the menu open.
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    auto* date = qobject_cast<QWidgetAction*>(menu->actions()[0])->defaultWidget();
+    QTest::mouseClick(date, Qt::LeftButton, {}, date->rect().center());
+    EXPECT_EQ(editor.field.templateText(), "{date} {title}");
+
+    // The first enabled item is sender; Down reaches it, Return chooses it.
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(editor.field.templateText(), "{date} {title} {sender}");
+    EXPECT_FALSE(menu->isVisible());
 }
 
 } // namespace
