@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/views/PreviewContent.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace orrinel {
+
+class FittedImage;
+
+// The one window in which previews show: a picture or PDF page scaled to fit, a text read-only, or for any
+// other file its name and a button that hands it to the desktop's default application.
+class PreviewPanel : public QWidget {
+    Q_OBJECT
+public:
+    using Opener = std::function<void(const QUrl&)>;
+
+    explicit PreviewPanel(QWidget* parent = nullptr);
+
+    void setLanguage(std::string language);
+    // How "Open" hands a file on; the desktop's default application unless a test says otherwise.
+    void setOpener(Opener opener);
+    void showContent(PreviewContent content);
+
+    const PreviewContent& content() const { return m_content; }
+    // The picture or page as shown, before scaling to the window; null for text and other files.
+    QImage shownImage() const;
+
+    // The text of the "Open" button, in the language's wording.
+    static QString openText(std::string_view language);
+
+private:
+    PreviewContent m_content;
+    std::string m_language;
+    Opener m_opener;
+    QStackedWidget* m_pages;
+    FittedImage* m_image;
+    QPlainTextEdit* m_text;
+    QLabel* m_name;
+    QPushButton* m_open;
+};
+
+} // namespace orrinel

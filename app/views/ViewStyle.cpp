@@ -1,0 +1,78 @@
+#include "app/views/ViewStyle.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+
+namespace orrinel::ViewStyle {
+
+namespace {
+
+QFont scaled(const QFont& base, qreal factor, Weight weight) {
+    QFont font = base;
+    if (base.pointSizeF() > 0) {
+        font.setPointSizeF(base.pointSizeF() * factor);
+    } else {
+        font.setPixelSize(std::max(1, qRound(base.pixelSize() * factor)));
+    }
+    switch (weight) {
+    case Weight::regular:
+        font.setWeight(QFont::Normal);
+        break;
+    case Weight::medium:
+        font.setWeight(QFont::Medium);
+        break;
+    case Weight::semibold:
+        font.setWeight(QFont::DemiBold);
+        break;
+    }
+    return font;
+}
+
+QColor withAlpha(QColor color, qreal alpha) {
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+} // namespace
+
+QFont callout(const QFont& base, Weight weight) {
+    return scaled(base, 12.0 / 13.0, weight);
+}
+
+QFont caption(const QFont& base, Weight weight) {
+    return scaled(base, 11.0 / 13.0, weight);
+}
+
+QFont captionMonospaced(const QFont& base) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(caption(base).pointSizeF() > 0 ? caption(base).pointSizeF() : font.pointSizeF());
+    return font;
+}
+
+QColor secondaryText(const QPalette& palette) {
+    return withAlpha(palette.color(QPalette::WindowText), 0.62);
+}
+
+QColor tertiaryText(const QPalette& palette) {
+    return withAlpha(palette.color(QPalette::WindowText), 0.42);
+}
+
+QColor quaternaryFill(const QPalette& palette, qreal opacity) {
+    return withAlpha(palette.color(QPalette::WindowText), 0.10 * opacity);
+}
+
+QColor separator(const QPalette& palette) {
+    return withAlpha(palette.color(QPalette::WindowText), 0.16);
+}
+
+QColor tint(const QPalette& palette, qreal opacity) {
+    return withAlpha(palette.color(QPalette::Highlight), opacity);
+}
+
+void setTextColor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+} // namespace orrinel::ViewStyle
