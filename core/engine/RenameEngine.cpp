@@ -11,14 +11,21 @@
 
 namespace orrinel {
 
-RenameEngine::RenameEngine(std::shared_ptr<FileSystem> fileSystem, std::shared_ptr<ContentExtractor> extractor,
+RenameEngine::RenameEngine(std::shared_ptr<FileSystem> fileSystem,
+                           std::shared_ptr<ContentExtractor> extractor,
                            std::shared_ptr<NameProposer> proposer, std::shared_ptr<ImageDescriber> describer,
                            std::shared_ptr<const Clock> clock, Settings settings, RenameJournal journal,
                            double settleInterval)
     : m_fileSystem(std::move(fileSystem)), m_extractor(std::move(extractor)), m_proposer(std::move(proposer)),
-      m_describer(std::move(describer)), m_clock(std::move(clock)),
-      m_state{Quiescence(settleInterval), WorkQueue(WorkQueue::defaultCapacity), {}, std::move(journal),
-              std::move(settings), {}, {}, {}} {}
+      m_describer(std::move(describer)),
+      m_clock(std::move(clock)), m_state{Quiescence(settleInterval),
+                                         WorkQueue(WorkQueue::defaultCapacity),
+                                         {},
+                                         std::move(journal),
+                                         std::move(settings),
+                                         {},
+                                         {},
+                                         {}} {}
 
 RenameEngine::~RenameEngine() = default;
 
@@ -32,7 +39,8 @@ void RenameEngine::setFolders(const std::vector<std::pair<WatchedFolder, std::fi
     std::vector<std::pair<Uuid, RegisteredFolder>> registry;
     for (const auto& pair : folders) {
         const Uuid id = pair.first.id;
-        auto same = std::find_if(registry.begin(), registry.end(), [&](const auto& e) { return e.first == id; });
+        auto same =
+            std::find_if(registry.begin(), registry.end(), [&](const auto& e) { return e.first == id; });
         if (same != registry.end()) {
             same->second = RegisteredFolder{pair.first, pair.second};
         } else {
@@ -41,12 +49,28 @@ void RenameEngine::setFolders(const std::vector<std::pair<WatchedFolder, std::fi
     }
     for (const auto& entry : m_state.folders) {
         const Uuid id = entry.first;
-        const bool kept = std::any_of(registry.begin(), registry.end(), [&](const auto& e) { return e.first == id; });
+        const bool kept =
+            std::any_of(registry.begin(), registry.end(), [&](const auto& e) { return e.first == id; });
         if (!kept) {
             m_state.queue.removeAllInFolder(id);
         }
     }
+    // A paused folder's files stay as they are: what waits there is dropped, and resuming sweeps it again.
+    for (const auto& [id, registered] : registry) {
+        if (!registered.folder.isEnabled) {
+            m_state.queue.removeAllInFolder(id);
+        }
+    }
     m_state.folders = std::move(registry);
+    // Samples of a folder that is gone or paused would keep the engine busy for good.
+    for (const std::string& path : m_state.quiescence.pendingPaths()) {
+        const auto id = route_locked(path);
+        const RegisteredFolder* registered = id ? folder_locked(*id) : nullptr;
+        if (!registered || !registered->folder.isEnabled) {
+            m_state.quiescence.forget(path);
+            m_state.backlogPaths.erase(path);
+        }
+    }
 }
 
 void RenameEngine::applyHistoryLimit_locked() {
@@ -112,7 +136,8 @@ const NameTemplate* RenameEngine::parsedTemplate_locked(std::string_view text) {
 }
 
 const NameTemplate& RenameEngine::documentTemplate_locked(const WatchedFolder& folder) {
-    const NameTemplate* parsed = parsedTemplate_locked(folder.effectiveTemplate(m_state.settings.templateText));
+    const NameTemplate* parsed =
+        parsedTemplate_locked(folder.effectiveTemplate(m_state.settings.templateText));
     return parsed ? *parsed : NameTemplate::defaultTemplate();
 }
 
@@ -157,9 +182,9 @@ void RenameEngine::handle(const FileEvent& event) {
     handle_locked(event);
 }
 
-void RenameEngine::handle_locked(const FileEvent& event) {
+void RenameEngine::handle_locked(const FileEvent& event, bool recheck) {
     const RegisteredFolder* registered = folder_locked(event.folderID);
-    if (!registered) {
+    if (!registered || !registered->folder.isEnabled) {
         return;
     }
     // Copies: handle may scan, and a scan comes back here.
@@ -209,7 +234,13 @@ void RenameEngine::handle_locked(const FileEvent& event) {
         if (!text::isValidUtf8(attributes->name)) {
             log::debug("engine", "left alone, the name is not UTF-8: {}", text::nfc(attributes->name));
         }
-        // Not eligible yet (empty, still downloading): the file keeps its sample.
+        // Not eligible yet (empty, still downloading): the file keeps its sample while its events come in. At
+        // a recheck it loses it: any change that could make it eligible brings an event of its own, and a
+        // sample kept for a file that stays as it is would keep the engine busy for good.
+        if (recheck) {
+            m_state.quiescence.forget(path);
+            m_state.backlogPaths.erase(path);
+        }
         return;
     }
     if (history.wasUndoneOrEdited(attributes->identity)) {
@@ -243,10 +274,14 @@ void RenameEngine::recheckSettling() {
         const std::filesystem::path url(path);
         const auto folderID = route_locked(url);
         if (!folderID) {
+            // Its folder is gone.
+            m_state.quiescence.forget(path);
+            m_state.backlogPaths.erase(path);
             continue;
         }
-        const WorkOrigin origin = m_state.backlogPaths.contains(path) ? WorkOrigin::backlog : WorkOrigin::arrival;
-        handle_locked(FileEvent{*folderID, url, FileEventKind::changed, m_clock->now(), origin});
+        const WorkOrigin origin =
+            m_state.backlogPaths.contains(path) ? WorkOrigin::backlog : WorkOrigin::arrival;
+        handle_locked(FileEvent{*folderID, url, FileEventKind::changed, m_clock->now(), origin}, true);
     }
 }
 
@@ -268,8 +303,8 @@ void RenameEngine::scanDirectory(const std::filesystem::path& directory, const U
     scanDirectory_locked(directory, folderID, depth, forced, origin);
 }
 
-void RenameEngine::scanDirectory_locked(const std::filesystem::path& directory, const Uuid& folderID, int depth,
-                                        bool forced, WorkOrigin origin) {
+void RenameEngine::scanDirectory_locked(const std::filesystem::path& directory, const Uuid& folderID,
+                                        int depth, bool forced, WorkOrigin origin) {
     if (depth > maxScanDepth) {
         return;
     }
@@ -283,7 +318,8 @@ void RenameEngine::scanDirectory_locked(const std::filesystem::path& directory, 
         if (!attributes) {
             continue;
         }
-        if (!attributes->isDirectory || attributes->isPackage || attributes->isSymbolicLink || attributes->isHidden) {
+        if (!attributes->isDirectory || attributes->isPackage || attributes->isSymbolicLink ||
+            attributes->isHidden) {
             if (forced) {
                 m_state.forced.insert(paths::standardized(child));
             }

@@ -5,9 +5,9 @@
 #include "core/engine/WorkQueue.h"
 #include "core/foundation/Uuid.h"
 #include "core/model/FileEvent.h"
-#include "core/model/UndoFailure.h"
 #include "core/model/RenameJournal.h"
 #include "core/model/Settings.h"
+#include "core/model/UndoFailure.h"
 #include "core/model/WatchedFolder.h"
 
 #include <cstdint>
@@ -18,10 +18,10 @@
 #include <optional>
 #include <set>
 #include <stop_token>
-#include <string_view>
-#include <variant>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace orrinel {
@@ -134,8 +134,8 @@ public:
     void scanDirectory(const std::filesystem::path& directory, const Uuid& folderID, int depth, bool forced,
                        WorkOrigin origin);
 
-    // Processing. Each takes the lock only between the slow calls (extraction, proposal, caption), so the rest of
-    // the engine keeps running while a file waits for them.
+    // Processing. Each takes the lock only between the slow calls (extraction, proposal, caption), so the
+    // rest of the engine keeps running while a file waits for them.
     std::optional<EngineOutcome> processNext(const WorkConditions& conditions, std::stop_token stop = {});
     std::vector<EngineOutcome> drainAll(const WorkConditions& conditions, std::stop_token stop = {});
     EngineOutcome process(const std::filesystem::path& url, const RegisteredFolder& folder,
@@ -169,9 +169,10 @@ private:
     // parse.
     const NameTemplate& documentTemplate_locked(const WatchedFolder& folder);
     std::optional<Uuid> route_locked(const std::filesystem::path& url) const;
-    void handle_locked(const FileEvent& event);
-    void scanDirectory_locked(const std::filesystem::path& directory, const Uuid& folderID, int depth, bool forced,
-                              WorkOrigin origin);
+    // `recheck`: the event stands for a recheck of a settling file, not for a change on disk.
+    void handle_locked(const FileEvent& event, bool recheck = false);
+    void scanDirectory_locked(const std::filesystem::path& directory, const Uuid& folderID, int depth,
+                              bool forced, WorkOrigin origin);
     void applyHistoryLimit_locked();
 
     const std::shared_ptr<FileSystem> m_fileSystem;

@@ -1,7 +1,6 @@
-#include "core/engine/RenameEngine.h"
-
 #include "core/engine/Eligibility.h"
 #include "core/engine/PathForms.h"
+#include "core/engine/RenameEngine.h"
 #include "core/foundation/Text.h"
 #include "core/model/Clock.h"
 #include "core/model/FileSystem.h"
@@ -28,17 +27,26 @@ std::optional<NameTemplate> optional(const NameTemplate* parsed) {
 
 } // namespace
 
-std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& conditions, std::stop_token stop) {
+std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& conditions,
+                                                       std::stop_token stop) {
     std::optional<std::pair<std::filesystem::path, RegisteredFolder>> taken;
     {
         std::lock_guard lock(m_mutex);
-        auto item = m_state.queue.next(conditions);
-        if (!item) {
-            return std::nullopt;
-        }
-        const RegisteredFolder* registered = folder_locked(item->folderID);
-        if (!registered) {
-            return std::nullopt;
+        // A paused folder's items are passed over (and dropped): its files stay as they are.
+        const RegisteredFolder* registered = nullptr;
+        std::optional<WorkQueue::Item> item;
+        while (!registered) {
+            item = m_state.queue.next(conditions);
+            if (!item) {
+                return std::nullopt;
+            }
+            registered = folder_locked(item->folderID);
+            if (!registered) {
+                return std::nullopt;
+            }
+            if (!registered->folder.isEnabled) {
+                registered = nullptr;
+            }
         }
         taken.emplace(item->url, *registered);
     }
@@ -99,7 +107,7 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
     {
         std::lock_guard lock(m_mutex);
         request = NamingRequest::fromContent(attributes.kind, *content, documentTemplate->raw(),
-                                              m_state.settings.instruction);
+                                             m_state.settings.instruction);
     }
     std::optional<RawProposal> modelProposal;
     if (auto answer = m_proposer->propose(request, stop)) {
@@ -113,8 +121,9 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         floor = m_state.settings.confidenceFloor;
         describesPhotos = m_state.settings.describesPhotos;
     }
-    const bool captionWanted = RenamePlanner::isPhoto(attributes.kind, *content) ||
-                               (attributes.kind == FileKind::screenshot && RenamePlanner::isWeak(modelProposal, floor));
+    const bool captionWanted =
+        RenamePlanner::isPhoto(attributes.kind, *content) ||
+        (attributes.kind == FileKind::screenshot && RenamePlanner::isWeak(modelProposal, floor));
     std::optional<RawProposal> captionProposal;
     if (captionWanted && describesPhotos && m_describer && m_describer->availability().isAvailable()) {
         if (auto digest = m_fileSystem->digest(url)) {
@@ -148,6 +157,11 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         case FileSystemError::Kind::nameTaken:
             return EngineOutcome::leftAlone(name, SkipReason::collisionUnresolvable);
         case FileSystemError::Kind::permissionDenied:
+            // One file that may not be renamed (another user's in a sticky folder, an immutable one) leaves
+            // the folder's access as it is; only a folder that can no longer be listed is lost.
+            if (m_fileSystem->contentsOfDirectory(registered.url)) {
+                return EngineOutcome::leftAlone(name, SkipReason::permissionLost);
+            }
             return EngineOutcome::folderAccessLost(folder.id);
         case FileSystemError::Kind::notFound:
         case FileSystemError::Kind::failed:
