@@ -2,6 +2,7 @@
 
 #include "app/shell/LiveScheduler.h"
 #include "app/shell/Updater.h"
+#include "app/shell/WatchLoop.h"
 #include "core/engine/RenameEngine.h"
 #include "core/model/DescriberDownloadOutcome.h"
 #include "core/model/JournalStore.h"

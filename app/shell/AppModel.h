@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class TelemetryReporter;
 class TelemetrySink;
 class ThermalProbe;
 class Updater;
+class WatchLoop;
+struct FileEvent;
 
 // The one object between the views and the services, living on the GUI thread. Each observed property has a
 // getter and a change signal of its own; a write compares first and signals only a real change, except the
@@ -238,6 +241,46 @@ public:
     WorkLane& serialLane() { return m_serialLane; }
     WorkLane& drainLane() { return m_drainLane; }
 
+    // The long operations run as chains of queued steps on the GUI thread; each ends by calling `then` (which
+    // may be empty). Between steps other GUI work runs, as between the awaits of an asynchronous routine.
+    using Then = std::function<void()>;
+
+    // Start-up and settings (AppModelStartup.cpp).
+    void start(Then then = {});
+    void applySettings(Settings settings, Then then = {});
+    void startUpdaterIfAllowed();
+    void setPaused(bool paused, Then then = {});
+    void removeModelDownload(Then then = {});
+
+    // Folders and the watch loop (AppModelWatch.cpp).
+    void resolveFolders(Then then = {});
+    void restartWatching();
+    void sweep(std::optional<Uuid> folderID, bool forced, Then then = {});
+    // After a folder left the list: watching restarts without it, then the remaining folders are swept (not
+    // forced), so that files that arrived while the watch was down are taken in.
+    void restartWatchingAfterRemoval(Then then = {});
+
+    // The pump (AppModelPump.cpp).
+    static constexpr double busyPumpInterval = 3.0;
+    static constexpr double idlePumpInterval = 30.0;
+    static constexpr double heartbeatInterval = 86400.0;
+    WorkConditions currentConditions() const;
+    void pump(Then then = {});
+    void restartPump();
+    void refreshPumpInterval();
+
+    // The caption-model download (AppModelDownload.cpp). `previous` is the describesPhotos setting before the
+    // change being applied, none at start-up.
+    void refreshModelState(std::optional<bool> previous, Then then = {});
+
+    // The quit path (AppModelQuit.cpp): stops the watch and the pump, lets the file in progress finish for up
+    // to `bound`, saves the engine's journal and then calls `finished` with whether the drain had ended.
+    // When it had not, a call still runs on the engine: the caller must end the process without destroying
+    // the model.
+    static constexpr std::chrono::seconds quitBound{25};
+    void quit(std::function<void(bool drainEnded)> finished, std::chrono::milliseconds bound = quitBound);
+    bool isQuitting() const { return m_quitting; }
+
 Q_SIGNALS:
     void settingsChanged();
     void foldersChanged();
@@ -269,6 +312,17 @@ private:
     }
     void clearRowNoticeWhenDue(const Uuid& entryID);
 
+    struct DrainRun;
+    void drainNext(std::shared_ptr<DrainRun> run, Then finished);
+    void finishPump(std::shared_ptr<DrainRun> run, Then then);
+    void pumpTick(uint64_t generation);
+    void scheduleNextTick(uint64_t generation, double interval);
+    double wantedPumpInterval() const;
+    void handleWatchEvent(const FileEvent& event, Then handled);
+    void applyLoginItem(Then then);
+    void saveEngineJournal(Then then = {});
+    void finishQuit(bool drainEnded);
+
     const Inputs m_inputs;
 
     Settings m_settings;
@@ -295,6 +349,19 @@ private:
     std::shared_ptr<ModelDownloadService> m_downloader;
 
     std::shared_ptr<Scheduler> m_scheduler;
+
+    // The pump loop: the task of a generation ends once a newer one starts.
+    uint64_t m_pumpGeneration = 0;
+    Scheduler::Token m_pumpTimer = 0;
+    bool m_pumpStarted = false;
+    // Asked at quit, so that a model call of the file in progress gives up early.
+    std::stop_source m_drainStop;
+    bool m_quitting = false;
+    std::function<void(bool)> m_quitFinished;
+    Scheduler::Token m_quitTimer = 0;
+
+    // The watch loop's thread; made on the first restartWatching.
+    std::unique_ptr<WatchLoop> m_watchLoop;
     // Last, so that they stop (and no result of theirs can arrive) before anything above goes.
     WorkLane m_serialLane{"orrinel-shell"};
     WorkLane m_drainLane{"orrinel-drain"};

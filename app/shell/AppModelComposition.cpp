@@ -22,7 +22,7 @@
 #include "core/model/Orrinel.h"
 #include "core/model/OrrinelStore.h"
 #include "core/model/Strings.h"
-#include "core/model/SystemClock.h"
+#include "adapters/system/SystemClock.h"
 #include "core/model/TelemetryReporter.h"
 #include "core/model/VLMModelCatalog.h"
 #include "platform/files/XdgDirectories.h"

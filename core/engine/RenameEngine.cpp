@@ -73,11 +73,26 @@ void RenameEngine::setFolders(const std::vector<std::pair<WatchedFolder, std::fi
             m_state.queue.removeAllInFolder(id);
         }
     }
+    // A paused folder's files stay as they are: what waits there is dropped, and resuming sweeps it again.
+    for (const auto& [id, registered] : registry) {
+        if (!registered.folder.isEnabled) {
+            m_state.queue.removeAllInFolder(id);
+        }
+    }
     m_state.folders = std::move(registry);
     m_state.routes.clear();
     for (const auto& [id, registered] : m_state.folders) {
         m_state.routes.push_back(
             {id, registered.resolvedURL, text::graphemeCount(paths::standardized(registered.url))});
+    }
+    // Samples of a folder that is gone or paused would keep the engine busy for good.
+    for (const std::string& path : m_state.quiescence.pendingPaths()) {
+        const auto id = route_locked(m_fileSystem->resolvedPath(std::filesystem::path(path)));
+        const RegisteredFolder* registered = id ? folder_locked(*id) : nullptr;
+        if (!registered || !registered->folder.isEnabled) {
+            m_state.quiescence.forget(path);
+            m_state.backlogPaths.erase(path);
+        }
     }
 }
 
@@ -217,9 +232,10 @@ void RenameEngine::handle_locked(const FileEvent& event) {
     handle_locked(event, m_fileSystem->resolvedPath(event.url));
 }
 
-void RenameEngine::handle_locked(const FileEvent& event, const std::string& resolvedFile) {
+void RenameEngine::handle_locked(const FileEvent& event, const std::string& resolvedFile,
+                                 Observation observation) {
     const RegisteredFolder* registered = folder_locked(event.folderID);
-    if (!registered) {
+    if (!registered || !registered->folder.isEnabled) {
         return;
     }
     // Copies: handle may scan, and a scan comes back here.
@@ -277,7 +293,13 @@ void RenameEngine::handle_locked(const FileEvent& event, const std::string& reso
         if (!text::isValidUtf8(attributes->name)) {
             log::debug("engine", "left alone, the name is not UTF-8: {}", text::nfc(attributes->name));
         }
-        // Not eligible yet (empty, still downloading): the file keeps its sample.
+        // Not eligible yet (empty, still downloading): the file keeps its sample while its events come in. At
+        // a recheck it loses it: any change that could make it eligible brings an event of its own, and a
+        // sample kept for a file that stays as it is would keep the engine busy for good.
+        if (observation == Observation::recheck) {
+            m_state.quiescence.forget(path);
+            m_state.backlogPaths.erase(path);
+        }
         return;
     }
     if (history.wasUndoneOrEdited(attributes->identity)) {
@@ -312,12 +334,15 @@ void RenameEngine::recheckSettling() {
         const std::string resolvedFile = m_fileSystem->resolvedPath(url);
         const auto folderID = route_locked(resolvedFile);
         if (!folderID) {
+            // Its folder is gone.
+            m_state.quiescence.forget(path);
+            m_state.backlogPaths.erase(path);
             continue;
         }
         const WorkOrigin origin =
             m_state.backlogPaths.contains(path) ? WorkOrigin::backlog : WorkOrigin::arrival;
         handle_locked(FileEvent{*folderID, url, FileEventKind::changed, m_clock->now(), origin},
-                      resolvedFile);
+                      resolvedFile, Observation::recheck);
     }
 }
 

@@ -189,8 +189,11 @@ private:
     const NameTemplate& documentTemplate_locked(const WatchedFolder& folder);
     std::optional<Uuid> route_locked(const std::string& resolvedFile) const;
     void handle_locked(const FileEvent& event);
+    // `recheck`: the event stands for a recheck of a settling file, not for a change on disk.
+    enum class Observation { change, recheck };
     // The same for an event whose path is already resolved, so that one event resolves its path once.
-    void handle_locked(const FileEvent& event, const std::string& resolvedFile);
+    void handle_locked(const FileEvent& event, const std::string& resolvedFile,
+                       Observation observation = Observation::change);
     void scanDirectory_locked(const std::filesystem::path& directory, const Uuid& folderID, int depth,
                               Sweep kind, WorkOrigin origin);
     // The anchor for a rename in the folder as it was taken from the queue (the registry's entry when the

@@ -46,13 +46,21 @@ std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& con
     std::optional<std::pair<std::filesystem::path, RegisteredFolder>> taken;
     {
         std::lock_guard lock(m_mutex);
-        auto item = m_state.queue.next(conditions);
-        if (!item) {
-            return std::nullopt;
-        }
-        const RegisteredFolder* registered = folder_locked(item->folderID);
-        if (!registered) {
-            return std::nullopt;
+        // A paused folder's items are passed over (and dropped): its files stay as they are.
+        const RegisteredFolder* registered = nullptr;
+        std::optional<WorkQueue::Item> item;
+        while (!registered) {
+            item = m_state.queue.next(conditions);
+            if (!item) {
+                return std::nullopt;
+            }
+            registered = folder_locked(item->folderID);
+            if (!registered) {
+                return std::nullopt;
+            }
+            if (!registered->folder.isEnabled) {
+                registered = nullptr;
+            }
         }
         taken.emplace(item->url, *registered);
     }
@@ -177,6 +185,12 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         case FileSystemError::Kind::nameTaken:
             return EngineOutcome::leftAlone(name, SkipReason::collisionUnresolvable);
         case FileSystemError::Kind::permissionDenied:
+            // One file that may not be renamed (another user's in a sticky folder, an immutable one) leaves
+            // the folder's access as it is; only a folder that can no longer be listed is lost.
+            if (m_fileSystem->contentsOfDirectory(registered.url)) {
+                return EngineOutcome::leftAlone(name, SkipReason::permissionLost);
+            }
+            return EngineOutcome::folderAccessLost(folder.id);
         case FileSystemError::Kind::folderChanged:
             return EngineOutcome::folderAccessLost(folder.id);
         case FileSystemError::Kind::notFound:

@@ -1,0 +1,254 @@
+#include "app/shell/AppModel.h"
+#include "app/shell/FolderAccess.h"
+#include "app/shell/PowerProbe.h"
+#include "app/shell/ThermalProbe.h"
+#include "core/engine/EngineOutcome.h"
+#include "core/engine/RenameEngine.h"
+#include "core/foundation/Log.h"
+#include "core/model/JournalStore.h"
+#include "core/model/NameProposer.h"
+#include "core/model/Signal.h"
+#include "core/model/TelemetryReporter.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace orrinel {
+
+// What one drain carries from file to file.
+struct AppModel::DrainRun {
+    std::vector<std::filesystem::path> urls;
+    int64_t renamed = 0;
+    std::set<Uuid> lost;
+};
+
+namespace {
+
+struct WorkState {
+    std::map<Uuid, int64_t> workByFolder;
+    bool hasWork = false;
+};
+
+struct Republished {
+    RenameJournal journal;
+    std::map<Uuid, int64_t> workByFolder;
+};
+
+void call(const AppModel::Then& then) {
+    if (then) {
+        then();
+    }
+}
+
+} // namespace
+
+WorkConditions AppModel::currentConditions() const {
+    WorkConditions conditions;
+    if (m_inputs.fixedConditions) {
+        conditions.power = m_inputs.fixedConditions->power;
+        conditions.thermal = m_inputs.fixedConditions->thermal;
+    } else {
+        // The probes answer from what they cached, so asking on the GUI thread never waits.
+        conditions.power = m_inputs.powerProbe && m_inputs.powerProbe->isOnBatteryPower()
+                               ? PowerState::battery
+                               : PowerState::mains;
+        conditions.thermal = m_inputs.thermalProbe ? m_inputs.thermalProbe->thermalState()
+                                                   : ThermalState(ThermalState::nominal);
+    }
+    conditions.renamesOnBatteryToo = m_settings.renamesOnBatteryToo;
+    conditions.isPaused = m_settings.isPaused;
+    return conditions;
+}
+
+void AppModel::pump(Then then) {
+    setReadiness(currentConditions().readiness());
+    m_serialLane.post(
+        this,
+        [engine = m_inputs.engine] {
+            return WorkState{engine->workByFolder(), engine->hasWork()};
+        },
+        [this, then = std::move(then)](WorkState state) {
+            setWorkByFolder(std::move(state.workByFolder));
+            setHasWork(state.hasWork);
+            if (m_isPumping || m_settings.isPaused || m_resolved.empty() || m_quitting) {
+                call(then);
+                return;
+            }
+            m_isPumping = true;
+            auto run = std::make_shared<DrainRun>();
+            // Disabled folders too: their renamed files may still be undone or redone through the engine.
+            for (const WatchedFolder& folder : m_folders) {
+                if (const auto url = m_resolved.find(folder.id); url != m_resolved.end()) {
+                    run->urls.push_back(url->second);
+                }
+            }
+            m_serialLane.post(
+                this,
+                [engine = m_inputs.engine, access = m_inputs.access, urls = run->urls] {
+                    access->withAccess(urls, [&] { engine->recheckSettling(); });
+                    return engine->workByFolder();
+                },
+                [this, run, then](std::map<Uuid, int64_t> work) {
+                    setWorkByFolder(std::move(work));
+                    drainNext(run, [this, run, then] { finishPump(run, then); });
+                });
+        });
+}
+
+void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
+    if (m_quitting) {
+        finished();
+        return;
+    }
+    // Taken afresh for every file, so that a pause pressed during the drain stops it at the next file.
+    const WorkConditions conditions = currentConditions();
+    // The journal is saved as soon as a file was renamed, from the serial lane, where every journal read and
+    // save goes; the save reads the engine's journal at the moment of writing. The serial lane is a member
+    // of the model declared before this lane, so it outlives any job that runs here.
+    m_drainLane.post(
+        this,
+        [engine = m_inputs.engine, access = m_inputs.access, journalStore = m_inputs.journalStore,
+         serial = &m_serialLane, urls = run->urls, conditions, stop = m_drainStop.get_token()] {
+            auto outcome = access->withAccess(urls, [&] { return engine->processNext(conditions, stop); });
+            if (outcome && std::holds_alternative<EngineOutcome::Renamed>(outcome->value)) {
+                serial->post([engine, journalStore] { journalStore->save(engine->journal()); });
+            }
+            return outcome;
+        },
+        [this, run, finished = std::move(finished)](std::optional<EngineOutcome> outcome) {
+            if (!outcome) {
+                finished();
+                return;
+            }
+            setReadiness(currentConditions().readiness());
+            setIsWorking(true);
+            int64_t renamedNow = 0;
+            const auto& telemetry = m_inputs.telemetry;
+            if (const auto* renamed = std::get_if<EngineOutcome::Renamed>(&outcome->value)) {
+                renamedNow = 1;
+                ++run->renamed;
+                const JournalEntry& entry = renamed->entry;
+                const Signal signal = Signal::renamed(entry.kind, entry.basis,
+                                                      ConfidenceBucket::fromConfidence(entry.confidence));
+                m_serialLane.post([telemetry, signal] {
+                    telemetry->noteRename();
+                    telemetry->send(signal);
+                });
+                log::notice("shell", "renamed kind={} basis={}", entry.kind.rawValue(),
+                            entry.basis.rawValue());
+            } else if (const auto* leftAlone = std::get_if<EngineOutcome::LeftAlone>(&outcome->value)) {
+                log::debug("shell", "left alone: {}", leftAlone->reason.rawValue());
+                m_serialLane.post(
+                    [telemetry, signal = Signal::skipped(leftAlone->reason)] { telemetry->send(signal); });
+            } else if (const auto* lost = std::get_if<EngineOutcome::FolderAccessLost>(&outcome->value)) {
+                run->lost.insert(lost->folderID);
+            }
+            addRenamedThisLaunch(renamedNow);
+            mergeFoldersWithoutAccess(run->lost);
+            m_serialLane.post(
+                this,
+                [engine = m_inputs.engine] {
+                    return Republished{engine->journal(), engine->workByFolder()};
+                },
+                [this, run, finished](Republished republished) {
+                    setJournal(std::move(republished.journal));
+                    setWorkByFolder(std::move(republished.workByFolder));
+                    drainNext(run, finished);
+                });
+        });
+}
+
+void AppModel::finishPump(std::shared_ptr<DrainRun> run, Then then) {
+    setIsWorking(false);
+    const bool changed = run->renamed > 0 || !run->lost.empty();
+    m_serialLane.post(
+        this,
+        [engine = m_inputs.engine, journalStore = m_inputs.journalStore, changed] {
+            std::optional<RenameJournal> journal;
+            if (changed) {
+                journal = engine->journal();
+                journalStore->save(*journal);
+            }
+            return std::pair{engine->workByFolder(), std::move(journal)};
+        },
+        [this, run, changed, then = std::move(then)](auto result) {
+            setWorkByFolder(std::move(result.first));
+            if (changed) {
+                mergeFoldersWithoutAccess(run->lost);
+                setJournal(std::move(*result.second));
+            }
+            m_isPumping = false;
+            call(then);
+            if (m_quitting) {
+                finishQuit(true);
+            }
+        });
+}
+
+double AppModel::wantedPumpInterval() const {
+    return m_hasWork && m_readiness.canRun() ? busyPumpInterval : idlePumpInterval;
+}
+
+void AppModel::restartPump() {
+    ++m_pumpGeneration;
+    if (m_pumpTimer != 0) {
+        m_scheduler->cancel(m_pumpTimer);
+        m_pumpTimer = 0;
+    }
+    if (m_quitting) {
+        return;
+    }
+    m_pumpStarted = true;
+    const double interval = wantedPumpInterval();
+    setCurrentPumpInterval(interval);
+    scheduleNextTick(m_pumpGeneration, interval);
+}
+
+void AppModel::refreshPumpInterval() {
+    if (!m_pumpStarted || m_quitting) {
+        return;
+    }
+    if (wantedPumpInterval() != m_currentPumpInterval) {
+        restartPump();
+    }
+}
+
+void AppModel::scheduleNextTick(uint64_t generation, double interval) {
+    QPointer<AppModel> model(this);
+    const auto delay = std::chrono::milliseconds(static_cast<int64_t>(interval * 1000));
+    m_pumpTimer = m_scheduler->schedule(delay, [model, generation] {
+        if (model) {
+            model->pumpTick(generation);
+        }
+    });
+}
+
+void AppModel::pumpTick(uint64_t generation) {
+    if (generation != m_pumpGeneration || m_quitting) {
+        return;
+    }
+    m_pumpTimer = 0;
+    const double interval = m_currentPumpInterval;
+    pump([this, generation, interval] {
+        const auto enabled = std::count_if(m_folders.begin(), m_folders.end(),
+                                           [](const WatchedFolder& folder) { return folder.isEnabled; });
+        // The availability is read on every tick: a model server that stops or comes back is seen within one.
+        m_serialLane.post(
+            this,
+            [telemetry = m_inputs.telemetry, proposer = m_inputs.proposer, count = int64_t(enabled),
+             availability = m_availability, settings = m_settings] {
+                telemetry->heartbeatIfDue(count, availability, settings, heartbeatInterval);
+                return proposer->availability();
+            },
+            [this, generation, interval](ModelAvailability availability) {
+                setAvailability(availability);
+                refreshPumpInterval();
+                if (generation == m_pumpGeneration && !m_quitting) {
+                    scheduleNextTick(generation, interval);
+                }
+            });
+    });
+}
+
+} // namespace orrinel

@@ -1,0 +1,63 @@
+#include "app/shell/AppModel.h"
+#include "app/shell/WatchLoop.h"
+#include "core/engine/RenameEngine.h"
+#include "core/foundation/Log.h"
+#include "core/model/JournalStore.h"
+
+#include <QPointer>
+
+namespace orrinel {
+
+void AppModel::quit(std::function<void(bool drainEnded)> finished, std::chrono::milliseconds bound) {
+    if (m_quitting) {
+        return;
+    }
+    m_quitting = true;
+    m_quitFinished = std::move(finished);
+    // No new tick, no new event, no new file: the pump and the watch end at their next step.
+    ++m_pumpGeneration;
+    if (m_pumpTimer != 0) {
+        m_scheduler->cancel(m_pumpTimer);
+        m_pumpTimer = 0;
+    }
+    if (m_watchLoop) {
+        m_watchLoop->restart({});
+    }
+    // A model call in progress gives up; an extraction runs to its end, which the bound allows for.
+    m_drainStop.request_stop();
+    if (!m_isPumping) {
+        finishQuit(true);
+        return;
+    }
+    QPointer<AppModel> model(this);
+    m_quitTimer = m_scheduler->schedule(bound, [model] {
+        if (model) {
+            model->m_quitTimer = 0;
+            model->finishQuit(false);
+        }
+    });
+}
+
+void AppModel::finishQuit(bool drainEnded) {
+    if (!m_quitFinished) {
+        return;
+    }
+    if (m_quitTimer != 0) {
+        m_scheduler->cancel(m_quitTimer);
+        m_quitTimer = 0;
+    }
+    auto finished = std::move(m_quitFinished);
+    m_quitFinished = nullptr;
+    if (!drainEnded) {
+        log::error("shell", "quitting while a file is still being processed");
+    }
+    // Last in the serial lane: after the event in hand and every earlier save.
+    m_serialLane.post(
+        this,
+        [engine = m_inputs.engine, journalStore = m_inputs.journalStore] {
+            journalStore->save(engine->journal());
+        },
+        [finished = std::move(finished), drainEnded] { finished(drainEnded); });
+}
+
+} // namespace orrinel

@@ -1,0 +1,189 @@
+#include "adapters/login_item/LoginItem.h"
+#include "adapters/login_item/LoginItemReconciler.h"
+#include "app/shell/AppModel.h"
+#include "app/shell/Updater.h"
+#include "core/engine/RenameEngine.h"
+#include "core/model/JournalStore.h"
+#include "core/model/NameProposer.h"
+#include "core/model/OrrinelStore.h"
+#include "core/model/Signal.h"
+#include "core/model/TelemetryReporter.h"
+
+namespace orrinel {
+namespace {
+
+void call(const AppModel::Then& then) {
+    if (then) {
+        then();
+    }
+}
+
+struct Loaded {
+    Settings settings;
+    std::vector<WatchedFolder> folders;
+};
+
+} // namespace
+
+void AppModel::start(Then then) {
+    m_serialLane.post(
+        this,
+        [store = m_inputs.store, telemetry = m_inputs.telemetry, seed = m_inputs.seedFolder,
+         suppress = m_inputs.suppressFirstRunNotice] {
+            telemetry->setEnabled(store->settings().telemetryEnabled);
+            telemetry->send(Signal::appLaunched());
+            if (seed && store->folders().empty()) {
+                // A refused seed (limit, nesting) is no reason to stop starting.
+                (void)store->addFolder(*seed);
+            }
+            if (suppress) {
+                Settings settings = store->settings();
+                settings.hasSeenFirstRunNotice = true;
+                store->setSettings(settings);
+            }
+            return Loaded{store->settings(), store->folders()};
+        },
+        [this, then = std::move(then)](Loaded loaded) {
+            setSettings(std::move(loaded.settings));
+            setFolders(std::move(loaded.folders));
+            m_serialLane.post(
+                this,
+                [engine = m_inputs.engine, journalStore = m_inputs.journalStore, proposer = m_inputs.proposer,
+                 settings = m_settings] {
+                    engine->setSettings(settings);
+                    journalStore->setLimit(settings.historyLimit);
+                    engine->setJournal(journalStore->journal());
+                    return std::pair{engine->journal(), proposer->availability()};
+                },
+                [this, then](std::pair<RenameJournal, ModelAvailability> loaded) {
+                    setJournal(std::move(loaded.first));
+                    setAvailability(loaded.second);
+                    startUpdaterIfAllowed();
+                    applyLoginItem([this, then] {
+                        refreshModelState(std::nullopt, [this, then] {
+                            resolveFolders([this, then] {
+                                restartWatching();
+                                sweep(std::nullopt, false, [this, then] {
+                                    restartPump();
+                                    call(then);
+                                });
+                            });
+                        });
+                    });
+                });
+        });
+}
+
+void AppModel::applySettings(Settings settings, Then then) {
+    const bool wasPaused = m_settings.isPaused;
+    const Settings old = m_settings;
+    m_serialLane.post(
+        this,
+        [store = m_inputs.store, settings = std::move(settings)] {
+            store->setSettings(settings);
+            return store->settings();
+        },
+        [this, old, wasPaused, then = std::move(then)](Settings stored) {
+            setSettings(std::move(stored));
+            m_serialLane.post(
+                this,
+                [telemetry = m_inputs.telemetry, engine = m_inputs.engine, old, settings = m_settings] {
+                    telemetry->settingsChanged(old, settings);
+                    telemetry->setEnabled(settings.telemetryEnabled);
+                    engine->setSettings(settings);
+                },
+                [this, old, wasPaused, then] {
+                    refreshModelState(old.describesPhotos, [this, wasPaused, then] {
+                        // The journal store's copy lacks the renames of a drain in progress and the renames
+                        // made outside the application: the engine's journal is the one published and
+                        // written. It is written before the new limit is set, so the store never trims and
+                        // saves its older copy.
+                        m_serialLane.post(
+                            this,
+                            [engine = m_inputs.engine, journalStore = m_inputs.journalStore,
+                             limit = m_settings.historyLimit] {
+                                journalStore->save(engine->journal());
+                                journalStore->setLimit(limit);
+                                return engine->journal();
+                            },
+                            [this, wasPaused, then](RenameJournal journal) {
+                                setJournal(std::move(journal));
+                                startUpdaterIfAllowed();
+                                applyLoginItem([this, wasPaused, then] {
+                                    saveEngineJournal([this, wasPaused, then] {
+                                        if (wasPaused && !m_settings.isPaused) {
+                                            pump(then);
+                                        } else {
+                                            call(then);
+                                        }
+                                    });
+                                });
+                            });
+                    });
+                });
+        });
+}
+
+void AppModel::saveEngineJournal(Then then) {
+    m_serialLane.post(
+        this,
+        [engine = m_inputs.engine, journalStore = m_inputs.journalStore] {
+            journalStore->save(engine->journal());
+        },
+        [then = std::move(then)] { call(then); });
+}
+
+void AppModel::applyLoginItem(Then then) {
+    const bool wanted = m_settings.launchAtLogin;
+    if (!m_inputs.loginItem) {
+        call(then);
+        return;
+    }
+    m_serialLane.post(
+        this, [loginItem = m_inputs.loginItem, wanted] { return loginItem->apply(wanted); },
+        [this, wanted, then = std::move(then)](LoginItemStatus status) {
+            setLoginItemNotice(LoginItemReconciler::notice(wanted, status));
+            call(then);
+        });
+}
+
+void AppModel::startUpdaterIfAllowed() {
+    if (!m_inputs.startsUpdater || !Updater::hasPublicKey() || !m_settings.hasSeenFirstRunNotice) {
+        return;
+    }
+    // Unreachable on Linux, where no update key is ever present (Updater.h): no updater is made and nothing
+    // follows automaticUpdates.
+}
+
+void AppModel::setPaused(bool paused, Then then) {
+    const bool wasPaused = m_settings.isPaused;
+    changeSettings([paused](Settings& settings) { settings.isPaused = paused; });
+    applySettings(m_settings, [this, wasPaused, paused, then = std::move(then)] {
+        if (wasPaused && !paused) {
+            pump(then);
+        } else {
+            call(then);
+        }
+    });
+}
+
+void AppModel::removeModelDownload(Then then) {
+    auto remove = [this, then = std::move(then)] {
+        auto downloader = ensureDownloader();
+        if (!downloader) {
+            call(then);
+            return;
+        }
+        m_serialLane.post(
+            this, [downloader] { downloader->deleteDownload(); }, [then] { call(then); });
+    };
+    if (m_settings.describesPhotos) {
+        Settings off = m_settings;
+        off.describesPhotos = false;
+        applySettings(std::move(off), std::move(remove));
+    } else {
+        remove();
+    }
+}
+
+} // namespace orrinel

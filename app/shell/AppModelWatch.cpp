@@ -1,0 +1,151 @@
+#include "app/shell/AppModel.h"
+#include "app/shell/FolderAccess.h"
+#include "app/shell/WatchLoop.h"
+#include "core/engine/RenameEngine.h"
+#include "core/foundation/Log.h"
+#include "core/model/FileEvent.h"
+#include "core/model/OrrinelStore.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace orrinel {
+namespace {
+
+struct Resolution {
+    std::map<Uuid, std::filesystem::path> resolved;
+    std::set<Uuid> lost;
+    // The stored list after the last refreshed bookmark was written back, if any was.
+    std::optional<std::vector<WatchedFolder>> updatedFolders;
+};
+
+} // namespace
+
+void AppModel::resolveFolders(Then then) {
+    // The list as it is now: folders added or removed meanwhile are the next resolution's business.
+    m_serialLane.post(
+        this,
+        [access = m_inputs.access, store = m_inputs.store, folders = m_folders] {
+            Resolution resolution;
+            for (const WatchedFolder& folder : folders) {
+                auto result = access->resolve(folder);
+                if (!result) {
+                    resolution.lost.insert(folder.id);
+                    continue;
+                }
+                resolution.resolved[folder.id] = result->url;
+                if (result->refreshed) {
+                    WatchedFolder refreshed = folder;
+                    refreshed.bookmark = *result->refreshed;
+                    resolution.updatedFolders = store->updateFolder(refreshed);
+                }
+            }
+            return resolution;
+        },
+        [this, then = std::move(then)](Resolution resolution) {
+            if (resolution.updatedFolders) {
+                setFolders(std::move(*resolution.updatedFolders));
+            }
+            m_resolved = std::move(resolution.resolved);
+            setFoldersWithoutAccess(std::move(resolution.lost));
+            // Disabled folders are registered too; folders without access are not.
+            std::vector<std::pair<WatchedFolder, std::filesystem::path>> registry;
+            for (const WatchedFolder& folder : m_folders) {
+                if (const auto url = m_resolved.find(folder.id); url != m_resolved.end()) {
+                    registry.emplace_back(folder, url->second);
+                }
+            }
+            m_serialLane.post(
+                this, [engine = m_inputs.engine, registry] { engine->setFolders(registry); },
+                [then] {
+                    if (then) {
+                        then();
+                    }
+                });
+        });
+}
+
+void AppModel::restartWatching() {
+    std::vector<WatchedFolder> selection;
+    for (const WatchedFolder& folder : m_folders) {
+        if (folder.isEnabled && m_resolved.contains(folder.id)) {
+            selection.push_back(folder);
+        }
+    }
+    if (m_quitting) {
+        return;
+    }
+    if (!m_watchLoop) {
+        if (selection.empty()) {
+            return;
+        }
+        QPointer<AppModel> model(this);
+        m_watchLoop = std::make_unique<WatchLoop>(
+            m_inputs.watcher, [model](const FileEvent& event, std::function<void()> handled) {
+                // From the loop's thread to the GUI thread; an event that finds the model gone is dropped.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [model, event, handled = std::move(handled)] {
+                        if (model) {
+                            model->handleWatchEvent(event, handled);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            });
+    }
+    m_watchLoop->restart(std::move(selection));
+}
+
+void AppModel::handleWatchEvent(const FileEvent& event, Then handled) {
+    log::debug("shell", "event kind={} {}", event.kind.rawValue(), event.url.filename().string());
+    std::optional<std::filesystem::path> url;
+    if (const auto found = m_resolved.find(event.folderID); found != m_resolved.end()) {
+        url = found->second;
+    }
+    m_serialLane.post(
+        this,
+        [engine = m_inputs.engine, access = m_inputs.access, event, url] {
+            if (url) {
+                access->withAccess({*url}, [&] { engine->handle(event); });
+            } else {
+                engine->handle(event);
+            }
+        },
+        [this, handled = std::move(handled)] {
+            pump([this, handled] {
+                refreshPumpInterval();
+                handled();
+            });
+        });
+}
+
+void AppModel::sweep(std::optional<Uuid> folderID, bool forced, Then then) {
+    std::vector<std::filesystem::path> urls;
+    for (const WatchedFolder& folder : m_folders) {
+        if (folderID && folder.id != *folderID) {
+            continue;
+        }
+        if (const auto url = m_resolved.find(folder.id); url != m_resolved.end()) {
+            urls.push_back(url->second);
+        }
+    }
+    if (urls.empty()) {
+        if (then) {
+            then();
+        }
+        return;
+    }
+    m_serialLane.post(
+        this,
+        [engine = m_inputs.engine, access = m_inputs.access, urls, folderID, forced] {
+            access->withAccess(urls, [&] { engine->sweep(folderID, forced); });
+        },
+        [this, then = std::move(then)] { pump(then); });
+}
+
+void AppModel::restartWatchingAfterRemoval(Then then) {
+    restartWatching();
+    sweep(std::nullopt, false, std::move(then));
+}
+
+} // namespace orrinel

@@ -1,0 +1,262 @@
+#include "support/QtApplication.h"
+#include "support/ShellRig.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace orrinel {
+namespace {
+
+using namespace orrinel::testing;
+using std::chrono::seconds;
+
+// The first file's entry is written while the second file is still being read: a quit or a crash in a long
+// drain loses no entry of a file already renamed.
+TEST(Pump, EachRenamedFileIsOnStorageBeforeTheNextOneIsDone) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    rig.seed("/in", "b.pdf");
+    rig.extractor->hold("b.pdf");
+    rig.startHeld();
+    ASSERT_TRUE(rig.extractor->waitForArrival("b.pdf"));
+    EXPECT_TRUE(rig.wait([&] { return rig.storedEntries() == 1; }));
+    EXPECT_EQ(rig.model->journal().count(), 1u);
+    EXPECT_EQ(rig.model->renamedThisLaunch(), 1);
+    EXPECT_TRUE(rig.model->isWorking());
+    rig.extractor->release("b.pdf");
+    EXPECT_TRUE(rig.wait([&] { return rig.storedEntries() == 2 && !rig.model->isWorking(); }));
+    EXPECT_EQ(rig.model->renamedThisLaunch(), 2);
+    EXPECT_EQ(rig.count(Signal::renamed(FileKind::pdf, NamingBasis::model, ConfidenceBucket::high)), 2);
+}
+
+TEST(Pump, ASecondPumpDuringADrainOnlyPublishes) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    rig.extractor->hold("a.pdf");
+    rig.startHeld();
+    ASSERT_TRUE(rig.extractor->waitForArrival("a.pdf"));
+    rig.seed("/in", "c.pdf");
+    bool returned = false;
+    rig.model->pump([&] { returned = true; });
+    ASSERT_TRUE(rig.wait([&] { return returned; })) << "returns while the first drain still waits";
+    EXPECT_EQ(rig.extractor->extracted(), std::vector<std::string>{"a.pdf"});
+    EXPECT_TRUE(rig.model->isPumping());
+    rig.extractor->release("a.pdf");
+    EXPECT_TRUE(rig.wait([&] { return !rig.model->isPumping(); }));
+}
+
+TEST(Pump, APausePressedDuringADrainIsSeenByItsNextFile) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    rig.seed("/in", "b.pdf");
+    rig.extractor->hold("a.pdf");
+    rig.startHeld();
+    ASSERT_TRUE(rig.extractor->waitForArrival("a.pdf"));
+    rig.model->setPaused(true);
+    rig.extractor->release("a.pdf");
+    ASSERT_TRUE(rig.wait([&] { return !rig.model->isPumping(); }));
+    rig.settle();
+    EXPECT_EQ(rig.extractor->extracted(), std::vector<std::string>{"a.pdf"});
+    EXPECT_EQ(rig.model->readiness(), QueueReadiness::paused());
+    EXPECT_EQ(rig.engine->queuedCount(), 1);
+}
+
+TEST(Pump, ADrainThatOnlyLeftFilesAloneSavesNothing) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.fileSystem->addFile("notes.bin", "/in", 10, Date{700000000}, "x");
+    rig.fileSystem->setFailNextRename(FileSystemError::permissionDenied("a.pdf"));
+    rig.seed("/in", "a.pdf");
+    ASSERT_TRUE(rig.startAndWait());
+    ASSERT_TRUE(rig.wait([&] { return rig.count(Signal::skipped(SkipReason::permissionLost)) == 1; }));
+    rig.settle();
+    EXPECT_EQ(rig.storedEntries(), 0u);
+    EXPECT_TRUE(rig.fileSystem->exists("/in/a.pdf"));
+    EXPECT_TRUE(rig.model->foldersWithoutAccess().empty()) << "one file refused is not a lost folder";
+    EXPECT_EQ(rig.model->renamedThisLaunch(), 0);
+}
+
+TEST(Pump, ConditionsGiveTheReadinessAndTheInterval) {
+    struct Case {
+        const char* name;
+        WorkConditions fixed;
+        bool paused;
+        bool onBatteryToo;
+        QueueReadiness readiness;
+    };
+    const std::vector<Case> cases = {
+        {"mains", {}, false, true, QueueReadiness::run()},
+        {"paused", {}, true, true, QueueReadiness::paused()},
+        {"battery, allowed",
+         {PowerState::battery, ThermalState::nominal},
+         false,
+         true,
+         QueueReadiness::run()},
+        {"battery, not allowed",
+         {PowerState::battery, ThermalState::nominal},
+         false,
+         false,
+         QueueReadiness::waitingForMains()},
+        {"serious",
+         {PowerState::mains, ThermalState::serious},
+         false,
+         true,
+         QueueReadiness::waitingForCooling(ThermalState::serious)},
+        {"critical",
+         {PowerState::battery, ThermalState::critical},
+         false,
+         false,
+         QueueReadiness::waitingForCooling(ThermalState::critical)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellRig rig;
+        rig.addFolder("/in");
+        rig.seed("/in", "a.pdf");
+        rig.fixedConditions = c.fixed;
+        rig.storeSettings([&](Settings& settings) {
+            settings.isPaused = c.paused;
+            settings.renamesOnBatteryToo = c.onBatteryToo;
+        });
+        ASSERT_TRUE(rig.startAndWait());
+        rig.settle();
+        EXPECT_EQ(rig.model->readiness(), c.readiness);
+        const bool runs = c.readiness.canRun();
+        EXPECT_EQ(rig.model->journal().count(), runs ? 1u : 0u);
+        // Work that cannot run waits at the slow rate. Work that ran was published before its drain, so the
+        // fast rate holds until the next tick sees nothing left.
+        EXPECT_TRUE(rig.model->hasWork());
+        if (runs) {
+            EXPECT_EQ(rig.model->currentPumpInterval(), AppModel::busyPumpInterval);
+            rig.scheduler->advance(seconds(3));
+            EXPECT_TRUE(
+                rig.wait([&] { return rig.model->currentPumpInterval() == AppModel::idlePumpInterval; }));
+            EXPECT_FALSE(rig.model->hasWork());
+        } else {
+            EXPECT_EQ(rig.model->currentPumpInterval(), AppModel::idlePumpInterval);
+        }
+    }
+}
+
+TEST(PumpLoop, TicksAtThreeSecondsWhileWorkWaitsAndThirtyOtherwise) {
+    ShellRig rig;
+    rig.settleInterval = 5;
+    const WatchedFolder in = rig.addFolder("/in");
+    ASSERT_TRUE(rig.startAndWait());
+    EXPECT_EQ(rig.model->currentPumpInterval(), AppModel::idlePumpInterval);
+
+    // A file that starts settling: work that can run.
+    const auto url = rig.seed("/in", "a.pdf");
+    ASSERT_TRUE(rig.wait([&] {
+        return rig.watcher->yield(
+            FileEvent{in.id, url, FileEventKind::appeared, rig.clock->now(), WorkOrigin::arrival});
+    }));
+    ASSERT_TRUE(rig.wait([&] { return rig.model->currentPumpInterval() == AppModel::busyPumpInterval; }));
+    EXPECT_TRUE(rig.model->hasWork());
+
+    // Each tick pumps; once settled the file is renamed and the rate falls back.
+    rig.clock->advance(3);
+    rig.scheduler->advance(seconds(3));
+    rig.settle();
+    EXPECT_EQ(rig.model->journal().count(), 0u);
+    rig.clock->advance(3);
+    rig.scheduler->advance(seconds(3));
+    ASSERT_TRUE(rig.wait([&] { return rig.model->journal().count() == 1; }));
+    rig.settle();
+    rig.scheduler->advance(seconds(3));
+    ASSERT_TRUE(rig.wait([&] { return rig.model->currentPumpInterval() == AppModel::idlePumpInterval; }));
+    EXPECT_FALSE(rig.model->hasWork());
+}
+
+// A file that grows past the size limit while it settles can never settle; it must not keep the pump at the
+// fast rate and the file shown as waiting for good.
+TEST(PumpLoop, AStrandedSampleNoLongerKeepsThePumpAtThreeSeconds) {
+    ShellRig rig;
+    rig.settleInterval = 5;
+    const WatchedFolder in = rig.addFolder("/in");
+    ASSERT_TRUE(rig.startAndWait());
+    const auto url = rig.seed("/in", "a.pdf");
+    ASSERT_TRUE(rig.wait([&] {
+        return rig.watcher->yield(
+            FileEvent{in.id, url, FileEventKind::appeared, rig.clock->now(), WorkOrigin::arrival});
+    }));
+    ASSERT_TRUE(rig.wait([&] { return rig.model->currentPumpInterval() == AppModel::busyPumpInterval; }));
+    EXPECT_EQ(rig.model->queuedCount(), 1);
+
+    rig.fileSystem->addFile("a.pdf", "/in", 0, Date{700000001}, "");
+    // The tick that drops the sample published the work it found before; the next one sees none.
+    for (int tick = 0; tick < 2; ++tick) {
+        rig.clock->advance(3);
+        rig.scheduler->advance(seconds(3));
+        rig.settle();
+    }
+    ASSERT_TRUE(rig.wait([&] { return rig.model->currentPumpInterval() == AppModel::idlePumpInterval; }));
+    EXPECT_FALSE(rig.model->hasWork());
+    EXPECT_EQ(rig.model->queuedCount(), 0);
+}
+
+TEST(PumpLoop, EveryTickReadsTheModelsAvailability) {
+    ShellRig rig;
+    ASSERT_TRUE(rig.startAndWait());
+    EXPECT_EQ(rig.model->availability(), ModelAvailability::available);
+    for (auto availability :
+         {ModelAvailability::notReady, ModelAvailability::available, ModelAvailability::notReady}) {
+        rig.proposer->m_availability = availability;
+        rig.scheduler->advance(seconds(30));
+        EXPECT_TRUE(rig.wait([&] { return rig.model->availability() == availability; }));
+    }
+    EXPECT_EQ(rig.count(Signal::appLaunched()), 1);
+}
+
+TEST(PumpLoop, TheFirstTickOffersTheDailyHeartbeat) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    ASSERT_TRUE(rig.startAndWait());
+    auto heartbeats = [&] {
+        const auto signals = rig.sink->signals();
+        return std::count_if(signals.begin(), signals.end(), [](const Signal& signal) {
+            return std::holds_alternative<Signal::DailyHeartbeat>(signal.value);
+        });
+    };
+    EXPECT_EQ(heartbeats(), 0);
+    rig.scheduler->advance(seconds(30));
+    EXPECT_TRUE(rig.wait([&] { return heartbeats() == 1; }));
+    rig.scheduler->advance(seconds(30));
+    rig.settle();
+    EXPECT_EQ(heartbeats(), 1) << "the reporter keeps to one a day";
+}
+
+// The GUI thread never waits on the engine: a timer fires on time while a sweep holds the serial lane and
+// while a file's extraction holds the drain.
+TEST(Responsiveness, AGuiTimerFiresOnTimeWhileTheEngineIsBusy) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    rig.extractor->hold("a.pdf");
+    rig.access->holdNextBody(); // the start-up sweep
+    rig.make();
+    bool started = false;
+    rig.model->start([&] { started = true; });
+    auto timerFiresWithin = [&](std::chrono::milliseconds limit) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        qint64 firedAfter = -1;
+        QTimer::singleShot(20, [&] { firedAfter = elapsed.elapsed(); });
+        rig.wait([&] { return firedAfter >= 0; }, limit);
+        return firedAfter >= 0 && firedAfter < limit.count();
+    };
+    ASSERT_TRUE(rig.access->waitForHeldBody());
+    EXPECT_TRUE(timerFiresWithin(std::chrono::milliseconds(1000))) << "during the sweep";
+    rig.access->releaseBody();
+    ASSERT_TRUE(rig.extractor->waitForArrival("a.pdf"));
+    EXPECT_TRUE(timerFiresWithin(std::chrono::milliseconds(1000))) << "during the held file";
+    rig.extractor->release("a.pdf");
+    EXPECT_TRUE(rig.wait([&] { return started && rig.model->journal().count() == 1; }));
+}
+
+} // namespace
+} // namespace orrinel

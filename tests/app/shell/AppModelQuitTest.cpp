@@ -1,0 +1,77 @@
+#include "support/QtApplication.h"
+#include "support/ShellRig.h"
+
+#include <gtest/gtest.h>
+
+namespace orrinel {
+namespace {
+
+using namespace orrinel::testing;
+
+struct QuitRig : ShellRig {
+    // A drain that renamed a.pdf and is reading b.pdf, with c.pdf waiting behind it.
+    QuitRig() {
+        in = addFolder("/in");
+        seed("/in", "a.pdf");
+        seed("/in", "b.pdf");
+        seed("/in", "c.pdf");
+        extractor->hold("b.pdf");
+        startHeld();
+        EXPECT_TRUE(extractor->waitForArrival("b.pdf"));
+    }
+    WatchedFolder in;
+};
+
+TEST(Quit, WaitsForTheFileInProgressThenSavesAndStopsTakingWork) {
+    QuitRig rig;
+    std::optional<bool> ended;
+    rig.model->quit([&](bool drainEnded) { ended = drainEnded; });
+    EXPECT_TRUE(rig.model->isQuitting());
+    rig.settle();
+    EXPECT_FALSE(ended) << "the file in progress is waited for";
+
+    rig.extractor->release("b.pdf");
+    ASSERT_TRUE(rig.wait([&] { return ended.has_value(); }));
+    EXPECT_TRUE(*ended);
+    EXPECT_EQ(rig.storedEntries(), 2u);
+    EXPECT_EQ(rig.extractor->extracted(), (std::vector<std::string>{"a.pdf", "b.pdf"})) << "c.pdf stays";
+
+    // Nothing runs any more: no tick, no event.
+    rig.scheduler->advance(std::chrono::seconds(60));
+    const auto c = std::filesystem::path("/in/c.pdf");
+    rig.watcher->yield(
+        FileEvent{rig.in.id, c, FileEventKind::changed, rig.clock->now(), WorkOrigin::arrival});
+    rig.settle();
+    EXPECT_EQ(rig.extractor->extracted().size(), 2u);
+    EXPECT_EQ(rig.watcher->log().back(), "stop 1");
+}
+
+TEST(Quit, GivesUpWaitingAfterTheBoundWithEveryRenamedEntryStored) {
+    QuitRig rig;
+    std::optional<bool> ended;
+    rig.model->quit([&](bool drainEnded) { ended = drainEnded; }, std::chrono::seconds(25));
+    rig.scheduler->advance(std::chrono::seconds(24));
+    rig.settle();
+    EXPECT_FALSE(ended);
+    rig.scheduler->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(rig.wait([&] { return ended.has_value(); }));
+    EXPECT_FALSE(*ended) << "a call still runs on the engine";
+    EXPECT_EQ(rig.storedEntries(), 1u);
+    // The test lets the held file go before the model is destroyed, as the program would end the process.
+    rig.extractor->release("b.pdf");
+    EXPECT_TRUE(rig.wait([&] { return rig.model->drainLane().isIdle(); }));
+    EXPECT_TRUE(rig.wait([&] { return rig.storedEntries() == 2; })) << "its entry is saved as it is renamed";
+}
+
+TEST(Quit, WithNothingInProgressEndsAtOnce) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    ASSERT_TRUE(rig.startAndWait());
+    std::optional<bool> ended;
+    rig.model->quit([&](bool drainEnded) { ended = drainEnded; });
+    ASSERT_TRUE(rig.wait([&] { return ended.has_value(); }));
+    EXPECT_TRUE(*ended);
+}
+
+} // namespace
+} // namespace orrinel

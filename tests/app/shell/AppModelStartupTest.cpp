@@ -1,0 +1,248 @@
+#include "support/QtApplication.h"
+#include "support/ShellRig.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace orrinel {
+namespace {
+
+using namespace orrinel::testing;
+
+TEST(Startup, PublishesTheStoredStateAndRenamesWhatIsAlreadyInTheFolders) {
+    ShellRig rig;
+    const WatchedFolder in = rig.addFolder("/in");
+    rig.seed("/in", "scan.pdf");
+    rig.storeSettings([](Settings& settings) { settings.templateText = "{sender} {title}"; });
+    rig.proposer->m_availability = ModelAvailability::notReady;
+    ASSERT_TRUE(rig.startAndWait());
+
+    AppModel& model = *rig.model;
+    EXPECT_EQ(model.settings(), rig.store->settings());
+    EXPECT_EQ(model.folders(), rig.store->folders());
+    EXPECT_EQ(model.availability(), ModelAvailability::notReady);
+    EXPECT_EQ(model.resolved(), (std::map<Uuid, std::filesystem::path>{{in.id, "/in"}}));
+    ASSERT_TRUE(rig.wait([&] { return model.journal().count() == 1; }));
+    EXPECT_TRUE(rig.wait([&] { return rig.storedEntries() == 1; }));
+    EXPECT_EQ(model.renamedThisLaunch(), 1);
+    EXPECT_EQ(rig.count(Signal::appLaunched()), 1);
+    // Watching the one enabled folder with access.
+    EXPECT_TRUE(rig.wait([&] { return rig.watcher->selections().size() == 1; }));
+    EXPECT_EQ(rig.watcher->selections().at(0), std::vector<WatchedFolder>{in});
+}
+
+TEST(Startup, AUserWhoSwitchedUsageCountsOffSendsNothing) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "scan.pdf");
+    rig.storeSettings([](Settings& settings) { settings.telemetryEnabled = false; });
+    ASSERT_TRUE(rig.startAndWait());
+    ASSERT_TRUE(rig.wait([&] { return rig.model->journal().count() == 1; }));
+    rig.scheduler->advance(std::chrono::seconds(31));
+    rig.settle();
+    EXPECT_TRUE(rig.sink->signals().empty());
+}
+
+TEST(Startup, AStoredHistoryLimitOfNoneLeavesNoJournalFile) {
+    ShellRig rig;
+    (void)rig.files->write(R"({"entries":[],"limit":100})", JournalStore::fileName);
+    rig.storeSettings([](Settings& settings) { settings.historyLimit = HistoryLimit::none; });
+    ASSERT_TRUE(rig.startAndWait());
+    EXPECT_TRUE(rig.model->journal().entries.empty());
+    EXPECT_FALSE(rig.files->read(JournalStore::fileName));
+}
+
+TEST(Startup, TheSeedFolderJoinsOnlyAnEmptyListAndTheFirstRunNoticeCanBeMarkedSeen) {
+    auto store = std::make_shared<OrrinelStore>(std::make_shared<MemoryStorage>(), "en");
+    std::vector<WatchedFolder> seeds;
+    for (const char* path : {"/seed", "/second-seed"}) {
+        SCOPED_TRACE(path);
+        ShellRig rig;
+        rig.store = store;
+        seeds.push_back(*rig.access->makeFolder(path, Date{1}));
+        rig.seedFolder = seeds.back();
+        rig.suppressFirstRunNotice = true;
+        ASSERT_TRUE(rig.startAndWait());
+        EXPECT_EQ(rig.model->folders(), std::vector<WatchedFolder>{seeds.front()});
+        EXPECT_TRUE(rig.model->settings().hasSeenFirstRunNotice);
+        EXPECT_TRUE(store->settings().hasSeenFirstRunNotice);
+    }
+}
+
+// The login-item notice after start-up and after applying settings: the wanted state against what the system
+// reports once it was asked to follow.
+TEST(Startup, TheLoginItemNoticeFollowsTheReconcilerTable) {
+    struct Case {
+        bool wanted;
+        const char* status;
+        bool refuses;
+        std::optional<LoginItemNotice> expected;
+    };
+    const std::vector<Case> cases = {
+        {true, "notRegistered", false, std::nullopt},
+        {true, "enabled", false, std::nullopt},
+        {true, "requiresApproval", true, LoginItemNotice::willNotLaunch},
+        {true, "notRegistered", true, LoginItemNotice::willNotLaunch},
+        {false, "enabled", true, LoginItemNotice::launchesAnyway},
+        {false, "requiresApproval", true, LoginItemNotice::launchesAnyway},
+        {false, "enabled", false, std::nullopt},
+        {false, "notRegistered", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.wanted ? "on, " : "off, ") + c.status + (c.refuses ? ", refusing" : ""));
+        {
+            ShellRig rig;
+            rig.loginService = std::make_shared<ScriptedLoginItem>(c.status, c.refuses);
+            rig.storeSettings([&](Settings& settings) { settings.launchAtLogin = c.wanted; });
+            ASSERT_TRUE(rig.startAndWait());
+            EXPECT_EQ(rig.model->loginItemNotice(), c.expected);
+        }
+        {
+            ShellRig rig;
+            rig.loginService = std::make_shared<ScriptedLoginItem>(c.status, c.refuses);
+            rig.storeSettings([&](Settings& settings) { settings.launchAtLogin = !c.wanted; });
+            ASSERT_TRUE(rig.startAndWait());
+            Settings changed = rig.model->settings();
+            changed.launchAtLogin = c.wanted;
+            bool applied = false;
+            rig.model->applySettings(changed, [&] { applied = true; });
+            ASSERT_TRUE(rig.wait([&] { return applied; }));
+            EXPECT_EQ(rig.model->settings().launchAtLogin, c.wanted);
+            EXPECT_EQ(rig.model->loginItemNotice(), c.expected);
+        }
+    }
+}
+
+TEST(ApplySettings, SavesPublishesReportsAndPumpsOnlyWhenResumed) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.storeSettings([](Settings& settings) { settings.isPaused = true; });
+    rig.seed("/in", "scan.pdf");
+    ASSERT_TRUE(rig.startAndWait());
+    rig.settle();
+    EXPECT_TRUE(rig.model->journal().entries.empty()) << "paused";
+
+    Settings changed = rig.model->settings();
+    changed.renamesOnBatteryToo = false;
+    bool applied = false;
+    rig.model->applySettings(changed, [&] { applied = true; });
+    ASSERT_TRUE(rig.wait([&] { return applied; }));
+    EXPECT_EQ(rig.store->settings(), changed);
+    EXPECT_EQ(rig.model->settings(), changed);
+    EXPECT_EQ(rig.count(Signal::settingChanged(SettingName::renamesOnBatteryToo)), 1);
+    rig.settle();
+    EXPECT_TRUE(rig.model->journal().entries.empty()) << "still paused, so no pump";
+
+    changed.isPaused = false;
+    applied = false;
+    rig.model->applySettings(changed, [&] { applied = true; });
+    ASSERT_TRUE(rig.wait([&] { return applied; }));
+    EXPECT_EQ(rig.model->journal().count(), 1) << "resuming pumps before the call ends";
+}
+
+TEST(ApplySettings, SetPausedPumpsExactlyWhenResuming) {
+    struct Case {
+        bool storedPaused;
+        bool wanted;
+        bool renames;
+    };
+    for (const Case c : {Case{true, false, true}, Case{false, true, false}, Case{true, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.storedPaused) + " -> " + std::to_string(c.wanted));
+        ShellRig rig;
+        rig.addFolder("/in");
+        rig.storeSettings([&](Settings& settings) { settings.isPaused = true; });
+        rig.seed("/in", "scan.pdf");
+        ASSERT_TRUE(rig.startAndWait());
+        if (!c.storedPaused) {
+            // Paused at start so nothing ran; now unpaused in the store and the model without a pump.
+            rig.store->setSettings([&] {
+                Settings s = rig.model->settings();
+                s.isPaused = false;
+                return s;
+            }());
+            rig.model->changeSettings([](Settings& s) { s.isPaused = false; });
+        }
+        QSignalSpy announced(rig.model.get(), &AppModel::settingsChanged);
+        bool done = false;
+        rig.model->setPaused(c.wanted, [&] { done = true; });
+        EXPECT_GE(announced.count(), 1) << "announced at once";
+        EXPECT_EQ(rig.model->settings().isPaused, c.wanted);
+        ASSERT_TRUE(rig.wait([&] { return done; }));
+        EXPECT_EQ(rig.model->journal().count(), c.renames ? 1u : 0u);
+        EXPECT_EQ(rig.store->settings().isPaused, c.wanted);
+    }
+}
+
+// The journal store's copy lacks the renames of a drain in progress: applying settings then must neither
+// publish nor write fewer entries than there are.
+TEST(ApplySettings, DuringAHeldDrainNeverLowersThePublishedOrStoredEntries) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    rig.seed("/in", "b.pdf");
+    rig.extractor->hold("b.pdf");
+    rig.startHeld();
+    ASSERT_TRUE(rig.extractor->waitForArrival("b.pdf"));
+    ASSERT_TRUE(rig.wait([&] { return rig.model->journal().count() == 1 && rig.storedEntries() == 1; }));
+
+    std::vector<std::size_t> published;
+    QObject::connect(rig.model.get(), &AppModel::journalChanged,
+                     [&] { published.push_back(rig.model->journal().count()); });
+    std::vector<std::size_t> stored;
+    QObject::connect(rig.model.get(), &AppModel::journalChanged,
+                     [&] { stored.push_back(rig.storedEntries()); });
+    Settings changed = rig.model->settings();
+    changed.templateText = "{title}";
+    changed.historyLimit = HistoryLimit::twoHundred;
+    bool applied = false;
+    rig.model->applySettings(changed, [&] { applied = true; });
+    ASSERT_TRUE(rig.wait([&] { return applied; }));
+    EXPECT_EQ(rig.model->journal().count(), 1u);
+    EXPECT_EQ(rig.storedEntries(), 1u);
+    for (std::size_t count : published) {
+        EXPECT_GE(count, 1u);
+    }
+    for (std::size_t count : stored) {
+        EXPECT_GE(count, 1u);
+    }
+
+    rig.extractor->release("b.pdf");
+    EXPECT_TRUE(rig.wait([&] { return rig.storedEntries() == 2 && rig.model->journal().count() == 2; }));
+}
+
+// A rename the user made outside the application reaches the engine's journal only; applying settings must
+// not put the journal store's older copy back in the views and on disk.
+TEST(ApplySettings, PublishesAndStoresTheEnginesJournal) {
+    ShellRig rig;
+    const WatchedFolder in = rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    ASSERT_TRUE(rig.startAndWait());
+    ASSERT_EQ(rig.model->journal().count(), 1u);
+    const JournalEntry entry = rig.model->journal().entries.at(0);
+    ASSERT_TRUE(rig.fileSystem->rename("/in/" + entry.newName, "mine.pdf"));
+    ASSERT_TRUE(rig.wait([&] {
+        return rig.watcher->yield(
+            FileEvent{in.id, "/in/mine.pdf", FileEventKind::appeared, rig.clock->now(), WorkOrigin::arrival});
+    }));
+    ASSERT_TRUE(rig.wait([&] { return rig.engine->journal().entries.at(0).editedAs.has_value(); }));
+
+    Settings changed = rig.model->settings();
+    changed.templateText = "{title}";
+    bool applied = false;
+    rig.model->applySettings(changed, [&] { applied = true; });
+    ASSERT_TRUE(rig.wait([&] { return applied; }));
+    EXPECT_EQ(rig.model->journal(), rig.engine->journal());
+    EXPECT_EQ(JournalStore(rig.files, HistoryLimit::fiveHundred, *rig.clock).journal().entries,
+              rig.engine->journal().entries);
+}
+
+TEST(ApplySettings, TheUpdaterIsNeverMadeOnLinux) {
+    ShellRig rig;
+    rig.storeSettings([](Settings& settings) { settings.hasSeenFirstRunNotice = true; });
+    ASSERT_TRUE(rig.startAndWait());
+    rig.model->startUpdaterIfAllowed();
+    EXPECT_EQ(rig.model->updater(), nullptr);
+}
+
+} // namespace
+} // namespace orrinel

@@ -1,0 +1,126 @@
+#include "support/QtApplication.h"
+#include "support/ShellRig.h"
+
+#include <gtest/gtest.h>
+
+namespace orrinel {
+namespace {
+
+using namespace orrinel::testing;
+
+FileEvent appeared(const WatchedFolder& folder, const std::filesystem::path& url) {
+    return FileEvent{folder.id, url, FileEventKind::appeared, Date{800000000}, WorkOrigin::arrival};
+}
+
+// The next event reaches the engine only after the previous one was handled and pumped to its end.
+TEST(WatchLoop, HandlesOneEventAtATimeWithItsPump) {
+    ShellRig rig;
+    const WatchedFolder in = rig.addFolder("/in");
+    ASSERT_TRUE(rig.startAndWait());
+    const auto a = rig.seed("/in", "a.pdf");
+    const auto b = rig.seed("/in", "b.pdf");
+    rig.extractor->hold("a.pdf");
+    ASSERT_TRUE(rig.wait([&] { return rig.watcher->yield(appeared(in, a)); }));
+    ASSERT_TRUE(rig.watcher->yield(appeared(in, b)));
+    ASSERT_TRUE(rig.extractor->waitForArrival("a.pdf"));
+    rig.settle(std::chrono::milliseconds(300));
+    // a is out of the queue and being read; b, had it been handed over, would be settling.
+    EXPECT_FALSE(rig.engine->hasWork());
+    EXPECT_EQ(rig.extractor->extracted(), std::vector<std::string>{"a.pdf"});
+
+    rig.extractor->release("a.pdf");
+    ASSERT_TRUE(rig.wait([&] { return rig.model->journal().count() == 2; }));
+    EXPECT_EQ(rig.extractor->extracted(), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+}
+
+TEST(WatchLoop, ARestartEndsTheOldStreamBeforeTheNewOneStarts) {
+    ShellRig rig;
+    const WatchedFolder in = rig.addFolder("/in");
+    const WatchedFolder out = rig.addFolder("/out");
+    ASSERT_TRUE(rig.startAndWait());
+    ASSERT_TRUE(rig.wait([&] { return rig.watcher->log().size() == 1; }));
+    EXPECT_EQ(rig.watcher->selections().at(0), (std::vector<WatchedFolder>{in, out}));
+
+    // The folder "out" is paused: watching restarts without it.
+    WatchedFolder paused = out;
+    paused.isEnabled = false;
+    rig.model->setFolders({in, paused});
+    rig.model->restartWatching();
+    ASSERT_TRUE(rig.wait([&] { return rig.watcher->log().size() == 3; }));
+    EXPECT_EQ(rig.watcher->log(), (std::vector<std::string>{"start 1", "stop 1", "start 2"}));
+    EXPECT_EQ(rig.watcher->selections().at(1), std::vector<WatchedFolder>{in});
+
+    // Events of the new stream are handled.
+    const auto a = rig.seed("/in", "a.pdf");
+    ASSERT_TRUE(rig.watcher->yield(appeared(in, a)));
+    EXPECT_TRUE(rig.wait([&] { return rig.model->journal().count() == 1; }));
+
+    // Nothing left to watch: the stream ends and none starts.
+    rig.model->setFolders({paused});
+    rig.model->restartWatching();
+    ASSERT_TRUE(rig.wait([&] { return rig.watcher->log().size() == 4; }));
+    rig.settle();
+    EXPECT_EQ(rig.watcher->log().back(), "stop 2");
+}
+
+TEST(ResolveFolders, RegistersResolvedFoldersAndMarksTheOthers) {
+    ShellRig rig;
+    const WatchedFolder in = rig.addFolder("/in");
+    const WatchedFolder lost = rig.addFolder("/lost");
+    const WatchedFolder paused = rig.addFolder("/paused", false);
+    rig.access->urls.erase(lost.id);
+    rig.access->refreshed[in.id] = {9, 9};
+    rig.seed("/in", "a.pdf");
+    rig.seed("/paused", "p.pdf");
+    ASSERT_TRUE(rig.startAndWait());
+
+    EXPECT_EQ(rig.model->foldersWithoutAccess(), std::set<Uuid>{lost.id});
+    EXPECT_EQ(rig.model->resolved(),
+              (std::map<Uuid, std::filesystem::path>{{in.id, "/in"}, {paused.id, "/paused"}}));
+    // The refreshed bookmark went to the store and was published.
+    EXPECT_EQ(rig.store->folders().at(0).bookmark, (std::vector<uint8_t>{9, 9}));
+    EXPECT_EQ(rig.model->folders().at(0).bookmark, (std::vector<uint8_t>{9, 9}));
+    ASSERT_TRUE(rig.wait([&] { return rig.watcher->selections().size() == 1; }));
+    EXPECT_EQ(rig.watcher->selections().at(0).size(), 1u);
+    EXPECT_EQ(rig.watcher->selections().at(0).at(0).id, in.id);
+    // Only the enabled folder's file was swept in and renamed.
+    ASSERT_TRUE(rig.wait([&] { return rig.model->journal().count() == 1; }));
+    EXPECT_TRUE(rig.fileSystem->exists("/paused/p.pdf"));
+}
+
+TEST(Sweep, AFolderWithoutAccessOrUnknownAsksNothing) {
+    ShellRig rig;
+    const WatchedFolder lost = rig.addFolder("/lost");
+    rig.access->urls.erase(lost.id);
+    rig.seed("/lost", "a.pdf");
+    ASSERT_TRUE(rig.startAndWait());
+    for (const std::optional<Uuid>& id :
+         {std::optional<Uuid>(lost.id), std::optional<Uuid>(Uuid::random()), std::optional<Uuid>()}) {
+        bool swept = false;
+        rig.model->sweep(id, false, [&] { swept = true; });
+        EXPECT_TRUE(swept) << "returns at once";
+    }
+    rig.settle();
+    EXPECT_FALSE(rig.engine->hasWork());
+}
+
+// Files that arrive in the remaining folders while watching restarts after a removal are taken in by the
+// sweep that follows the restart.
+TEST(RestartWatching, AfterARemovalTheRemainingFoldersAreSwept) {
+    ShellRig rig;
+    const WatchedFolder in = rig.addFolder("/in");
+    const WatchedFolder gone = rig.addFolder("/gone");
+    ASSERT_TRUE(rig.startAndWait());
+    rig.store->removeFolder(gone.id);
+    rig.model->setFolders(rig.store->folders());
+    rig.seed("/in", "arrived-meanwhile.pdf");
+    bool done = false;
+    rig.model->resolveFolders([&] { rig.model->restartWatchingAfterRemoval([&] { done = true; }); });
+    ASSERT_TRUE(rig.wait([&] { return done; }));
+    EXPECT_TRUE(rig.wait([&] { return rig.model->journal().count() == 1; }));
+    EXPECT_EQ(rig.model->journal().entries.at(0).originalName, "arrived-meanwhile.pdf");
+    EXPECT_EQ(rig.watcher->selections().back(), std::vector<WatchedFolder>{in});
+}
+
+} // namespace
+} // namespace orrinel
