@@ -4,6 +4,7 @@
 #include "adapters/vlm/ModelDownloadService.h"
 #include "app/shell/Scheduler.h"
 #include "app/shell/WorkLane.h"
+#include "core/engine/RenameEngine.h"
 #include "core/engine/WorkConditions.h"
 #include "core/foundation/Uuid.h"
 #include "core/model/AppConfig.h"
@@ -255,7 +256,7 @@ public:
     // Folders and the watch loop (AppModelWatch.cpp).
     void resolveFolders(Then then = {});
     void restartWatching();
-    void sweep(std::optional<Uuid> folderID, bool forced, Then then = {});
+    void sweep(std::optional<Uuid> folderID, RenameEngine::Sweep kind, Then then = {});
     // After a folder left the list: watching restarts without it, then the remaining folders are swept (not
     // forced), so that files that arrived while the watch was down are taken in.
     void restartWatchingAfterRemoval(Then then = {});

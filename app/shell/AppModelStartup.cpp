@@ -63,7 +63,7 @@ void AppModel::start(Then then) {
                         refreshModelState(std::nullopt, [this, then] {
                             resolveFolders([this, then] {
                                 restartWatching();
-                                sweep(std::nullopt, false, [this, then] {
+                                sweep(std::nullopt, RenameEngine::Sweep::ordinary, [this, then] {
                                     restartPump();
                                     call(then);
                                 });

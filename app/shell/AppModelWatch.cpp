@@ -119,7 +119,7 @@ void AppModel::handleWatchEvent(const FileEvent& event, Then handled) {
         });
 }
 
-void AppModel::sweep(std::optional<Uuid> folderID, bool forced, Then then) {
+void AppModel::sweep(std::optional<Uuid> folderID, RenameEngine::Sweep kind, Then then) {
     std::vector<std::filesystem::path> urls;
     for (const WatchedFolder& folder : m_folders) {
         if (folderID && folder.id != *folderID) {
@@ -137,15 +137,15 @@ void AppModel::sweep(std::optional<Uuid> folderID, bool forced, Then then) {
     }
     m_serialLane.post(
         this,
-        [engine = m_inputs.engine, access = m_inputs.access, urls, folderID, forced] {
-            access->withAccess(urls, [&] { engine->sweep(folderID, forced); });
+        [engine = m_inputs.engine, access = m_inputs.access, urls, folderID, kind] {
+            access->withAccess(urls, [&] { engine->sweep(folderID, kind); });
         },
         [this, then = std::move(then)] { pump(then); });
 }
 
 void AppModel::restartWatchingAfterRemoval(Then then) {
     restartWatching();
-    sweep(std::nullopt, false, std::move(then));
+    sweep(std::nullopt, RenameEngine::Sweep::ordinary, std::move(then));
 }
 
 } // namespace orrinel

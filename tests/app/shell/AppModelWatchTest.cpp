@@ -97,7 +97,7 @@ TEST(Sweep, AFolderWithoutAccessOrUnknownAsksNothing) {
     for (const std::optional<Uuid>& id :
          {std::optional<Uuid>(lost.id), std::optional<Uuid>(Uuid::random()), std::optional<Uuid>()}) {
         bool swept = false;
-        rig.model->sweep(id, false, [&] { swept = true; });
+        rig.model->sweep(id, RenameEngine::Sweep::ordinary, [&] { swept = true; });
         EXPECT_TRUE(swept) << "returns at once";
     }
     rig.settle();

@@ -188,10 +188,10 @@ TEST_F(Processing, AFolderSwappedForALinkLosesTheFolderAndRenamesNothingElsewher
     EXPECT_TRUE(engine.journal().entries.empty());
 }
 
-TEST_F(Processing, ARefusedRenameLosesTheFolder) {
+TEST_F(Processing, ARefusedRenameInAFolderStillListedLeavesTheFileAlone) {
     arrive("/in/scan.pdf");
     fileSystem->setFailNextRename(FileSystemError::permissionDenied("/in"));
-    EXPECT_EQ(next(), EngineOutcome::folderAccessLost(folderA));
+    EXPECT_EQ(next(), EngineOutcome::leftAlone("scan.pdf", SkipReason::permissionLost));
     EXPECT_TRUE(engine.journal().entries.empty());
 }
 

@@ -125,7 +125,7 @@ TEST(PausedFolder, ItsQueuedFilesStayAsTheyAreAndItsEventsAreIgnored) {
 
     // Resuming sweeps the folder again.
     rig.engine.setFolders({{folder(true), "/in"}});
-    rig.engine.sweep(folderA, false);
+    rig.engine.sweep(folderA, RenameEngine::Sweep::ordinary);
     rig.clock->advance(6);
     rig.engine.recheckSettling();
     EXPECT_EQ(rig.engine.queuedCount(), 2);
