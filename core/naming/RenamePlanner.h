@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/model/ConfidenceFloor.h"
 #include "core/naming/CollisionResolver.h"
+#include "core/naming/ConfidenceFloor.h"
 #include "core/naming/DateStyle.h"
 #include "core/naming/ExtractedContent.h"
 #include "core/naming/FileKind.h"
