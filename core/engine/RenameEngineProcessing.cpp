@@ -1,7 +1,6 @@
-#include "core/engine/RenameEngine.h"
-
 #include "core/engine/Eligibility.h"
 #include "core/engine/PathForms.h"
+#include "core/engine/RenameEngine.h"
 #include "core/foundation/Text.h"
 #include "core/model/Clock.h"
 #include "core/model/FileSystem.h"
@@ -28,7 +27,8 @@ std::optional<NameTemplate> optional(const NameTemplate* parsed) {
 
 } // namespace
 
-std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& conditions, std::stop_token stop) {
+std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& conditions,
+                                                       std::stop_token stop) {
     std::optional<std::pair<std::filesystem::path, RegisteredFolder>> taken;
     {
         std::lock_guard lock(m_mutex);
@@ -99,7 +99,7 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
     {
         std::lock_guard lock(m_mutex);
         request = NamingRequest::fromContent(attributes.kind, *content, documentTemplate->raw(),
-                                              m_state.settings.instruction);
+                                             m_state.settings.instruction);
     }
     std::optional<RawProposal> modelProposal;
     if (auto answer = m_proposer->propose(request, stop)) {
@@ -113,8 +113,9 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         floor = m_state.settings.confidenceFloor;
         describesPhotos = m_state.settings.describesPhotos;
     }
-    const bool captionWanted = RenamePlanner::isPhoto(attributes.kind, *content) ||
-                               (attributes.kind == FileKind::screenshot && RenamePlanner::isWeak(modelProposal, floor));
+    const bool captionWanted =
+        RenamePlanner::isPhoto(attributes.kind, *content) ||
+        (attributes.kind == FileKind::screenshot && RenamePlanner::isWeak(modelProposal, floor));
     std::optional<RawProposal> captionProposal;
     if (captionWanted && describesPhotos && m_describer && m_describer->availability().isAvailable()) {
         if (auto digest = m_fileSystem->digest(url)) {
@@ -130,14 +131,21 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         existingNames = std::move(*listing);
     }
     const Settings& settings = m_state.settings;
-    const auto receiptTemplate = optional(
-        parsedTemplate_locked(templateText(folder.receiptTemplateOverride, settings.receiptTemplate)));
-    const auto photoTemplate =
-        optional(parsedTemplate_locked(templateText(folder.photoTemplateOverride, settings.photoTemplate)));
     const RenamePlanner planner{MetadataNamer(currentTimeZoneId())};
-    const RenamePlan plan =
-        planner.plan(attributes.kind, *content, *documentTemplate, settings.confidenceFloor, modelProposal,
-                     existingNames, receiptTemplate, photoTemplate, settings.dateStyle, captionProposal);
+    const RenamePlan plan = planner.plan({
+        .kind = attributes.kind,
+        .content = std::move(*content),
+        .proposal = std::move(modelProposal),
+        .captionProposal = std::move(captionProposal),
+        .generalTemplate = std::move(*documentTemplate),
+        .receiptTemplate = optional(
+            parsedTemplate_locked(templateText(folder.receiptTemplateOverride, settings.receiptTemplate))),
+        .photoTemplate = optional(
+            parsedTemplate_locked(templateText(folder.photoTemplateOverride, settings.photoTemplate))),
+        .floor = settings.confidenceFloor,
+        .dateStyle = settings.dateStyle,
+        .existingNames = existingNames,
+    });
     if (auto reason = plan.skipReason()) {
         return EngineOutcome::leftAlone(name, *reason);
     }
