@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace orrinel {
@@ -351,7 +352,10 @@ TEST_F(LiveExtractorTest, AKeptHelperEndsWithTheApplication) {
             auto content = extractor->extract(folder.file("pid"), FileKind::text);
             answer = content ? content->text.value_or("") : "";
         }).join();
-        std::thread([extractor, hang] { extractor->extract(hang, FileKind::text); }).detach();
+        std::thread([extractor, hang] {
+            // Only keeps the helper busy: the process ends long before this could answer.
+            std::ignore = extractor->extract(hang, FileKind::text);
+        }).detach();
         std::this_thread::sleep_for(500ms);
         answer += running(answer) ? " busy" : " gone";
         (void)!::write(ends[1], answer.data(), answer.size());
