@@ -34,14 +34,17 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# Starts the program's main entry point.
-run: build
+# Builds and starts the program's main entry point, and nothing else: the application once it exists, until then
+# the scenario driver.
+run: configure
 	@target="$(RUN_TARGET)"; \
 	if [ -z "$$target" ]; then \
-		for t in orrinel orrinel-scenario; do [ -x $(BUILD)/bin/$$t ] && { target=$$t; break; }; done; \
+		for t in orrinel orrinel-scenario; do \
+			ninja -C $(BUILD) -t query $$t >/dev/null 2>&1 && { target=$$t; break; }; \
+		done; \
 	fi; \
-	if [ -z "$$target" ]; then echo "Nothing runnable is built yet."; exit 1; fi; \
-	$(BUILD)/bin/$$target $(RUN_ARGS)
+	if [ -z "$$target" ]; then echo "Nothing runnable is defined yet."; exit 1; fi; \
+	cmake --build $(BUILD) -j $(JOBS) --target $$target && $(BUILD)/bin/$$target $(RUN_ARGS)
 
 bench: build
 	@set -e; for b in $(BUILD)/bench/*; do if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; done

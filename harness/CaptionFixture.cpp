@@ -20,11 +20,9 @@ Expected<CaptionFixture::Response, DecodingError> readResponse(const json::Value
         return unexpected(type.error());
     }
     if (*type == "caption") {
-        auto caption = requiredString(value, "caption", path);
-        if (!caption) {
-            return unexpected(caption.error());
-        }
-        return Response::caption(std::move(*caption));
+        return requiredString(value, "caption", path).transform([](std::string caption) {
+            return Response::caption(std::move(caption));
+        });
     }
     if (*type == "unusable") {
         return Response::unusable(json::string(value, "detail").value_or(""));
@@ -83,11 +81,9 @@ Expected<CaptionFixture, DecodingError> CaptionFixture::fromJson(const json::Val
     if (!digest) {
         return unexpected(digest.error());
     }
-    auto responseObject = requiredObject(value, "response", {});
-    if (!responseObject) {
-        return unexpected(responseObject.error());
-    }
-    auto response = readResponse(**responseObject, {"response"});
+    auto response = requiredObject(value, "response", {}).andThen([](const json::Value* object) {
+        return readResponse(*object, {"response"});
+    });
     if (!response) {
         return unexpected(response.error());
     }

@@ -20,11 +20,9 @@ Expected<ModelFixture::Response, DecodingError> readResponse(const json::Value& 
         return unexpected(type.error());
     }
     if (*type == "fields") {
-        auto fields = requiredObject(value, "fields", path);
-        if (!fields) {
-            return unexpected(fields.error());
-        }
-        return Response::fields(ProposedFieldValues::fromJson(**fields).value_or(ProposedFieldValues{}));
+        return requiredObject(value, "fields", path).transform([](const json::Value* fields) {
+            return Response::fields(ProposedFieldValues::fromJson(*fields).value_or(ProposedFieldValues{}));
+        });
     }
     if (*type == "malformed") {
         return Response::malformed(json::string(value, "detail").value_or(""));
@@ -104,11 +102,9 @@ Expected<ModelFixture, DecodingError> ModelFixture::fromJson(const json::Value& 
     if (!digest) {
         return unexpected(digest.error());
     }
-    auto responseObject = requiredObject(value, "response", {});
-    if (!responseObject) {
-        return unexpected(responseObject.error());
-    }
-    auto response = readResponse(**responseObject, {"response"});
+    auto response = requiredObject(value, "response", {}).andThen([](const json::Value* object) {
+        return readResponse(*object, {"response"});
+    });
     if (!response) {
         return unexpected(response.error());
     }

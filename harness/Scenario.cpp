@@ -22,10 +22,6 @@ std::string repeated(std::string_view text, int times) {
     return out;
 }
 
-WorkConditions conditions(PowerState power, ThermalState thermal, bool onBatteryToo, bool paused) {
-    return {power, thermal, onBatteryToo, paused};
-}
-
 std::vector<Scenario::Definition> makeTable() {
     const Date now = Scenario::now();
     const Date eightDaysBefore = now.adding(-8 * 86400.0);
@@ -124,7 +120,7 @@ std::vector<Scenario::Definition> makeTable() {
         .name = "on-battery",
         .summary = "Work waits for mains power rather than being dropped.",
         .files = {swisscomInvoice},
-        .conditions = conditions(PowerState::battery, ThermalState::nominal, false, false),
+        .conditions = {.power = PowerState::battery, .renamesOnBatteryToo = false},
     });
     const File forest{.name = "IMG_0102.png",
                       .capturedAt = now,
@@ -159,7 +155,7 @@ std::vector<Scenario::Definition> makeTable() {
         .name = "too-hot",
         .summary = "A hot machine stops even on mains, and says so without offering a fix.",
         .files = {swisscomInvoice},
-        .conditions = conditions(PowerState::mains, ThermalState::serious, true, false),
+        .conditions = {.thermal = ThermalState::serious},
     });
     File datedInvoice = swisscomInvoice;
     datedInvoice.capturedAt = now;
@@ -204,7 +200,7 @@ std::vector<Scenario::Definition> makeTable() {
                                         .text = "Build failed",
                                         .contents = "screenshot bytes",
                                         .modelAnswer = answer("Build failed", "", "", "", "")}},
-        .conditions = conditions(PowerState::mains, ThermalState::nominal, true, true),
+        .conditions = {.isPaused = true},
     });
     return table;
 }

@@ -137,10 +137,19 @@ AppSnapshot Scenario::Definition::run() const {
         if (auto answered = fixtureProposer.propose(request)) {
             proposal = std::move(*answered);
         }
-        RenamePlan plan =
-            planner.plan(kind, content, nameTemplate, floor, proposal,
-                         std::vector<std::string>(namesInFolder.begin(), namesInFolder.end()),
-                         receiptTemplate, photoTemplate, scenarioSettings.dateStyle, sceneProposal(file));
+        const std::vector<std::string> existingNames(namesInFolder.begin(), namesInFolder.end());
+        RenamePlan plan = planner.plan({
+            .kind = kind,
+            .content = content,
+            .proposal = std::move(proposal),
+            .captionProposal = sceneProposal(file),
+            .generalTemplate = nameTemplate,
+            .receiptTemplate = receiptTemplate,
+            .photoTemplate = photoTemplate,
+            .floor = floor,
+            .dateStyle = scenarioSettings.dateStyle,
+            .existingNames = existingNames,
+        });
         plans.push_back(plan);
         if (const auto newName = plan.newName()) {
             namesInFolder.erase(file.name);

@@ -146,9 +146,17 @@ Run run(int fileCount, int folderCount) {
                     NamingRequest::fromContent(file.kind(), content, nameTemplate.raw(), ""))) {
                 proposal = *answer;
             }
-            const RenamePlan plan =
-                planner.plan(file.kind(), content, nameTemplate, definition.floor, proposal, listings[f],
-                             *receipt, *photo, DateStyle::isoDayLast, std::nullopt);
+            const RenamePlan plan = planner.plan({
+                .kind = file.kind(),
+                .content = content,
+                .proposal = std::move(proposal),
+                .generalTemplate = nameTemplate,
+                .receiptTemplate = *receipt,
+                .photoTemplate = *photo,
+                .floor = definition.floor,
+                .dateStyle = DateStyle::isoDayLast,
+                .existingNames = listings[f],
+            });
             planning += Clock::now() - planStart;
             ++result.handled;
             if (const auto newName = plan.newName()) {

@@ -1,6 +1,6 @@
-// Planning names for a mixed folder of ten thousand files: documents with full excerpts, photos with metadata and
-// scene labels, screenshots, videos and hostile names, with and without model answers and captions. Every plan is
-// timed on its own, so the median time per plan is reported beside the plans per second.
+// Planning names for a mixed folder of ten thousand files: documents with full excerpts, photos with metadata
+// and scene labels, screenshots, videos and hostile names, with and without model answers and captions. Every
+// plan is timed on its own, so the median time per plan is reported beside the plans per second.
 #include "core/naming/NameTemplate.h"
 #include "core/naming/RenamePlanner.h"
 
@@ -41,37 +41,48 @@ public:
     }
     std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
     bool chance(int percent) { return below(100) < static_cast<std::size_t>(percent); }
-    template <class T>
-    const T& pick(const std::vector<T>& items) {
-        return items[below(items.size())];
-    }
+    template <class T> const T& pick(const std::vector<T>& items) { return items[below(items.size())]; }
 
 private:
     uint64_t m_state;
 };
 
 const std::vector<std::string> words = {
-    "Rechnung", "invoice", "facture",  "Vertrag",  "contract", "Mietvertrag", "Bahnhofstrasse", "Zürich",
-    "Genève",   "Juli",    "juillet",  "July",     "Total",    "Betrag",      "montant",        "Kunde",
-    "client",   "Offerte", "quote",    "Lieferung", "delivery", "Prämie",     "Versicherung",   "assurance",
-    "garden",   "meeting", "notes",    "Protokoll", "procès-verbal", "Quittung", "reçu",         "payment",
-    "the",      "and",     "für",      "des",      "le",       "der",         "Mobile",         "Abo",
-    "Swisscom", "Digitec", "Galaxus",  "Coop",     "Migros",   "SBB",         "Post",           "Postfinance",
+    "Rechnung",      "invoice",      "facture",   "Vertrag", "contract", "Mietvertrag", "Bahnhofstrasse",
+    "Zürich",        "Genève",       "Juli",      "juillet", "July",     "Total",       "Betrag",
+    "montant",       "Kunde",        "client",    "Offerte", "quote",    "Lieferung",   "delivery",
+    "Prämie",        "Versicherung", "assurance", "garden",  "meeting",  "notes",       "Protokoll",
+    "procès-verbal", "Quittung",     "reçu",      "payment", "the",      "and",         "für",
+    "des",           "le",           "der",       "Mobile",  "Abo",      "Swisscom",    "Digitec",
+    "Galaxus",       "Coop",         "Migros",    "SBB",     "Post",     "Postfinance",
 };
 
-const std::vector<std::string> senders = {"Swisscom (Schweiz) AG", "Digitec Galaxus AG", "Coop", "Migros",
-                                          "SBB CFF FFS",         "Post",               "Müller & Co. KG",
-                                          "Immobilien AG",       "ACME GmbH, Berlin",  "Sunrise GmbH"};
+const std::vector<std::string> senders = {"Swisscom (Schweiz) AG",
+                                          "Digitec Galaxus AG",
+                                          "Coop",
+                                          "Migros",
+                                          "SBB CFF FFS",
+                                          "Post",
+                                          "Müller & Co. KG",
+                                          "Immobilien AG",
+                                          "ACME GmbH, Berlin",
+                                          "Sunrise GmbH"};
 
-const std::vector<std::string> titles = {"Rechnung Juli",        "Mietvertrag Bahnhofstrasse 12",
-                                         "Cooperative newsletter", "Postfinance statement",
-                                         "Quarterly report.pdf",  "Offerte Gartenbau",
-                                         "Sprint planning notes", "Facture d’électricité",
-                                         "Bill to: Ada Kessling", "A very long title that goes on and on about the "
-                                                                  "annual general meeting of the association"};
+const std::vector<std::string> titles = {"Rechnung Juli",
+                                         "Mietvertrag Bahnhofstrasse 12",
+                                         "Cooperative newsletter",
+                                         "Postfinance statement",
+                                         "Quarterly report.pdf",
+                                         "Offerte Gartenbau",
+                                         "Sprint planning notes",
+                                         "Facture d’électricité",
+                                         "Bill to: Ada Kessling",
+                                         "A very long title that goes on and on about the "
+                                         "annual general meeting of the association"};
 
-const std::vector<std::string> sceneWords = {"beach", "mountain", "lake", "child", "dog", "bonfire",
-                                             "people", "sea", "kitchen sink", "bicycle", "cat", "snow"};
+const std::vector<std::string> sceneWords = {"beach",        "mountain", "lake",   "child",
+                                             "dog",          "bonfire",  "people", "sea",
+                                             "kitchen sink", "bicycle",  "cat",    "snow"};
 
 const std::vector<std::string> hostileNames = {
     "....pdf",
@@ -95,8 +106,10 @@ std::string excerpt(Dice& dice, const std::string& sender, const std::string& ti
     if (dice.chance(30)) {
         text += "Bill to: Ada Kessling\nRechnung an: Ada Kessling\n";
     }
-    text += "Datum: " + std::to_string(1 + dice.below(28)) + "." + std::to_string(1 + dice.below(12)) + ".2026\n";
-    text += "Total CHF " + std::to_string(10 + dice.below(2000)) + "." + std::to_string(10 + dice.below(89)) + "\n";
+    text +=
+        "Datum: " + std::to_string(1 + dice.below(28)) + "." + std::to_string(1 + dice.below(12)) + ".2026\n";
+    text += "Total CHF " + std::to_string(10 + dice.below(2000)) + "." + std::to_string(10 + dice.below(89)) +
+            "\n";
     while (text.size() < 2000) {
         text += dice.pick(words);
         text += dice.chance(8) ? "\n" : " ";
@@ -153,7 +166,8 @@ RawProposal modelAnswer(Dice& dice, const std::string& sender, const std::string
     if (dice.chance(50)) {
         values[NameToken::date] = dice.chance(50) ? "2026-07-14" : "14.07.2026";
     }
-    return RawProposal(std::move(values), 0.35 + static_cast<double>(dice.below(61)) / 100.0, NamingBasis::model);
+    return RawProposal(std::move(values), 0.35 + static_cast<double>(dice.below(61)) / 100.0,
+                       NamingBasis::model);
 }
 
 struct Corpus {
@@ -189,7 +203,8 @@ const Corpus& corpus() {
                 f.content.sourceFilename = fileName(dice, f.kind == FileKind::pdf ? "pdf" : "txt", i);
                 f.content.text = excerpt(dice, sender, title);
                 if (dice.chance(40)) {
-                    f.content.metadata = {{MetadataKey::title, title}, {MetadataKey::producer, "Microsoft Word"}};
+                    f.content.metadata = {{MetadataKey::title, title},
+                                          {MetadataKey::producer, "Microsoft Word"}};
                 }
                 if (dice.chance(75)) {
                     f.answer = modelAnswer(dice, sender, title);
@@ -216,7 +231,8 @@ const Corpus& corpus() {
                     f.content.text = "Coop receipt Total 23.40";
                 }
                 if (dice.chance(40)) {
-                    f.caption = RawProposal({{NameToken::title, "dog playing in the snow"}}, 0.7, NamingBasis::vlm);
+                    f.caption =
+                        RawProposal({{NameToken::title, "dog playing in the snow"}}, 0.7, NamingBasis::vlm);
                 }
                 if (dice.chance(50)) {
                     f.answer = modelAnswer(dice, sender, title);
@@ -226,10 +242,10 @@ const Corpus& corpus() {
             case 7:
             case 8: // screenshots
                 f.kind = FileKind::screenshot;
-                f.content.sourceFilename = dice.chance(70) ? "Screenshot 2026-07-" + std::to_string(10 + dice.below(20)) +
-                                                                 " at 10.22." + std::to_string(10 + dice.below(50)) +
-                                                                 ".png"
-                                                           : fileName(dice, "png", i);
+                f.content.sourceFilename =
+                    dice.chance(70) ? "Screenshot 2026-07-" + std::to_string(10 + dice.below(20)) +
+                                          " at 10.22." + std::to_string(10 + dice.below(50)) + ".png"
+                                    : fileName(dice, "png", i);
                 if (dice.chance(60)) {
                     f.content.text = excerpt(dice, sender, title).substr(0, 300 + dice.below(1700));
                 }
@@ -264,6 +280,24 @@ void PlanMixedFolder(benchmark::State& state) {
     const NameTemplate receipt = *NameTemplate::parse("{sender} {title} {date} {subject} {amount}");
     const NameTemplate photo = *NameTemplate::parse("{original} {title}");
 
+    // Made before the clock starts, so that only planning is timed.
+    std::vector<RenamePlanner::Input> inputs;
+    inputs.reserve(c.files.size());
+    for (const PlannedFile& f : c.files) {
+        inputs.push_back({
+            .kind = f.kind,
+            .content = f.content,
+            .proposal = f.answer,
+            .captionProposal = f.caption,
+            .generalTemplate = general,
+            .receiptTemplate = receipt,
+            .photoTemplate = photo,
+            .floor = ConfidenceFloor::balanced,
+            .dateStyle = DateStyle::isoDayLast,
+            .existingNames = *f.folder,
+        });
+    }
+
     std::vector<double> micros;
     micros.reserve(c.files.size());
     std::vector<std::vector<double>> byKind(6);
@@ -271,14 +305,13 @@ void PlanMixedFolder(benchmark::State& state) {
     for (auto _ : state) {
         micros.clear();
         renamed = 0;
-        for (const PlannedFile& f : c.files) {
+        for (const RenamePlanner::Input& input : inputs) {
             const auto start = std::chrono::steady_clock::now();
-            RenamePlan plan = planner.plan(f.kind, f.content, general, ConfidenceFloor::balanced, f.answer,
-                                           *f.folder, receipt, photo, DateStyle::isoDayLast, f.caption);
+            RenamePlan plan = planner.plan(input);
             const auto stop = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(plan);
             micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
-            byKind[f.kind].push_back(micros.back());
+            byKind[input.kind].push_back(micros.back());
             renamed += plan.newName() ? 1 : 0;
         }
     }

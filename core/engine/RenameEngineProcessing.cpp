@@ -156,14 +156,21 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         existingNames = std::move(*listing);
     }
     const Settings& settings = m_state.settings;
-    const auto receiptTemplate = optional(
-        parsedTemplate_locked(templateText(folder.receiptTemplateOverride, settings.receiptTemplate)));
-    const auto photoTemplate =
-        optional(parsedTemplate_locked(templateText(folder.photoTemplateOverride, settings.photoTemplate)));
     const RenamePlanner planner{MetadataNamer(currentTimeZoneId())};
-    const RenamePlan plan =
-        planner.plan(attributes.kind, *content, *documentTemplate, settings.confidenceFloor, modelProposal,
-                     existingNames, receiptTemplate, photoTemplate, settings.dateStyle, captionProposal);
+    const RenamePlan plan = planner.plan({
+        .kind = attributes.kind,
+        .content = std::move(*content),
+        .proposal = std::move(modelProposal),
+        .captionProposal = std::move(captionProposal),
+        .generalTemplate = std::move(*documentTemplate),
+        .receiptTemplate = optional(
+            parsedTemplate_locked(templateText(folder.receiptTemplateOverride, settings.receiptTemplate))),
+        .photoTemplate = optional(
+            parsedTemplate_locked(templateText(folder.photoTemplateOverride, settings.photoTemplate))),
+        .floor = settings.confidenceFloor,
+        .dateStyle = settings.dateStyle,
+        .existingNames = existingNames,
+    });
     if (auto reason = plan.skipReason()) {
         return EngineOutcome::leftAlone(name, *reason);
     }

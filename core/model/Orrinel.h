@@ -10,7 +10,8 @@ struct Orrinel {
     Orrinel() = delete;
 
     static constexpr std::string_view name = "Orrinel";
-    static constexpr std::string_view version = "0.3.2";
+    // The build's project version.
+    static const std::string_view version;
     // Names the log subsystem and the application's data and configuration folders; its first two labels also
     // prefix every usage-signal name.
     static constexpr std::string_view bundleIdentifier = "org.orrinelproject.orrinel";

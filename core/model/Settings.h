@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/foundation/Json.h"
-#include "core/model/ConfidenceFloor.h"
 #include "core/model/HistoryLimit.h"
+#include "core/naming/ConfidenceFloor.h"
 #include "core/naming/DateStyle.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/ConfidenceFloor.h"
+#include "core/naming/ConfidenceFloor.h"
 #include "core/naming/RenameDecision.h"
 #include "core/naming/ValidatedName.h"
 

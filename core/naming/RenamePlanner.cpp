@@ -162,13 +162,16 @@ bool RenamePlanner::isWeak(const std::optional<RawProposal>& proposal, Confidenc
     return !proposal || proposal->isBlank() || proposal->confidence < floor.threshold() + screenshotMargin;
 }
 
-RenamePlan RenamePlanner::plan(FileKind kind, const ExtractedContent& content,
-                               const NameTemplate& generalTemplate, ConfidenceFloor floor,
-                               const std::optional<RawProposal>& proposal,
-                               std::span<const std::string> existingNames,
-                               const std::optional<NameTemplate>& receiptTemplate,
-                               const std::optional<NameTemplate>& photoTemplate, DateStyle dateStyle,
-                               const std::optional<RawProposal>& captionProposal) const {
+RenamePlan RenamePlanner::plan(const Input& input) const {
+    const FileKind kind = input.kind;
+    const ExtractedContent& content = input.content;
+    const std::optional<RawProposal>& proposal = input.proposal;
+    const std::optional<RawProposal>& captionProposal = input.captionProposal;
+    const NameTemplate& generalTemplate = input.generalTemplate;
+    const std::optional<NameTemplate>& receiptTemplate = input.receiptTemplate;
+    const std::optional<NameTemplate>& photoTemplate = input.photoTemplate;
+    const ConfidenceFloor floor = input.floor;
+    const DateStyle dateStyle = input.dateStyle;
     const std::string& currentName = content.sourceFilename;
     auto leaveAlone = [&](SkipReason reason, std::optional<NamingBasis> basis, double confidence,
                           Repairs repairs = {}) {
@@ -208,7 +211,8 @@ RenamePlan RenamePlanner::plan(FileKind kind, const ExtractedContent& content,
     }
     const NamingBasis basis = chosen->basis;
 
-    // Telling a receipt needs a proposed amount; the shape is only worked out when it can change the template.
+    // Telling a receipt needs a proposed amount; the shape is only worked out when it can change the
+    // template.
     const NameTemplate* chosenTemplate = &generalTemplate;
     if ((photo || captionReplaced) && photoTemplate) {
         chosenTemplate = &*photoTemplate;
@@ -269,7 +273,7 @@ RenamePlan RenamePlanner::plan(FileKind kind, const ExtractedContent& content,
         return leaveAlone(SkipReason::alreadyNamed, basis, score);
     }
     const CollisionResolver::Outcome outcome =
-        CollisionResolver::resolve(validated->filename, currentName, existingNames);
+        CollisionResolver::resolve(validated->filename, currentName, input.existingNames);
     switch (outcome.kind) {
     case CollisionResolver::Outcome::unchanged:
         return leaveAlone(SkipReason::alreadyNamed, basis, score, validated->repairs);
@@ -283,7 +287,8 @@ RenamePlan RenamePlanner::plan(FileKind kind, const ExtractedContent& content,
     if (score < floor.threshold()) {
         return leaveAlone(SkipReason::lowConfidence, basis, score, validated->repairs);
     }
-    return RenamePlan{currentName, kind, RenameDecision::rename(outcome.name), basis, score, validated->repairs};
+    return RenamePlan{currentName, kind,  RenameDecision::rename(outcome.name),
+                      basis,       score, validated->repairs};
 }
 
 std::string RenamePlanner::appendOldStem(std::string_view name, std::string_view currentName) {

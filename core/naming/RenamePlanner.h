@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/model/ConfidenceFloor.h"
 #include "core/naming/CollisionResolver.h"
+#include "core/naming/ConfidenceFloor.h"
 #include "core/naming/DateStyle.h"
 #include "core/naming/ExtractedContent.h"
 #include "core/naming/FileKind.h"
@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,15 +49,29 @@ struct RenamePlanner {
     // Carries the time zone in which capture dates are written.
     MetadataNamer metadata;
 
+    // Everything known about one file and its folder. The file's kind, the general template, the floor and
+    // the date style have no default, so a caller names each; the two proposals and the two templates, each
+    // an optional of one type, are told apart by their field names.
+    struct Input {
+        FileKind kind;
+        ExtractedContent content;
+        // The language model's answer.
+        std::optional<RawProposal> proposal = std::nullopt;
+        // The caption model's answer, for photos and weak screenshots.
+        std::optional<RawProposal> captionProposal = std::nullopt;
+        NameTemplate generalTemplate;
+        std::optional<NameTemplate> receiptTemplate = std::nullopt;
+        std::optional<NameTemplate> photoTemplate = std::nullopt;
+        ConfidenceFloor floor;
+        DateStyle dateStyle;
+        // The names now in the file's folder, its own included; a view, read only during the call.
+        std::span<const std::string> existingNames = {};
+    };
+
     explicit RenamePlanner(MetadataNamer metadata) : metadata(std::move(metadata)) {}
 
     // Never fails: every dead end is a plan that leaves the file alone.
-    RenamePlan plan(FileKind kind, const ExtractedContent& content, const NameTemplate& generalTemplate,
-                    ConfidenceFloor floor, const std::optional<RawProposal>& proposal,
-                    std::span<const std::string> existingNames,
-                    const std::optional<NameTemplate>& receiptTemplate,
-                    const std::optional<NameTemplate>& photoTemplate, DateStyle dateStyle,
-                    const std::optional<RawProposal>& captionProposal) const;
+    RenamePlan plan(const Input& input) const;
 
     // An image with scene labels and hardly any text: named from what it shows, never from the language
     // model.

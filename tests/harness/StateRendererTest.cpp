@@ -87,7 +87,7 @@ TEST(StateRenderer, BannersFollowAvailabilityReadinessAndLanguage) {
 
     snapshot.language = "de-CH";
     snapshot.availability = ModelAvailability::notReady;
-    snapshot.conditions = WorkConditions{PowerState::battery, ThermalState::nominal, false, false};
+    snapshot.conditions = WorkConditions{.power = PowerState::battery, .renamesOnBatteryToo = false};
     snapshot.queued = 0;
     banners = StateRenderer::bannersSection(snapshot);
     ASSERT_EQ(banners.size(), 7u);

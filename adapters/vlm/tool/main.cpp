@@ -1,5 +1,6 @@
 // orrinel-caption-model: fetches the caption model into Orrinel's model folder and checks that a local vision
-// model can caption with it. "--delete" removes the download instead.
+// model can caption with it. "--delete" removes the download instead; "--help" says what it does and cannot
+// do.
 #include "adapters/vlm/ModelDownloader.h"
 #include "adapters/vlm/CaptionModel.h"
 #include "core/model/Orrinel.h"
@@ -13,10 +14,33 @@
 
 using namespace orrinel;
 
+namespace {
+
+// What the tool does, and what keeps it from finishing today.
+constexpr const char* usage =
+    "Usage: orrinel-caption-model [--delete | --help]\n"
+    "\n"
+    "Downloads Orrinel's caption model for photos into\n"
+    "  %s\n"
+    "checks every file against its SHA-256 digest, then checks that a vision model of a local\n"
+    "OpenAI-compatible server on 127.0.0.1 answers (for example after `ollama pull llava`).\n"
+    "  --delete  removes the downloaded model\n"
+    "  --help    shows this text\n"
+    "\n"
+    "Not usable yet: the SHA-256 digests of the model's files are not filled in, so the first file\n"
+    "fetched fails its check and the download ends in a checksum mismatch until they are.\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
     const VLMModelCatalog& catalog = VLMModelCatalog::photoModel();
-    const std::filesystem::path base = std::filesystem::path(platform::xdgDataHome()) / Orrinel::bundleIdentifier;
+    const std::filesystem::path base =
+        std::filesystem::path(platform::xdgDataHome()) / Orrinel::bundleIdentifier;
     const std::filesystem::path folder = ModelDownloader::modelDirectory(base, catalog);
+    if (argc > 1 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::printf(usage, folder.c_str());
+        return 0;
+    }
 
     std::mutex mutex;
     std::condition_variable changed;

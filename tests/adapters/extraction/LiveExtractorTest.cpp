@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace orrinel {
@@ -442,7 +443,10 @@ TEST_F(LiveExtractorTest, AKeptHelperEndsWithTheApplication) {
             auto content = extractor->extract(folder.file("pid"), FileKind::text);
             answer = content ? content->text.value_or("") : "";
         }).join();
-        std::thread([extractor, hang] { (void)extractor->extract(hang, FileKind::text); }).detach();
+        std::thread([extractor, hang] {
+            // Only keeps the helper busy: the process ends long before this could answer.
+            std::ignore = extractor->extract(hang, FileKind::text);
+        }).detach();
         std::this_thread::sleep_for(500ms);
         answer += running(answer) ? " busy" : " gone";
         (void)!::write(writing.get(), answer.data(), answer.size());

@@ -116,9 +116,9 @@ TEST_F(Processing, NothingIsTakenUnlessWorkMayRunAndArrivalsGoFirst) {
     arrive("/in/a.pdf", "%PDF", WorkOrigin::backlog);
     arrive("/in/b.pdf");
     arrive("/in/c.pdf");
-    EXPECT_FALSE(engine.processNext(WorkConditions{PowerState::mains, ThermalState::nominal, true, true}));
+    EXPECT_FALSE(engine.processNext(WorkConditions{.isPaused = true}));
     EXPECT_FALSE(
-        engine.processNext(WorkConditions{PowerState::battery, ThermalState::nominal, false, false}));
+        engine.processNext(WorkConditions{.power = PowerState::battery, .renamesOnBatteryToo = false}));
     EXPECT_EQ(engine.queuedCount(), 3);
     std::vector<std::string> order;
     for (const auto& outcome : engine.drainAll(running)) {

@@ -11,14 +11,19 @@ TEST(WorkConditions, ReadinessFollowsPauseThenHeatThenBattery) {
         QueueReadiness expected;
     };
     const Case cases[] = {
-        {{PowerState::battery, ThermalState::critical, false, true}, QueueReadiness::paused()},
-        {{PowerState::battery, ThermalState::fair, true, false}, QueueReadiness::run()},
-        {{PowerState::battery, ThermalState::fair, false, false}, QueueReadiness::waitingForMains()},
-        {{PowerState::mains, ThermalState::critical, false, false},
+        {{.power = PowerState::battery,
+          .thermal = ThermalState::critical,
+          .renamesOnBatteryToo = false,
+          .isPaused = true},
+         QueueReadiness::paused()},
+        {{.power = PowerState::battery, .thermal = ThermalState::fair}, QueueReadiness::run()},
+        {{.power = PowerState::battery, .thermal = ThermalState::fair, .renamesOnBatteryToo = false},
+         QueueReadiness::waitingForMains()},
+        {{.thermal = ThermalState::critical, .renamesOnBatteryToo = false},
          QueueReadiness::waitingForCooling(ThermalState::critical)},
-        {{PowerState::battery, ThermalState::serious, false, false},
+        {{.power = PowerState::battery, .thermal = ThermalState::serious, .renamesOnBatteryToo = false},
          QueueReadiness::waitingForCooling(ThermalState::serious)},
-        {{PowerState::mains, ThermalState::nominal, false, false}, QueueReadiness::run()},
+        {{.renamesOnBatteryToo = false}, QueueReadiness::run()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.expected.state));

@@ -60,9 +60,10 @@ TEST(WorkQueue, FullQueueDropsItsOldestItem) {
 TEST(WorkQueue, NothingLeavesUnlessWorkMayRun) {
     WorkQueue queue(1);
     queue.enqueue(item("/A"));
-    for (const WorkConditions& held : {WorkConditions{PowerState::mains, ThermalState::nominal, true, true},
-                                       WorkConditions{PowerState::battery, ThermalState::nominal, false, false},
-                                       WorkConditions{PowerState::mains, ThermalState::serious, true, false}}) {
+    for (const WorkConditions& held :
+         {WorkConditions{.isPaused = true},
+          WorkConditions{.power = PowerState::battery, .renamesOnBatteryToo = false},
+          WorkConditions{.thermal = ThermalState::serious}}) {
         EXPECT_FALSE(queue.next(held));
         EXPECT_EQ(queue.readiness(held), held.readiness());
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <memory>
 
 namespace orrinel {
 namespace {
@@ -156,6 +157,64 @@ TEST(Expected, CarriesValueOrError) {
     EXPECT_EQ(bad.error(), Failure::broken);
     Expected<void, Failure> done;
     EXPECT_TRUE(done);
+}
+
+TEST(Expected, CombinatorsRunTheStepOnlyOnAValue) {
+    enum class Failure { broken, tooBig };
+    using Number = Expected<int, Failure>;
+    int stepsRun = 0;
+    auto halved = [&](int n) -> Number {
+        ++stepsRun;
+        if (n % 2 != 0) {
+            return unexpected(Failure::broken);
+        }
+        return n / 2;
+    };
+    auto capped = [&](int n) -> Number {
+        ++stepsRun;
+        return n > 10 ? Number(unexpected(Failure::tooBig)) : Number(n);
+    };
+    struct Case {
+        const char* name;
+        Number start;
+        Number expected;
+        int stepsRun;
+    };
+    const Case cases[] = {
+        {"every step succeeds", 12, 6, 2},
+        {"the first step fails and the second never runs", 7, unexpected(Failure::broken), 1},
+        {"the second step fails", 40, unexpected(Failure::tooBig), 2},
+        {"an error at the start runs nothing", unexpected(Failure::tooBig), unexpected(Failure::tooBig), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stepsRun = 0;
+        EXPECT_EQ(c.start.andThen(halved).andThen(capped), c.expected);
+        EXPECT_EQ(stepsRun, c.stepsRun);
+        EXPECT_EQ(c.start.transform([](int n) { return n + 1; }),
+                  c.start ? Number(*c.start + 1) : Number(unexpected(c.start.error())));
+        EXPECT_EQ(c.start.valueOr(-1), c.start ? *c.start : -1);
+    }
+
+    Expected<void, Failure> failed = unexpected(Failure::broken);
+    EXPECT_EQ(failed.andThen([&]() -> Number { return 1; }), Number(unexpected(Failure::broken)));
+    const Expected<void, Failure> succeeded;
+    EXPECT_EQ(succeeded.andThen([&]() -> Number { return 1; }), Number(1));
+}
+
+TEST(Expected, CombinatorsMoveAValueThatCannotBeCopied) {
+    enum class Failure { broken };
+    using Owned = Expected<std::unique_ptr<int>, Failure>;
+    Owned owned = std::make_unique<int>(5);
+    const Expected<int, Failure> read =
+        std::move(owned).transform([](std::unique_ptr<int> p) { return *p * 2; });
+    EXPECT_EQ(read, (Expected<int, Failure>(10)));
+    Owned empty = unexpected(Failure::broken);
+    EXPECT_EQ(std::move(empty).valueOr(nullptr), nullptr);
+    Owned kept = std::make_unique<int>(7);
+    const std::unique_ptr<int> taken = std::move(kept).valueOr(nullptr);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(*taken, 7);
 }
 
 } // namespace

@@ -75,8 +75,18 @@ void checkPlans(const std::vector<FileCase>& cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> existing(c.existing.begin(), c.existing.end());
         existing.push_back(c.content.sourceFilename);
-        const RenamePlan plan = planner.plan(c.kind, c.content, parsed(c.generalTemplate), c.floor, c.answer,
-                                             existing, receipt, photo, c.dateStyle, c.caption);
+        const RenamePlan plan = planner.plan({
+            .kind = c.kind,
+            .content = c.content,
+            .proposal = c.answer,
+            .captionProposal = c.caption,
+            .generalTemplate = parsed(c.generalTemplate),
+            .receiptTemplate = receipt,
+            .photoTemplate = photo,
+            .floor = c.floor,
+            .dateStyle = c.dateStyle,
+            .existingNames = existing,
+        });
         EXPECT_EQ(plan.currentName, c.content.sourceFilename);
         EXPECT_EQ(plan.kind, c.kind);
         EXPECT_EQ(plan.decision, c.decision)
@@ -459,10 +469,15 @@ TEST(RenamePlannerPlan, SamePlansFromManyThreads) {
                                          {NameToken::amount, "12.5"}},
                                         0.9);
     const NameTemplate general = parsed("{date} {sender} {title} {amount}");
-    auto planOnce = [&] {
-        return planner.plan(FileKind::pdf, content, general, ConfidenceFloor::balanced, proposal, {},
-                            std::nullopt, std::nullopt, DateStyle::dotted, std::nullopt);
+    const RenamePlanner::Input input{
+        .kind = FileKind::pdf,
+        .content = content,
+        .proposal = proposal,
+        .generalTemplate = general,
+        .floor = ConfidenceFloor::balanced,
+        .dateStyle = DateStyle::dotted,
     };
+    auto planOnce = [&] { return planner.plan(input); };
     std::vector<RenamePlan> plans(8, planOnce());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < plans.size(); ++i) {
