@@ -1,7 +1,7 @@
 // orrinel-caption-model: fetches the caption model into Orrinel's model folder and checks that a local vision
 // model can caption with it. "--delete" removes the download instead.
-#include "adapters/vlm/ModelDownloader.h"
 #include "adapters/vlm/CaptionModel.h"
+#include "adapters/vlm/ModelDownloader.h"
 #include "core/model/Orrinel.h"
 #include "core/model/VLMModelCatalog.h"
 #include "platform/files/XdgDirectories.h"
@@ -15,7 +15,8 @@ using namespace orrinel;
 
 int main(int argc, char** argv) {
     const VLMModelCatalog& catalog = VLMModelCatalog::photoModel();
-    const std::filesystem::path base = std::filesystem::path(platform::xdgDataHome()) / Orrinel::bundleIdentifier;
+    const std::filesystem::path base =
+        std::filesystem::path(platform::xdgDataHome()) / Orrinel::bundleIdentifier;
     const std::filesystem::path folder = ModelDownloader::modelDirectory(base, catalog);
 
     std::mutex mutex;
