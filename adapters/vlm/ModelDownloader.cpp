@@ -86,13 +86,13 @@ std::optional<ModelDownloader::Manifest> ModelDownloader::Manifest::fromJson(std
     return manifest;
 }
 
-ModelDownloader::ModelDownloader(VLMModelCatalog catalog, std::filesystem::path directory, StateCallback onState,
-                                 Options options)
+ModelDownloader::ModelDownloader(VLMModelCatalog catalog, std::filesystem::path directory,
+                                 StateCallback onState, Options options)
     : m_catalog(std::move(catalog)), m_directory(std::move(directory)), m_onState(std::move(onState)),
       m_options(std::move(options)) {}
 
-ModelDownloader::ModelDownloader(VLMModelCatalog catalog, std::filesystem::path directory, StateCallback onState,
-                                 std::string hubBaseURL)
+ModelDownloader::ModelDownloader(VLMModelCatalog catalog, std::filesystem::path directory,
+                                 StateCallback onState, std::string hubBaseURL)
     : ModelDownloader(std::move(catalog), std::move(directory), std::move(onState),
                       Options{std::move(hubBaseURL), std::chrono::seconds(60), {}}) {}
 
@@ -229,8 +229,8 @@ void ModelDownloader::report(const VLMModelState& state) {
     }
 }
 
-void ModelDownloader::reportFromTask(uint64_t generation, const std::stop_token& stop, const VLMModelState& state,
-                                     bool finishing) {
+void ModelDownloader::reportFromTask(uint64_t generation, const std::stop_token& stop,
+                                     const VLMModelState& state, bool finishing) {
     std::lock_guard lock(m_mutex);
     if (generation != m_generation || stop.stop_requested()) {
         return;
@@ -294,8 +294,9 @@ void ModelDownloader::run(std::stop_token stop, uint64_t generation) {
     reportFromTask(generation, stop, VLMModelState::ready(), true);
 }
 
-std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCatalog::File& file, int64_t before,
-                                                                std::stop_token stop, uint64_t generation) {
+std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCatalog::File& file,
+                                                                int64_t before, std::stop_token stop,
+                                                                uint64_t generation) {
     if (const std::error_code error = platform::makeDirectories(m_directory.string())) {
         return posixFailure(error.value());
     }
@@ -367,8 +368,8 @@ std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCa
             failure = VLMDownloadFailure::other;
             return false;
         }
-        const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (offset > 0 ? O_APPEND : O_TRUNC),
-                              0600);
+        const int fd =
+            ::open(partial.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (offset > 0 ? O_APPEND : O_TRUNC), 0600);
         if (fd < 0) {
             failure = posixFailure(errno);
             return false;

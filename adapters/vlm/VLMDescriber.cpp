@@ -24,8 +24,9 @@ VLMDescriber::~VLMDescriber() {
 }
 
 DescriberAvailability VLMDescriber::availability() const {
-    return ModelDownloader::isReady(m_directory, VLMModelCatalog::photoModel()) ? DescriberAvailability::available()
-                                                                                : DescriberAvailability::notDownloaded();
+    return ModelDownloader::isReady(m_directory, VLMModelCatalog::photoModel())
+               ? DescriberAvailability::available()
+               : DescriberAvailability::notDownloaded();
 }
 
 bool VLMDescriber::holdsModel() const {
@@ -47,8 +48,8 @@ Expected<std::shared_ptr<CaptionModel>, VisionModelError> VLMDescriber::loadedMo
             return m_model;
         }
     }
-    // Loading takes long; it runs unlocked. Two requests that overlap here both load, and the later one's model
-    // is kept.
+    // Loading takes long; it runs unlocked. Two requests that overlap here both load, and the later one's
+    // model is kept.
     auto loaded = m_options.loader ? m_options.loader(m_directory, stop)
                                    : CaptionModel::loadDirectory(m_directory, defaultModelServers(), stop);
     if (!loaded) {
@@ -59,9 +60,8 @@ Expected<std::shared_ptr<CaptionModel>, VisionModelError> VLMDescriber::loadedMo
     return loaded;
 }
 
-Expected<std::string, DescribeError> VLMDescriber::describe(const DescribeRequest&,
-                                                            const std::filesystem::path& picture,
-                                                            std::stop_token stop) {
+Expected<std::string, DescribeError>
+VLMDescriber::describe(const DescribeRequest&, const std::filesystem::path& picture, std::stop_token stop) {
     const auto model = loadedModel(stop);
     if (!model) {
         fail(DescribeFailureReason::loadFailed);
@@ -69,9 +69,11 @@ Expected<std::string, DescribeError> VLMDescriber::describe(const DescribeReques
     }
     const std::shared_ptr<CaptionModel> captioner = *model;
     using Result = Expected<CaptionModel::Caption, VisionModelError>;
-    const auto raced = withTimeLimit<Result>(m_options.captionTimeout, stop, [&](std::stop_token captionStop) {
-        return captioner->caption(picture, std::string(captionPrompt), maxTokens, maxDimension, captionStop);
-    });
+    const auto raced =
+        withTimeLimit<Result>(m_options.captionTimeout, stop, [&](std::stop_token captionStop) {
+            return captioner->caption(picture, std::string(captionPrompt), maxTokens, maxDimension,
+                                      captionStop);
+        });
     if (raced.end != TimeLimited<Result>::End::finished || !raced.value || !*raced.value) {
         fail(DescribeFailureReason::timedOut);
         return unexpected(DescribeError::timedOut());
@@ -107,9 +109,11 @@ void VLMDescriber::unloadWhenRested(std::stop_token stop) {
             m_unloadAt.reset();
             continue;
         }
-        // In slices: the condition variable's clock stops while the machine sleeps, the continuous one does not.
+        // In slices: the condition variable's clock stops while the machine sleeps, the continuous one does
+        // not.
         const auto deadline = *m_unloadAt;
-        m_wake.wait_for(lock, stop, std::min<std::chrono::nanoseconds>(remaining, std::chrono::milliseconds(250)),
+        m_wake.wait_for(lock, stop,
+                        std::min<std::chrono::nanoseconds>(remaining, std::chrono::milliseconds(250)),
                         [&] { return m_unloadAt != deadline; });
     }
 }

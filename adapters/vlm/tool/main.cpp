@@ -1,8 +1,8 @@
 // orrinel-caption-model: fetches the caption model into Orrinel's model folder and checks that a local vision
 // model can caption with it. "--delete" removes the download instead; "--help" says what it does and cannot
 // do.
-#include "adapters/vlm/ModelDownloader.h"
 #include "adapters/vlm/CaptionModel.h"
+#include "adapters/vlm/ModelDownloader.h"
 #include "core/model/Orrinel.h"
 #include "core/model/VLMModelCatalog.h"
 #include "platform/files/XdgDirectories.h"

@@ -1,4 +1,5 @@
 #include "adapters/vlm/ModelDownloader.h"
+
 #include "platform/digest/Sha256.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TemporaryFolder.h"
@@ -35,14 +36,14 @@ std::string bytesOf(std::size_t size, unsigned seed) {
 class FakeHub {
 public:
     enum class Behaviour {
-        normal,        // 206 for a range, else 200
-        ignoresRange,  // always the whole file with 200
-        refusesRange,  // 416 for any range
-        dropsAfter,    // the connection ends after `limit` bytes of the answer
-        stallsAfter,   // `limit` bytes, then nothing until the hub is released
-        trickles,      // the answer in small pieces, one every 300 ms
-        damaged,       // other bytes of the same length
-        missing,       // 404
+        normal,       // 206 for a range, else 200
+        ignoresRange, // always the whole file with 200
+        refusesRange, // 416 for any range
+        dropsAfter,   // the connection ends after `limit` bytes of the answer
+        stallsAfter,  // `limit` bytes, then nothing until the hub is released
+        trickles,     // the answer in small pieces, one every 300 ms
+        damaged,      // other bytes of the same length
+        missing,      // 404
     };
     struct Request {
         std::string name;
@@ -50,7 +51,9 @@ public:
     };
 
     FakeHub() {
-        auto handler = [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); };
+        auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+            serve(request, response);
+        };
         m_server.get(R"(/test/tiny-model/resolve/.*)", handler);
         m_server.get(R"(/moved/.*)", [](const httplib::Request& request, httplib::Response& response) {
             response.status = 302;
@@ -193,18 +196,18 @@ public:
         return m_states;
     }
     // Waits until a state matching the test arrives; gives whether one did.
-    template <class Test>
-    bool waitFor(Test test, std::chrono::milliseconds limit = 20s) {
+    template <class Test> bool waitFor(Test test, std::chrono::milliseconds limit = 20s) {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, limit, [&] {
-            return std::any_of(m_states.begin(), m_states.end(), test);
-        });
+        return m_changed.wait_for(lock, limit,
+                                  [&] { return std::any_of(m_states.begin(), m_states.end(), test); });
     }
     bool waitForEnd(std::chrono::milliseconds limit = 20s) {
-        return waitFor([](const VLMModelState& s) {
-            return std::holds_alternative<VLMModelState::Ready>(s.state) ||
-                   std::holds_alternative<VLMModelState::Failed>(s.state);
-        }, limit);
+        return waitFor(
+            [](const VLMModelState& s) {
+                return std::holds_alternative<VLMModelState::Ready>(s.state) ||
+                       std::holds_alternative<VLMModelState::Failed>(s.state);
+            },
+            limit);
     }
     VLMModelState last() const {
         std::lock_guard lock(m_mutex);
@@ -286,14 +289,15 @@ TEST_F(ModelDownloaderTest, FetchesEveryFileInOrderThroughRedirectsAndRecordsThe
             EXPECT_TRUE(TemporaryFolder::read(path(file.name)) == hub.content(file.name)) << file.name;
             EXPECT_FALSE(exists(path(file.name + ".part")));
         }
-        EXPECT_EQ(manifestText(folder),
-                  R"({"revision":"0123abcd","verified":["config.json","weights.bin","notes.txt"],"ready":true})");
+        EXPECT_EQ(
+            manifestText(folder),
+            R"({"revision":"0123abcd","verified":["config.json","weights.bin","notes.txt"],"ready":true})");
         EXPECT_TRUE(ModelDownloader::isReady(folder / "model", catalog));
         EXPECT_EQ(downloader.currentState(), VLMModelState::ready());
         EXPECT_EQ(downloader.progress(), 1.0);
     }
-    EXPECT_EQ(requestedNames(), (std::vector<std::string>{"config.json", "weights.bin", "notes.txt", "config.json",
-                                                           "weights.bin", "notes.txt"}));
+    EXPECT_EQ(requestedNames(), (std::vector<std::string>{"config.json", "weights.bin", "notes.txt",
+                                                          "config.json", "weights.bin", "notes.txt"}));
 }
 
 TEST_F(ModelDownloaderTest, AVerifiedModelIsNotFetchedAgainAndAVanishedFileAlone) {
@@ -306,8 +310,9 @@ TEST_F(ModelDownloaderTest, AVerifiedModelIsNotFetchedAgainAndAVanishedFileAlone
     ModelDownloader second(hub.catalog(), folder / "model", again.callback(), hub.base());
     second.start();
     ASSERT_TRUE(again.waitForEnd());
-    EXPECT_EQ(again.states(), (std::vector<VLMModelState>{VLMModelState::downloading(1), VLMModelState::verifying(),
-                                                          VLMModelState::ready()}));
+    EXPECT_EQ(again.states(),
+              (std::vector<VLMModelState>{VLMModelState::downloading(1), VLMModelState::verifying(),
+                                          VLMModelState::ready()}));
     EXPECT_EQ(hub.requests().size(), requestsBefore);
 
     std::filesystem::remove(path("weights.bin"));
@@ -319,8 +324,9 @@ TEST_F(ModelDownloaderTest, AVerifiedModelIsNotFetchedAgainAndAVanishedFileAlone
     EXPECT_EQ(third.last(), VLMModelState::ready());
     EXPECT_EQ(hub.requests().size(), requestsBefore + 1);
     EXPECT_EQ(hub.requests().back().name, "weights.bin");
-    EXPECT_EQ(manifestText(folder), R"({"revision":"0123abcd","verified":["config.json","weights.bin","notes.txt",)"
-                                    R"("weights.bin"],"ready":true})");
+    EXPECT_EQ(manifestText(folder),
+              R"({"revision":"0123abcd","verified":["config.json","weights.bin","notes.txt",)"
+              R"("weights.bin"],"ready":true})");
 }
 
 TEST_F(ModelDownloaderTest, AManifestOfAnotherRevisionOrShapeCountsAsAbsent) {
@@ -474,7 +480,8 @@ TEST_F(ModelDownloaderTest, FailuresAreClassifiedAndKeepWhatTheyShould) {
         EXPECT_FALSE(exists(path("weights.bin")));
         // The file verified before the failure stays, and so does its record.
         EXPECT_EQ(TemporaryFolder::read(path("config.json")), hub.content("config.json"));
-        EXPECT_EQ(manifestText(folder), R"({"revision":"0123abcd","verified":["config.json"],"ready":false})");
+        EXPECT_EQ(manifestText(folder),
+                  R"({"revision":"0123abcd","verified":["config.json"],"ready":false})");
         fresh.release();
     }
 
@@ -532,7 +539,8 @@ TEST_F(ModelDownloaderTest, CancelAndDeleteWhileBytesArriveLeaveNoLaterReport) {
         } else {
             EXPECT_FALSE(exists(path("weights.bin.part")));
             EXPECT_TRUE(exists(path("config.json")));
-            EXPECT_EQ(manifestText(folder), R"({"revision":"0123abcd","verified":["config.json"],"ready":false})");
+            EXPECT_EQ(manifestText(folder),
+                      R"({"revision":"0123abcd","verified":["config.json"],"ready":false})");
         }
         stalling.release();
     }
@@ -555,8 +563,9 @@ TEST_F(ModelDownloaderTest, CancelWithNothingRunningClearsPartsAndSaysWhatIsTher
 }
 
 TEST(ModelDownloaderStatic, TheModelFolderIsNamedAfterTheRepository) {
-    EXPECT_EQ(ModelDownloader::modelDirectory("/data/org.orrinelproject.Orrinel", VLMModelCatalog::photoModel()),
-              std::filesystem::path("/data/org.orrinelproject.Orrinel/Models/mlx-community--LFM2-VL-450M-8bit"));
+    EXPECT_EQ(
+        ModelDownloader::modelDirectory("/data/org.orrinelproject.Orrinel", VLMModelCatalog::photoModel()),
+        std::filesystem::path("/data/org.orrinelproject.Orrinel/Models/mlx-community--LFM2-VL-450M-8bit"));
     std::array<uint8_t, 32> digest{};
     digest[0] = 0x0a;
     digest[31] = 0xff;
