@@ -83,9 +83,9 @@ Expected<FileAttributes, FileSystemError> LiveFileSystem::attributes(const std::
         log::notice(category, "attributes failed: {} — {}", name, status.error().message());
         return unexpected(FileSystemError::notFound(name));
     }
-    auto fileIdentity = identity(url);
-    if (!fileIdentity) {
-        return unexpected(fileIdentity.error());
+    auto fileID = platform::fileIdentifier(url.string());
+    if (!fileID) {
+        return unexpected(FileSystemError::failed("no identity for " + name));
     }
     FileAttributes attributes;
     attributes.name = name;
@@ -93,12 +93,24 @@ Expected<FileAttributes, FileSystemError> LiveFileSystem::attributes(const std::
     attributes.size = attributes.isDirectory ? 0 : status->size;
     attributes.modifiedAt = status->modifiedAtUnix ? Date::fromUnix(*status->modifiedAtUnix) : distantPast;
     attributes.kind = FileKind::fromFileName(name);
-    attributes.identity = std::move(*fileIdentity);
+    attributes.identity = FileIdentity{std::move(*fileID), volumeOf(status->device, url)};
     attributes.isSymbolicLink = status->type == platform::EntryType::symbolicLink;
     // A leading dot is what hides a name on Linux; packages, cloud placeholders and downloads have no meaning
     // here.
     attributes.isHidden = !name.empty() && name.front() == '.';
     return attributes;
+}
+
+std::string LiveFileSystem::volumeOf(uint64_t device, const std::filesystem::path& url) const {
+    {
+        std::lock_guard lock(m_volumesMutex);
+        if (auto known = m_volumes.find(device); known != m_volumes.end()) {
+            return known->second;
+        }
+    }
+    std::string volume = platform::volumeIdentifier(url.string());
+    std::lock_guard lock(m_volumesMutex);
+    return m_volumes.try_emplace(device, std::move(volume)).first->second;
 }
 
 Expected<void, FileSystemError> LiveFileSystem::move(const std::filesystem::path& from,

@@ -3,7 +3,9 @@
 #include "core/model/FileSystem.h"
 #include "platform/files/Mover.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace orrinel {
 
@@ -39,8 +41,14 @@ private:
     Expected<void, FileSystemError> move(const std::filesystem::path& from,
                                          const std::filesystem::path& to) const;
 
+    // The volume of an item on the device, asked of the system once per device: finding it opens a folder and
+    // asks the file system, which at every event and settle check cost more than the rest of the attributes.
+    std::string volumeOf(uint64_t device, const std::filesystem::path& url) const;
+
     std::shared_ptr<platform::Mover> m_mover;
     int m_locateLimit;
+    mutable std::mutex m_volumesMutex;
+    mutable std::map<uint64_t, std::string> m_volumes; // by device number, guarded by m_volumesMutex
 };
 
 } // namespace orrinel

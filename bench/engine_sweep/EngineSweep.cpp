@@ -3,7 +3,8 @@
 //
 // The files lie in 20 watched folders of 500, the most folders the application watches and the most files its
 // work queue holds, so every file is handled. A second run puts all 10,000 in one folder: its sweep queues
-// only the newest 500, and each of those is planned against the whole 10,000-name listing.
+// only the first 500 (the rest wait, settled, for a later settle check), and each of those is planned against
+// the whole 10,000-name listing.
 #include "core/engine/RenameEngine.h"
 #include "core/model/FixedClock.h"
 #include "core/naming/RenamePlanner.h"
@@ -191,6 +192,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     report("20 folders:", fileCount, run(fileCount, 20));
-    report("one folder (the queue keeps the newest 500):", fileCount, run(fileCount, 1));
+    report("one folder (the queue takes the first 500):", fileCount, run(fileCount, 1));
     return 0;
 }

@@ -27,6 +27,7 @@ RenameEngine::RenameEngine(std::shared_ptr<FileSystem> fileSystem,
                                          {},
                                          {},
                                          {},
+                                         {},
                                          {}} {}
 
 RenameEngine::~RenameEngine() = default;
@@ -320,6 +321,11 @@ void RenameEngine::handle_locked(const FileEvent& event, const std::string& reso
     const QuiescenceState state =
         m_state.quiescence.observe(path, attributes->size, attributes->modifiedAt, m_clock->now());
     if (!state.isSettled()) {
+        return;
+    }
+    // A full queue takes no more: the file keeps its settled sample and the next settle check offers it
+    // again, so a burst larger than the queue is renamed whole instead of pushing its earliest files out.
+    if (static_cast<int64_t>(m_state.queue.items().size()) >= m_state.queue.capacity()) {
         return;
     }
     m_state.queue.enqueue(WorkQueue::Item{event.folderID, event.url, m_clock->now(), event.origin});

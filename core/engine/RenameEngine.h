@@ -174,6 +174,14 @@ private:
         RenamedFiles renamed;
         // The registered folders with their resolved paths, in registration order, for routing.
         std::vector<FolderRouting::ResolvedCandidate> routes;
+        // The names in each folder a file was last renamed in, by its standardized path, kept with the
+        // folder's modification date at that look and updated with the engine's own renames: in a burst,
+        // listing the whole folder again for every file cost more than reading the file.
+        struct FolderListing {
+            std::optional<Date> modifiedAt;
+            std::vector<std::string> names;
+        };
+        std::map<std::string, FolderListing> listings;
         std::set<std::string> backlogPaths; // standardized paths swept in and still settling
         // Templates as parsed, by their text: every event and every queued file needs one, and the texts
         // change only with the settings. A text that does not parse maps to none.
@@ -199,6 +207,13 @@ private:
     // The anchor for a rename in the folder as it was taken from the queue (the registry's entry when the
     // folder is still registered), looking at the folder again when registration could not.
     std::optional<FolderAnchor> anchor_locked(const RegisteredFolder& taken);
+    enum class Listing { remembered, fresh };
+    // The names in the folder: the remembered ones while the folder's date is unchanged, else a fresh listing
+    // (also when asked for); valid until the lock is released. `remembered` tells which it gave.
+    const std::vector<std::string>& folderListing_locked(const std::filesystem::path& folder, Listing listing,
+                                                         bool& remembered);
+    void renamedInListing_locked(const std::filesystem::path& folder, const std::string& oldName,
+                                 const std::string& newName);
     void applyHistoryLimit_locked();
 
     const std::shared_ptr<FileSystem> m_fileSystem;

@@ -41,6 +41,54 @@ std::optional<std::filesystem::path> relativePath(const std::filesystem::path& u
 
 } // namespace
 
+const std::vector<std::string>& RenameEngine::folderListing_locked(const std::filesystem::path& folder,
+                                                                   Listing listing, bool& remembered) {
+    const std::string key = paths::standardized(folder);
+    // A folder whose date moved was changed by someone else since the last look.
+    const auto attributes = m_fileSystem->attributes(folder);
+    const std::optional<Date> modifiedAt =
+        attributes ? std::optional<Date>(attributes->modifiedAt) : std::nullopt;
+    if (listing == Listing::remembered) {
+        if (auto known = m_state.listings.find(key);
+            known != m_state.listings.end() && modifiedAt && known->second.modifiedAt == modifiedAt) {
+            remembered = true;
+            return known->second.names;
+        }
+    }
+    // A few folders at a time are busy; starting over costs one listing each.
+    constexpr std::size_t keptListings = 32;
+    if (m_state.listings.size() >= keptListings) {
+        m_state.listings.clear();
+    }
+    remembered = false;
+    State::FolderListing& kept = m_state.listings[key];
+    kept.names.clear();
+    if (auto names = m_fileSystem->contentsOfDirectory(folder)) {
+        kept.names = std::move(*names);
+    }
+    kept.modifiedAt = modifiedAt; // none: nothing to recognise the folder by, so the next look lists again
+    return kept.names;
+}
+
+void RenameEngine::renamedInListing_locked(const std::filesystem::path& folder, const std::string& oldName,
+                                           const std::string& newName) {
+    const auto known = m_state.listings.find(paths::standardized(folder));
+    if (known == m_state.listings.end()) {
+        return;
+    }
+    const auto attributes = m_fileSystem->attributes(folder);
+    if (!attributes) {
+        m_state.listings.erase(known);
+        return;
+    }
+    auto& names = known->second.names;
+    std::erase(names, oldName);
+    names.push_back(newName);
+    // The folder's date now carries this rename; a change by someone else in the same instant goes unseen
+    // here, and the rename, which never replaces, still finds the name taken and plans again.
+    known->second.modifiedAt = attributes->modifiedAt;
+}
+
 std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& conditions,
                                                        std::stop_token stop) {
     std::optional<std::pair<std::filesystem::path, RegisteredFolder>> taken;
@@ -151,13 +199,9 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
     }
 
     std::lock_guard lock(m_mutex);
-    std::vector<std::string> existingNames;
-    if (auto listing = m_fileSystem->contentsOfDirectory(url.parent_path())) {
-        existingNames = std::move(*listing);
-    }
     const Settings& settings = m_state.settings;
     const RenamePlanner planner{MetadataNamer(currentTimeZoneId())};
-    const RenamePlan plan = planner.plan({
+    RenamePlanner::Input input{
         .kind = attributes.kind,
         .content = std::move(*content),
         .proposal = std::move(modelProposal),
@@ -169,27 +213,43 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
             parsedTemplate_locked(templateText(folder.photoTemplateOverride, settings.photoTemplate))),
         .floor = settings.confidenceFloor,
         .dateStyle = settings.dateStyle,
-        .existingNames = existingNames,
-    });
-    if (auto reason = plan.skipReason()) {
-        return EngineOutcome::leftAlone(name, *reason);
-    }
-    const std::string newName = *plan.newName();
-    // The rename goes through the folder as registered, and only while the name still holds the file that was
-    // read: a folder swapped for a link or another folder is access lost, and a file written anew under the
-    // name meanwhile is left alone, its own events starting it over.
+    };
     const auto anchor = anchor_locked(registered);
     const auto relative = relativePath(url, registered);
-    if (!anchor) {
-        return EngineOutcome::folderAccessLost(folder.id);
-    }
-    if (!relative) {
-        return EngineOutcome::leftAlone(name, SkipReason::fileVanished);
-    }
-    auto renamed = m_fileSystem->renameInside(*anchor, *relative, newName, attributes.identity);
-    if (!renamed) {
+
+    // The listing may come from the engine's last look at the folder; if a name it missed is taken at the
+    // rename, the file is planned once more against a fresh listing.
+    std::optional<RenamePlan> plan;
+    std::string newName;
+    for (const Listing listing : {Listing::remembered, Listing::fresh}) {
+        bool remembered = false;
+        const std::vector<std::string>& existingNames =
+            folderListing_locked(url.parent_path(), listing, remembered);
+        input.existingNames = existingNames;
+        plan = planner.plan(input);
+        if (auto reason = plan->skipReason()) {
+            return EngineOutcome::leftAlone(name, *reason);
+        }
+        newName = *plan->newName();
+        // The rename goes through the folder as registered, and only while the name still holds the file that
+        // was read: a folder swapped for a link or another folder is access lost, and a file written anew
+        // under the name meanwhile is left alone, its own events starting it over.
+        if (!anchor) {
+            return EngineOutcome::folderAccessLost(folder.id);
+        }
+        if (!relative) {
+            return EngineOutcome::leftAlone(name, SkipReason::fileVanished);
+        }
+        auto renamed = m_fileSystem->renameInside(*anchor, *relative, newName, attributes.identity);
+        if (renamed) {
+            break;
+        }
         switch (renamed.error().kind) {
         case FileSystemError::Kind::nameTaken:
+            m_state.listings.erase(paths::standardized(url.parent_path()));
+            if (remembered) {
+                continue;
+            }
             return EngineOutcome::leftAlone(name, SkipReason::collisionUnresolvable);
         case FileSystemError::Kind::permissionDenied:
             // One file that may not be renamed (another user's in a sticky folder, an immutable one) leaves
@@ -207,6 +267,7 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         }
         return EngineOutcome::leftAlone(name, SkipReason::fileVanished);
     }
+    renamedInListing_locked(url.parent_path(), name, newName);
     m_state.renamed.insert(attributes.identity);
     JournalEntry entry;
     entry.id = Uuid::random();
@@ -216,8 +277,8 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
     entry.at = m_clock->now();
     entry.identity = attributes.identity;
     entry.kind = attributes.kind;
-    entry.basis = plan.basis.value_or(NamingBasis::filename);
-    entry.confidence = plan.confidence;
+    entry.basis = plan->basis.value_or(NamingBasis::filename);
+    entry.confidence = plan->confidence;
     m_state.journal.record(entry);
     return EngineOutcome::renamed(std::move(entry));
 }

@@ -251,5 +251,30 @@ TEST(FakeFileSystem, FailuresSetWhileRenamesRunAreEachThrownOnce) {
     EXPECT_EQ(fileSystem.unreadableDirectories(), std::set<std::string>{"/x99"});
 }
 
+TEST(FakeFileSystem, RenamesInsideOnlyTheRegisteredFolderAndTheFileThatWasRead) {
+    FakeFileSystem fileSystem;
+    const fs::path scan = fileSystem.addFile("scan.pdf", downloads / "sub", 3, seeded, "abc");
+    const FileIdentity file = attributesOf(fileSystem, scan).identity;
+    const FolderAnchor anchor{downloads, attributesOf(fileSystem, downloads).identity};
+
+    fileSystem.replaceWithNewFile(scan);
+    EXPECT_EQ(fileSystem.renameInside(anchor, "sub/scan.pdf", "a.pdf", file).error(),
+              FileSystemError::fileChanged("scan.pdf"));
+    const FileIdentity now = attributesOf(fileSystem, scan).identity;
+    EXPECT_NE(now, file);
+    EXPECT_EQ(fileSystem.renameInside(anchor, "sub/scan.pdf", "a.pdf", now), downloads / "sub" / "a.pdf");
+
+    // Swapped for a link: paths resolve through it, renames inside refuse it.
+    fileSystem.addFile("b.pdf", "/Elsewhere", 1, seeded, "b");
+    fileSystem.replaceFolderWithLink(downloads, "/Elsewhere");
+    EXPECT_EQ(fileSystem.resolvedPath(downloads / "b.pdf"), "/Elsewhere/b.pdf");
+    EXPECT_TRUE(attributesOf(fileSystem, downloads).isSymbolicLink);
+    const FileIdentity b = attributesOf(fileSystem, downloads / "b.pdf").identity;
+    EXPECT_EQ(fileSystem.renameInside(anchor, "b.pdf", "c.pdf", b).error().kind,
+              FileSystemError::Kind::folderChanged);
+    EXPECT_TRUE(fileSystem.exists("/Elsewhere/b.pdf"));
+    EXPECT_GT(fileSystem.calls(), 0);
+}
+
 } // namespace
 } // namespace orrinel

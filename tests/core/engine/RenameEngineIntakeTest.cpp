@@ -159,6 +159,30 @@ TEST_F(Intake, AFileTheEngineRenamedIsNotNewAgainWithoutAnyHistory) {
     EXPECT_EQ(engine.queuedCount(), 1);
 }
 
+TEST_F(Intake, ABurstLargerThanTheQueueWaitsSettledInsteadOfPushingFilesOut) {
+    const int files = static_cast<int>(WorkQueue::defaultCapacity) + 100;
+    std::vector<fs::path> urls;
+    for (int i = 0; i < files; ++i) {
+        urls.push_back("/in/scan " + std::to_string(1000 + i) + ".pdf");
+        fileSystem->write(urls.back(), "x", Date{500});
+        event(urls.back());
+    }
+    advance(5);
+    engine.recheckSettling();
+    EXPECT_EQ(engine.queuedCount(), WorkQueue::defaultCapacity);
+    // None was pushed out: the rest wait with their settled samples.
+    EXPECT_EQ(engine.workByFolder().at(folderA), files);
+
+    // Once the queue has room, the next settle check offers them at once.
+    for (int i = 0; i < static_cast<int>(WorkQueue::defaultCapacity); ++i) {
+        fileSystem->remove(urls[static_cast<std::size_t>(i)]);
+        event(urls[static_cast<std::size_t>(i)], FileEventKind::vanished);
+    }
+    EXPECT_EQ(engine.queuedCount(), 0);
+    engine.recheckSettling();
+    EXPECT_EQ(engine.queuedCount(), 100);
+}
+
 TEST_F(Intake, ARenameOutsideTheApplicationIsRecordedAsAnEdit) {
     fileSystem->write("/in/Mine.pdf", "x", Date{500});
     JournalEntry given;

@@ -188,6 +188,21 @@ TEST_F(Processing, AFolderSwappedForALinkLosesTheFolderAndRenamesNothingElsewher
     EXPECT_TRUE(engine.journal().entries.empty());
 }
 
+TEST_F(Processing, ANameTakenBehindTheRememberedListingIsPlannedAgainstAFreshOne) {
+    arrive("/in/a.pdf");
+    ASSERT_TRUE(std::holds_alternative<EngineOutcome::Renamed>(next()->value));
+    // Another program takes the next numbered name without the folder's date showing it (this file system
+    // keeps one date for its folders).
+    fileSystem->write("/in/Acme Invoice 2.pdf", "theirs", Date{500});
+    arrive("/in/b.pdf");
+    const auto outcome = next();
+    ASSERT_TRUE(outcome);
+    const auto* renamed = std::get_if<EngineOutcome::Renamed>(&outcome->value);
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->entry.newName, "Acme Invoice 3.pdf");
+    EXPECT_EQ(fileSystem->contentsByPath().at("/in/Acme Invoice 2.pdf"), "theirs");
+}
+
 TEST_F(Processing, ARefusedRenameInAFolderStillListedLeavesTheFileAlone) {
     arrive("/in/scan.pdf");
     fileSystem->setFailNextRename(FileSystemError::permissionDenied("/in"));
