@@ -257,8 +257,9 @@ void LiveExtractor::keep(std::stop_token stop) {
                 ++it;
                 continue;
             }
-            if (!keptOne &&
-                it->process.residentBytes().value_or(restingMemoryBytes + 1) <= restingMemoryBytes) {
+            // A helper that has read nothing is as small as one gets: ending it would only start another.
+            if (!keptOne && (it->filesRead == 0 || it->process.residentBytes().value_or(
+                                                       restingMemoryBytes + 1) <= restingMemoryBytes)) {
                 keptOne = true;
                 ++it;
                 continue;

@@ -30,9 +30,10 @@ namespace orrinel {
 // between calls.
 //
 // At rest: a helper that has waited `restAfter` without a file is ended, except one that holds at most
-// `restingMemoryBytes` resident, which stays to take the next file. A helper that has read a picture, a movie
-// or a scanned page holds far more (text recognition and OpenCV stay loaded), so it goes; a fresh one takes
-// its place once `prepare` has been called. So helpers at rest hold at most 30 MB together.
+// `restingMemoryBytes` resident (or has read nothing yet), which stays to take the next file. A helper that
+// has read a picture, a movie or a scanned page holds far more (text recognition and OpenCV stay loaded), so
+// it goes; a fresh one takes its place once `prepare` has been called. So helpers at rest hold at most 30 MB
+// together (a fresh helper holds about 9 MB).
 //
 // The idle helpers end with the extractor, which therefore cannot be copied.
 class LiveExtractor final : public ContentExtractor {

@@ -19,10 +19,12 @@ namespace {
 
 using numbers::fixedDigits;
 
+// Never destroyed: its engine holds language data lent by tesseract's own cache, which may be gone by the
+// time static objects are destroyed at exit.
 const TextRecognizer& recognizer() {
-    static const TextRecognizer shared(
+    static const TextRecognizer* shared = new TextRecognizer(
         std::vector<std::string>(recognitionLanguages.begin(), recognitionLanguages.end()));
-    return shared;
+    return *shared;
 }
 
 // The cascades are loaded once; OpenCV's detectors are not to be run from two threads at once.

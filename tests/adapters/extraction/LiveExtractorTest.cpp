@@ -371,6 +371,9 @@ TEST_F(LiveExtractorTest, PreparingStartsOneHelperAheadWithoutWaitingForIt) {
 }
 
 TEST_F(LiveExtractorTest, HelpersAtRestHoldLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own bookkeeping makes every helper heavy";
+#endif
     auto photo = folder.file("photo.jpg");
     testing::writePicture(photo, testing::gradient(640, 480));
     auto readAtOnce = [&](LiveExtractor& extractor, const std::filesystem::path& file, FileKind kind) {
