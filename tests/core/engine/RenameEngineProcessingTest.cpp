@@ -1,8 +1,8 @@
 #include "core/engine/RenameEngine.h"
 #include "core/foundation/Fnv.h"
 #include "core/model/MutableClock.h"
-#include "tests/support/files/MemoryFileSystem.h"
 #include "support/ScriptedServices.h"
+#include "tests/support/files/MemoryFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ WatchedFolder folder() {
 }
 
 RawProposal invoiceProposal(double confidence = 0.9) {
-    return RawProposal({{NameToken::sender, "Acme"}, {NameToken::title, "Invoice"}}, confidence, NamingBasis::model);
+    return RawProposal({{NameToken::sender, "Acme"}, {NameToken::title, "Invoice"}}, confidence,
+                       NamingBasis::model);
 }
 
 // Everything one processing test needs; a table of cases makes one per case.
@@ -57,11 +58,15 @@ struct Rig {
     std::shared_ptr<MemoryFileSystem> fileSystem = std::make_shared<MemoryFileSystem>();
     std::shared_ptr<MutableClock> clock = std::make_shared<MutableClock>(Date{1000});
     std::shared_ptr<ScriptedExtractor> extractor = std::make_shared<ScriptedExtractor>(
-        [](const fs::path& url, FileKind) -> Expected<ExtractedContent, ExtractionError> { return documentContent(url); });
+        [](const fs::path& url, FileKind) -> Expected<ExtractedContent, ExtractionError> {
+            return documentContent(url);
+        });
     std::shared_ptr<ScriptedProposer> proposer = std::make_shared<ScriptedProposer>(
         [](const NamingRequest&) -> Expected<RawProposal, ProposalError> { return invoiceProposal(); });
     std::shared_ptr<ScriptedDescriber> describer = std::make_shared<ScriptedDescriber>(
-        [](const DescribeRequest&) -> Expected<std::string, DescribeError> { return std::string("a dog on a beach"); });
+        [](const DescribeRequest&) -> Expected<std::string, DescribeError> {
+            return std::string("a dog on a beach");
+        });
     RenameEngine engine{fileSystem, extractor, proposer, describer, clock, Settings{}, RenameJournal{}, 0.0};
 };
 
@@ -93,11 +98,12 @@ TEST_F(Processing, TheRequestCarriesTheTrimmedInstructionTemplateAndExcerpt) {
     WatchedFolder custom = folder();
     custom.templateOverride = "  {date} {title}  ";
     engine.setFolders({{custom, "/in"}});
-    *extractor = ScriptedExtractor([](const fs::path& url, FileKind) -> Expected<ExtractedContent, ExtractionError> {
-        ExtractedContent content = documentContent(url);
-        content.text = std::string(5000, 'x');
-        return content;
-    });
+    *extractor =
+        ScriptedExtractor([](const fs::path& url, FileKind) -> Expected<ExtractedContent, ExtractionError> {
+            ExtractedContent content = documentContent(url);
+            content.text = std::string(5000, 'x');
+            return content;
+        });
     arrive("/in/scan.pdf");
     next();
     ASSERT_EQ(proposer->requests.size(), 1u);
@@ -111,7 +117,8 @@ TEST_F(Processing, NothingIsTakenUnlessWorkMayRunAndArrivalsGoFirst) {
     arrive("/in/b.pdf");
     arrive("/in/c.pdf");
     EXPECT_FALSE(engine.processNext(WorkConditions{PowerState::mains, ThermalState::nominal, true, true}));
-    EXPECT_FALSE(engine.processNext(WorkConditions{PowerState::battery, ThermalState::nominal, false, false}));
+    EXPECT_FALSE(
+        engine.processNext(WorkConditions{PowerState::battery, ThermalState::nominal, false, false}));
     EXPECT_EQ(engine.queuedCount(), 3);
     std::vector<std::string> order;
     for (const auto& outcome : engine.drainAll(running)) {
@@ -129,18 +136,21 @@ TEST_F(Processing, FilesLeftAloneWithTheirReasons) {
     };
     const Case cases[] = {
         {"gone", [](Rig& t) { t.fileSystem->remove("/in/scan.pdf"); }, SkipReason::fileVanished},
-        {"emptied", [](Rig& t) { t.fileSystem->write("/in/scan.pdf", "", Date{600}); }, SkipReason::stillWriting},
+        {"emptied", [](Rig& t) { t.fileSystem->write("/in/scan.pdf", "", Date{600}); },
+         SkipReason::stillWriting},
         {"extraction fails",
          [](Rig& t) {
-             *t.extractor = ScriptedExtractor([](const fs::path&, FileKind) -> Expected<ExtractedContent, ExtractionError> {
-                 return unexpected(ExtractionError::encrypted());
-             });
+             *t.extractor = ScriptedExtractor(
+                 [](const fs::path&, FileKind) -> Expected<ExtractedContent, ExtractionError> {
+                     return unexpected(ExtractionError::encrypted());
+                 });
          },
          SkipReason::extractionFailed},
         {"name taken at the rename",
          [](Rig& t) { t.fileSystem->failNextRename(FileSystemError::nameTaken("Acme Invoice.pdf")); },
          SkipReason::collisionUnresolvable},
-        {"file gone at the rename", [](Rig& t) { t.fileSystem->failNextRename(FileSystemError::notFound("x")); },
+        {"file gone at the rename",
+         [](Rig& t) { t.fileSystem->failNextRename(FileSystemError::notFound("x")); },
          SkipReason::fileVanished},
     };
     for (const auto& c : cases) {
@@ -158,10 +168,10 @@ TEST_F(Processing, FilesLeftAloneWithTheirReasons) {
     }
 }
 
-TEST_F(Processing, ARefusedRenameLosesTheFolder) {
+TEST_F(Processing, ARefusedRenameInAFolderStillListedLeavesTheFileAlone) {
     arrive("/in/scan.pdf");
     fileSystem->failNextRename(FileSystemError::permissionDenied("/in"));
-    EXPECT_EQ(next(), EngineOutcome::folderAccessLost(folderA));
+    EXPECT_EQ(next(), EngineOutcome::leftAlone("scan.pdf", SkipReason::permissionLost));
     EXPECT_TRUE(engine.journal().entries.empty());
 }
 
@@ -173,8 +183,8 @@ TEST_F(Processing, AFailingProposerStillLetsThePlannerWork) {
     const auto outcome = next();
     ASSERT_TRUE(outcome);
     EXPECT_EQ(proposer->requests.size(), 1u);
-    // The model's failure is dropped, never the reason: the planner judges the file's own evidence, which here
-    // is too thin for the default floor.
+    // The model's failure is dropped, never the reason: the planner judges the file's own evidence, which
+    // here is too thin for the default floor.
     EXPECT_EQ(*outcome, EngineOutcome::leftAlone("scan.pdf", SkipReason::lowConfidence));
 }
 
@@ -208,12 +218,13 @@ TEST_F(Processing, ScreenshotsAskForACaptionOnlyWhenTheProposalIsWeak) {
             }
             return invoiceProposal(c.confidence);
         });
-        *t.extractor = ScriptedExtractor([](const fs::path& url, FileKind) -> Expected<ExtractedContent, ExtractionError> {
-            ExtractedContent content;
-            content.sourceFilename = url.filename().string();
-            content.text = "Build failed";
-            return content;
-        });
+        *t.extractor = ScriptedExtractor(
+            [](const fs::path& url, FileKind) -> Expected<ExtractedContent, ExtractionError> {
+                ExtractedContent content;
+                content.sourceFilename = url.filename().string();
+                content.text = "Build failed";
+                return content;
+            });
         t.arrive("/in/Screenshot 2026-07-14 at 10.15.32.png", "png");
         t.next();
         EXPECT_EQ(t.describer->requests.size(), c.captionAsked ? 1u : 0u);
@@ -264,7 +275,8 @@ TEST_F(Processing, ChangesDuringTheProposalApplyToTheLaterSteps) {
     engine.setFolders({});
     engine.clearJournal();
     fileSystem->write("/in/other.pdf", "%PDF", Date{500});
-    engine.handle(FileEvent{folderA, "/in/other.pdf", FileEventKind::appeared, clock->now(), WorkOrigin::arrival});
+    engine.handle(
+        FileEvent{folderA, "/in/other.pdf", FileEventKind::appeared, clock->now(), WorkOrigin::arrival});
     EXPECT_EQ(engine.queuedCount(), 0);
 
     gate.open();
@@ -318,7 +330,8 @@ TEST_F(Processing, AnEventForTheFileBeingProcessedStartsANewSample) {
     std::optional<EngineOutcome> outcome;
     std::thread worker([&] { outcome = engine.processNext(running); });
     gate.waitForArrival();
-    engine.handle(FileEvent{folderA, "/in/scan.pdf", FileEventKind::changed, clock->now(), WorkOrigin::arrival});
+    engine.handle(
+        FileEvent{folderA, "/in/scan.pdf", FileEventKind::changed, clock->now(), WorkOrigin::arrival});
     EXPECT_TRUE(engine.hasWork());
     engine.recheckSettling();
     EXPECT_EQ(engine.queuedCount(), 1); // a second item with the same URL
