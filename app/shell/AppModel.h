@@ -360,12 +360,12 @@ private:
     bool m_quitting = false;
     std::function<void(bool)> m_quitFinished;
     Scheduler::Token m_quitTimer = 0;
-
-    // The watch loop's thread; made on the first restartWatching.
-    std::unique_ptr<WatchLoop> m_watchLoop;
     // Last, so that they stop (and no result of theirs can arrive) before anything above goes.
     WorkLane m_serialLane{"orrinel-shell"};
     WorkLane m_drainLane{"orrinel-drain"};
+    // The watch loop's thread, made on the first restartWatching; after the lanes, so that it is the first to
+    // stop and hands no event over while they go.
+    std::unique_ptr<WatchLoop> m_watchLoop;
 };
 
 } // namespace orrinel

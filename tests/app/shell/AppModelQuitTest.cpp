@@ -1,6 +1,10 @@
+#include "app/shell/QuitPath.h"
 #include "support/QtApplication.h"
 #include "support/ShellRig.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace orrinel {
@@ -71,6 +75,23 @@ TEST(Quit, WithNothingInProgressEndsAtOnce) {
     rig.model->quit([&](bool drainEnded) { ended = drainEnded; });
     ASSERT_TRUE(rig.wait([&] { return ended.has_value(); }));
     EXPECT_TRUE(*ended);
+}
+
+// The program's way out: the event loop ends once the file in progress is done and every entry is stored, and
+// the model can then be destroyed.
+TEST(Quit, TheApplicationEndsItsEventLoopAfterTheQuitPath) {
+    QuitRig rig;
+    QTimer::singleShot(0, [&] { quitApplication(rig.model); });
+    QTimer::singleShot(100, [&] { rig.extractor->release("b.pdf"); });
+    // A guard, should the loop never end.
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_LT(elapsed.elapsed(), 5000);
+    EXPECT_EQ(rig.storedEntries(), 2u);
+    ASSERT_TRUE(rig.model);
+    rig.model.reset();
 }
 
 } // namespace
