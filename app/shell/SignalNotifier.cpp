@@ -15,7 +15,7 @@ SignalNotifier::SignalNotifier(std::unique_ptr<platform::SignalPipe> pipe, QObje
     : QObject(parent), m_pipe(std::move(pipe)), m_notifier(m_pipe->readDescriptor(), QSocketNotifier::Read) {
     connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
         if (m_pipe->drain() > 0) {
-            emit delivered();
+            Q_EMIT delivered();
         }
     });
 }

@@ -20,7 +20,7 @@ public:
     static Expected<std::unique_ptr<SignalNotifier>, std::error_code> install(int signalNumber,
                                                                               QObject* parent = nullptr);
 
-signals:
+Q_SIGNALS:
     // Once per wake of the event loop, however many deliveries arrived since the last.
     void delivered();
 

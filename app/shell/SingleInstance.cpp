@@ -81,7 +81,7 @@ void SingleInstance::accept() {
                 socket->abort();
                 return;
             }
-            emit reopenRequested();
+            Q_EMIT reopenRequested();
             socket->write(reopenAnswer);
             socket->disconnectFromServer();
         });

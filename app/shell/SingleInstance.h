@@ -53,7 +53,7 @@ public:
     QString socketPath() const;
     std::string lockPath() const;
 
-signals:
+Q_SIGNALS:
     // A later launch asked for the main window; the answer goes back once every receiver has returned.
     void reopenRequested();
 

@@ -1,7 +1,6 @@
 #include "app/views/TumbitLabel.h"
 
 #include "app/views/Tumbit.h"
-#include "tests/support/QtTestApplication.h"
 
 #include <QPixmap>
 #include <gtest/gtest.h>
