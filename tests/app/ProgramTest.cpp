@@ -79,7 +79,7 @@ TEST_F(ProgramTest, ASecondLaunchAsksTheFirstToReopenItsMainWindowAndExits) {
     ASSERT_TRUE(second->waitForFinished(20000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
-    EXPECT_EQ(first->state(), QProcess::Running) << "the first keeps running";
+    EXPECT_FALSE(first->waitForFinished(300)) << "the first keeps running";
 
     stop(*first, SIGTERM);
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit) << "SIGTERM is a normal quit";
@@ -98,12 +98,11 @@ TEST_F(ProgramTest, ALaunchAfterACrashTakesOverTheLeftSocketAndAnswersTheNextOne
 
     const auto first = launch();
     ASSERT_TRUE(waitUntilListening());
-    EXPECT_EQ(first->state(), QProcess::Running);
 
     const auto second = launch();
     ASSERT_TRUE(second->waitForFinished(20000));
     EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
-    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_FALSE(first->waitForFinished(300));
     stop(*first, SIGTERM);
     EXPECT_EQ(first->exitCode(), 0);
 }

@@ -1,7 +1,5 @@
 #include "app/shell/OrrinelApp.h"
 
-#include "tests/support/QtTestApplication.h"
-
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>

@@ -1,7 +1,5 @@
 #include "app/shell/SignalNotifier.h"
 
-#include "tests/support/QtTestApplication.h"
-
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>

@@ -1,6 +1,5 @@
 #include "app/shell/SingleInstance.h"
 
-#include "tests/support/QtTestApplication.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <QLocalSocket>

@@ -1,7 +1,5 @@
 #include "app/shell/WindowPresenter.h"
 
-#include "tests/support/QtTestApplication.h"
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>

@@ -1,7 +1,6 @@
 #include "app/views/TumbitLabel.h"
 
 #include "app/views/Tumbit.h"
-#include "tests/support/QtTestApplication.h"
 
 #include <QPixmap>
 #include <gtest/gtest.h>
@@ -174,6 +173,11 @@ TEST(TumbitLabelTest, TheIconIsTheFigureInTheTintWithItsFaceStillCutOut) {
         EXPECT_EQ(icon.pixelColor(32, 54), tint) << "body";
         EXPECT_EQ(qAlpha(icon.pixel(32, 36)), 0) << "face";
         EXPECT_EQ(qAlpha(icon.pixel(53, 10)), isWorking ? 255 : 0) << "dot";
+        // The checked 16-point drawing itself, tinted.
+        const QImage small = TumbitLabel(isWorking).icon(tint).pixmap(QSize(16, 16)).toImage();
+        ASSERT_EQ(small.size(), QSize(16, 16));
+        EXPECT_EQ(small.pixelColor(8, 13), tint) << "body";
+        EXPECT_EQ(qAlpha(small.pixel(8, 9)), 0) << "face";
     }
     EXPECT_EQ(TumbitLabel::accessibleName(), "Orrinel");
 }
