@@ -112,6 +112,9 @@ public:
         std::shared_ptr<PowerProbe> powerProbe;
         std::shared_ptr<ThermalProbe> thermalProbe;
         std::shared_ptr<Scheduler> scheduler;
+        // Starts a content reader ahead once a folder is registered, so that the first file does not pay for
+        // it; returns at once (none: nothing to start).
+        std::function<void()> prepareExtraction;
     };
 
     // In its initial state: default settings, no folders, an empty journal, readiness run.

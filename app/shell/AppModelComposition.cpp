@@ -128,8 +128,9 @@ std::unique_ptr<AppModel> AppModel::makeLive(const std::vector<std::string>& arg
 
     // One look-out for the local model servers, shared by the engine's proposer and the model's.
     auto probe = std::make_shared<ModelServerProbe>();
+    auto extractor = std::make_shared<LiveExtractor>(LiveExtractor::defaultTimeout);
     auto engine = std::make_shared<RenameEngine>(
-        std::make_shared<LiveFileSystem>(), std::make_shared<LiveExtractor>(LiveExtractor::defaultTimeout),
+        std::make_shared<LiveFileSystem>(), extractor,
         std::make_shared<FoundationModelProposer>(probe, FoundationModelProposer::defaultTimeout), describer,
         clock, defaultSettings, RenameJournal(defaultSettings.historyLimit, {}), liveSettleInterval);
 
@@ -138,6 +139,7 @@ std::unique_ptr<AppModel> AppModel::makeLive(const std::vector<std::string>& arg
     inputs.store = std::move(store);
     inputs.journalStore = std::move(journalStore);
     inputs.engine = std::move(engine);
+    inputs.prepareExtraction = [extractor] { extractor->prepare(); };
     inputs.watcher = std::make_shared<FSEventsWatcher>(clock);
     inputs.access = std::make_shared<LiveFolderAccess>();
     inputs.proposer =

@@ -112,7 +112,7 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
          serial = &m_serialLane, urls = run->urls, conditions, stop = m_drainStop.get_token()] {
             auto outcome = access->withAccess(urls, [&] { return engine->processNext(conditions, stop); });
             if (outcome && std::holds_alternative<EngineOutcome::Renamed>(outcome->value)) {
-                serial->post([engine, journalStore] { journalStore->save(engine->journal()); });
+                serial->post([engine, journalStore] { journalStore->save(engine->journal(), engine->renamedFiles()); });
             }
             return outcome;
         },
@@ -168,7 +168,7 @@ void AppModel::finishPump(std::shared_ptr<DrainRun> run, Then then) {
             std::optional<RenameJournal> journal;
             if (changed) {
                 journal = engine->journal();
-                journalStore->save(*journal);
+                journalStore->save(*journal, engine->renamedFiles());
             }
             return std::pair{engine->workByFolder(), std::move(journal)};
         },

@@ -55,7 +55,7 @@ void AppModel::finishQuit(bool drainEnded) {
     m_serialLane.post(
         this,
         [engine = m_inputs.engine, journalStore = m_inputs.journalStore] {
-            journalStore->save(engine->journal());
+            journalStore->save(engine->journal(), engine->renamedFiles());
         },
         [finished = std::move(finished), drainEnded] { finished(drainEnded); });
 }

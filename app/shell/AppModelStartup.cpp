@@ -53,6 +53,8 @@ void AppModel::start(Then then) {
                     engine->setSettings(settings);
                     journalStore->setLimit(settings.historyLimit);
                     engine->setJournal(journalStore->journal());
+                    // The files renamed in earlier runs, so their own events never bring them back.
+                    engine->setRenamedFiles(journalStore->renamedFiles());
                     return std::pair{engine->journal(), proposer->availability()};
                 },
                 [this, then](std::pair<RenameJournal, ModelAvailability> loaded) {
@@ -102,7 +104,7 @@ void AppModel::applySettings(Settings settings, Then then) {
                             this,
                             [engine = m_inputs.engine, journalStore = m_inputs.journalStore,
                              limit = m_settings.historyLimit] {
-                                journalStore->save(engine->journal());
+                                journalStore->save(engine->journal(), engine->renamedFiles());
                                 journalStore->setLimit(limit);
                                 return engine->journal();
                             },
@@ -128,7 +130,7 @@ void AppModel::saveEngineJournal(Then then) {
     m_serialLane.post(
         this,
         [engine = m_inputs.engine, journalStore = m_inputs.journalStore] {
-            journalStore->save(engine->journal());
+            journalStore->save(engine->journal(), engine->renamedFiles());
         },
         [then = std::move(then)] { call(then); });
 }

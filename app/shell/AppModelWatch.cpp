@@ -56,7 +56,13 @@ void AppModel::resolveFolders(Then then) {
                 }
             }
             m_serialLane.post(
-                this, [engine = m_inputs.engine, registry] { engine->setFolders(registry); },
+                this,
+                [engine = m_inputs.engine, prepare = m_inputs.prepareExtraction, registry] {
+                    engine->setFolders(registry);
+                    if (prepare && !registry.empty()) {
+                        prepare();
+                    }
+                },
                 [then] {
                     if (then) {
                         then();
