@@ -246,3 +246,40 @@ TEST(ApplySettings, TheUpdaterIsNeverMadeOnLinux) {
 
 } // namespace
 } // namespace orrinel
+
+namespace orrinel {
+namespace {
+
+using namespace orrinel::testing;
+
+// With history off nothing in the journal remembers what was renamed; the next launch must still know its
+// own names, or every file would be renamed again from the name the first run gave it.
+TEST(Startup, FilesRenamedInAnEarlierRunAreNotRenamedAgainAfterARestart) {
+    auto files = std::make_shared<MemoryFileStorage>();
+    auto fileSystem = std::make_shared<FakeFileSystem>();
+    auto defaults = std::make_shared<MemoryStorage>();
+    std::optional<WatchedFolder> folder;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ShellRig rig;
+        rig.files = files;
+        rig.fileSystem = fileSystem;
+        rig.defaults = defaults;
+        rig.store = std::make_shared<OrrinelStore>(defaults, "en");
+        if (run == 0) {
+            folder = rig.addFolder("/in");
+            rig.seed("/in", "scan.pdf");
+            rig.storeSettings([](Settings& settings) { settings.historyLimit = HistoryLimit::none; });
+        } else {
+            rig.access->urls[folder->id] = "/in";
+        }
+        ASSERT_TRUE(rig.startAndWait());
+        rig.settle();
+        EXPECT_EQ(rig.model->renamedThisLaunch(), run == 0 ? 1 : 0);
+        EXPECT_EQ(rig.extractor->extracted().size(), run == 0 ? 1u : 0u);
+    }
+    EXPECT_EQ(fileSystem->contentsOfDirectory("/in")->size(), 1u);
+}
+
+} // namespace
+} // namespace orrinel
