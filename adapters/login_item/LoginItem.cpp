@@ -27,8 +27,10 @@ LoginItemStatus LoginItem::apply(bool wanted) {
 }
 
 void LoginItem::logFailure(std::string_view verb, const LoginItemError& error) const {
-    // The composed line is an argument, never the format: a "%" or "{}" in the name or reason prints as it is.
-    log::error("loginitem", "{}", m_appName + ": login item " + std::string(verb) + " failed — " + error.description);
+    // The composed line is an argument, never the format: a "%" or "{}" in the name or reason prints as it
+    // is.
+    log::error("loginitem", "{}",
+               m_appName + ": login item " + std::string(verb) + " failed — " + error.description);
 }
 
 } // namespace orrinel

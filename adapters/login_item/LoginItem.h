@@ -9,7 +9,8 @@
 
 namespace orrinel {
 
-// Makes the application launch at login, or stop doing so, as the setting asks. Called on the main thread only.
+// Makes the application launch at login, or stop doing so, as the setting asks. Called on the main thread
+// only.
 class LoginItem {
 public:
     LoginItem(std::shared_ptr<LoginItemService> service, std::string appName);

@@ -14,9 +14,12 @@ public:
 
     std::string_view rawValue() const {
         switch (m_value) {
-        case registerItem: return "register";
-        case unregisterItem: return "unregister";
-        case nothing: return "nothing";
+        case registerItem:
+            return "register";
+        case unregisterItem:
+            return "unregister";
+        case nothing:
+            return "nothing";
         }
         return "nothing";
     }

@@ -25,7 +25,9 @@ public:
         }
         return std::nullopt;
     }
-    std::string_view rawValue() const { return m_value == willNotLaunch ? "willNotLaunch" : "launchesAnyway"; }
+    std::string_view rawValue() const {
+        return m_value == willNotLaunch ? "willNotLaunch" : "launchesAnyway";
+    }
 
 private:
     Value m_value;

@@ -17,10 +17,14 @@ LoginItemStatus LoginItemStatus::fromStatusCode(int code) {
 
 std::string_view LoginItemStatus::rawValue() const {
     switch (m_value) {
-    case notRegistered: return "notRegistered";
-    case enabled: return "enabled";
-    case requiresApproval: return "requiresApproval";
-    case notFound: return "notFound";
+    case notRegistered:
+        return "notRegistered";
+    case enabled:
+        return "enabled";
+    case requiresApproval:
+        return "requiresApproval";
+    case notFound:
+        return "notFound";
     }
     return "notRegistered";
 }

@@ -7,7 +7,8 @@
 
 namespace orrinel {
 
-// Whether the system launches the application at login; the case order is the order of the status codes 0 to 3.
+// Whether the system launches the application at login; the case order is the order of the status codes 0
+// to 3.
 class LoginItemStatus {
 public:
     enum Value : uint8_t { notRegistered, enabled, requiresApproval, notFound };

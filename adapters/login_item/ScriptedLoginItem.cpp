@@ -3,7 +3,8 @@
 namespace orrinel {
 
 ScriptedLoginItem::ScriptedLoginItem(std::optional<std::string_view> statusText, bool refuses)
-    : m_current(LoginItemStatus::fromRawValue(statusText.value_or("")).value_or(LoginItemStatus::notRegistered)),
+    : m_current(
+          LoginItemStatus::fromRawValue(statusText.value_or("")).value_or(LoginItemStatus::notRegistered)),
       m_refuses(refuses) {}
 
 LoginItemError ScriptedLoginItem::refused() {

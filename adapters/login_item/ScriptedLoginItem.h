@@ -17,7 +17,9 @@ public:
 
     LoginItemStatus status() const override { return m_current; }
     Expected<void, LoginItemError> registerItem() override { return setStatus(LoginItemStatus::enabled); }
-    Expected<void, LoginItemError> unregisterItem() override { return setStatus(LoginItemStatus::notRegistered); }
+    Expected<void, LoginItemError> unregisterItem() override {
+        return setStatus(LoginItemStatus::notRegistered);
+    }
 
     bool refuses() const { return m_refuses; }
 

@@ -5,8 +5,8 @@
 namespace orrinel {
 
 SystemLoginItem::SystemLoginItem(std::string name)
-    : SystemLoginItem(AutostartEntry::forApplication(Orrinel::bundleIdentifier), AutostartEntry::currentExecutable(),
-                      std::move(name)) {}
+    : SystemLoginItem(AutostartEntry::forApplication(Orrinel::bundleIdentifier),
+                      AutostartEntry::currentExecutable(), std::move(name)) {}
 
 SystemLoginItem::SystemLoginItem(AutostartEntry entry, std::filesystem::path executable, std::string name)
     : m_entry(std::move(entry)), m_executable(std::move(executable)), m_name(std::move(name)) {}

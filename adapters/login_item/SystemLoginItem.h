@@ -11,8 +11,8 @@ namespace orrinel {
 // The live login item: the application's own file in the user's autostart folder.
 class SystemLoginItem : public LoginItemService {
 public:
-    // This application: its entry "<bundle id>.desktop" in the user's autostart folder starts the running program,
-    // shown under the given name.
+    // This application: its entry "<bundle id>.desktop" in the user's autostart folder starts the running
+    // program, shown under the given name.
     explicit SystemLoginItem(std::string name);
     // Another entry and program, for tests.
     SystemLoginItem(AutostartEntry entry, std::filesystem::path executable, std::string name);

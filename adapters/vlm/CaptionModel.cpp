@@ -12,14 +12,15 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 } // namespace
 
 Expected<std::shared_ptr<CaptionModel>, VisionModelError>
-CaptionModel::loadDirectory(const std::filesystem::path& folder, const std::vector<ModelServerCandidate>& servers,
-                            std::stop_token stop) {
+CaptionModel::loadDirectory(const std::filesystem::path& folder,
+                            const std::vector<ModelServerCandidate>& servers, std::stop_token stop) {
     const auto start = std::chrono::steady_clock::now();
     auto container = loadVisionModel({folder, std::nullopt}, servers, stop);
     if (!container) {
         return unexpected(container.error());
     }
-    return std::make_shared<CaptionModel>(std::move(*container), folder.filename().string(), secondsSince(start));
+    return std::make_shared<CaptionModel>(std::move(*container), folder.filename().string(),
+                                          secondsSince(start));
 }
 
 Expected<std::shared_ptr<CaptionModel>, VisionModelError>
@@ -36,7 +37,8 @@ CaptionModel::load(const std::string& modelID, const std::function<void(double)>
     return std::make_shared<CaptionModel>(std::move(*container), modelID, secondsSince(start));
 }
 
-visionimage::PreparedImage CaptionModel::prepareImage(const std::filesystem::path& picture, double maxDimension) {
+visionimage::PreparedImage CaptionModel::prepareImage(const std::filesystem::path& picture,
+                                                      double maxDimension) {
     if (auto prepared = visionimage::prepare(picture, maxDimension)) {
         return std::move(*prepared);
     }
@@ -44,9 +46,9 @@ visionimage::PreparedImage CaptionModel::prepareImage(const std::filesystem::pat
 }
 
 Expected<CaptionModel::Caption, VisionModelError> CaptionModel::caption(const std::filesystem::path& picture,
-                                                                      const std::string& prompt, int maxTokens,
-                                                                      double maxDimension,
-                                                                      std::stop_token stop) const {
+                                                                        const std::string& prompt,
+                                                                        int maxTokens, double maxDimension,
+                                                                        std::stop_token stop) const {
     const auto start = std::chrono::steady_clock::now();
     SamplingParameters parameters;
     parameters.maxTokens = maxTokens;

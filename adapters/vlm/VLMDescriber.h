@@ -28,17 +28,17 @@ struct VLMDescriberOptions {
     Loader loader;
 };
 
-// The live image describer: captions photos with the downloaded caption model. Available once the model folder
-// is complete; loads the model on the first request, bounds each caption by a time limit, refuses captions the
-// caption rule cannot use, and lets the model go after a rest with no successful caption. Every failure is also
-// reported to the failure callback.
+// The live image describer: captions photos with the downloaded caption model. Available once the model
+// folder is complete; loads the model on the first request, bounds each caption by a time limit, refuses
+// captions the caption rule cannot use, and lets the model go after a rest with no successful caption. Every
+// failure is also reported to the failure callback.
 class VLMDescriber : public ImageDescriber {
 public:
     using FailureCallback = std::function<void(DescribeFailureReason)>;
     using Options = VLMDescriberOptions;
 
-    static constexpr std::string_view captionPrompt =
-        "Describe what is happening in this photo in one short phrase of 3 to 8 words. Answer with only the phrase.";
+    static constexpr std::string_view captionPrompt = "Describe what is happening in this photo in one short "
+                                                      "phrase of 3 to 8 words. Answer with only the phrase.";
     static constexpr int maxTokens = 40;
     static constexpr double maxDimension = 1280;
 
@@ -51,7 +51,8 @@ public:
     // available when the model folder holds the complete model, else notDownloaded. Any thread.
     DescriberAvailability availability() const override;
     // The caption exactly as the model wrote it. The request is not used: the picture alone decides.
-    Expected<std::string, DescribeError> describe(const DescribeRequest& request, const std::filesystem::path& picture,
+    Expected<std::string, DescribeError> describe(const DescribeRequest& request,
+                                                  const std::filesystem::path& picture,
                                                   std::stop_token stop = {}) override;
 
     bool holdsModel() const;
@@ -70,7 +71,7 @@ private:
     std::condition_variable_any m_wake;
     std::shared_ptr<CaptionModel> m_model;
     std::optional<std::chrono::nanoseconds> m_unloadAt; // on the continuous clock; none: no unload pending
-    std::jthread m_unloader; // last: stopped and joined before the rest goes
+    std::jthread m_unloader;                            // last: stopped and joined before the rest goes
 };
 
 } // namespace orrinel

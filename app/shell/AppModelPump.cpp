@@ -112,7 +112,9 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
          serial = &m_serialLane, urls = run->urls, conditions, stop = m_drainStop.get_token()] {
             auto outcome = access->withAccess(urls, [&] { return engine->processNext(conditions, stop); });
             if (outcome && std::holds_alternative<EngineOutcome::Renamed>(outcome->value)) {
-                serial->post([engine, journalStore] { journalStore->save(engine->journal(), engine->renamedFiles()); });
+                serial->post([engine, journalStore] {
+                    journalStore->save(engine->journal(), engine->renamedFiles());
+                });
             }
             return outcome;
         },

@@ -28,7 +28,8 @@ void Quiescence::prune(Date cutoff) {
 }
 
 std::vector<std::string> Quiescence::pendingPaths() const {
-    // std::map already keeps its keys in byte order, which for composed UTF-8 is the order of Unicode scalars.
+    // std::map already keeps its keys in byte order, which for composed UTF-8 is the order of Unicode
+    // scalars.
     std::vector<std::string> paths;
     paths.reserve(m_samples.size());
     std::transform(m_samples.begin(), m_samples.end(), std::back_inserter(paths),

@@ -347,8 +347,8 @@ void RenameEngine::recheckSettling() {
         }
         const WorkOrigin origin =
             m_state.backlogPaths.contains(path) ? WorkOrigin::backlog : WorkOrigin::arrival;
-        handle_locked(FileEvent{*folderID, url, FileEventKind::changed, m_clock->now(), origin},
-                      resolvedFile, Observation::recheck);
+        handle_locked(FileEvent{*folderID, url, FileEventKind::changed, m_clock->now(), origin}, resolvedFile,
+                      Observation::recheck);
     }
 }
 

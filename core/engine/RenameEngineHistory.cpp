@@ -28,7 +28,8 @@ std::optional<JournalEntry> RenameEngine::RedoResult::entry() const {
     return std::nullopt;
 }
 
-RenameEngine::UndoResult RenameEngine::undo(const Uuid& entryID, const std::optional<std::filesystem::path>& folderURL) {
+RenameEngine::UndoResult RenameEngine::undo(const Uuid& entryID,
+                                            const std::optional<std::filesystem::path>& folderURL) {
     std::lock_guard lock(m_mutex);
     const auto entry = m_state.journal.entry(entryID);
     if (!entry) {
@@ -52,7 +53,8 @@ RenameEngine::UndoResult RenameEngine::undo(const Uuid& entryID, const std::opti
     return {UndoResult::Undone{*entry}};
 }
 
-RenameEngine::RedoResult RenameEngine::redo(const Uuid& entryID, const std::optional<std::filesystem::path>& folderURL) {
+RenameEngine::RedoResult RenameEngine::redo(const Uuid& entryID,
+                                            const std::optional<std::filesystem::path>& folderURL) {
     std::lock_guard lock(m_mutex);
     const auto entry = m_state.journal.entry(entryID);
     if (!entry) {

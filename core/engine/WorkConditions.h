@@ -58,7 +58,9 @@ struct QueueReadiness {
     static QueueReadiness run() { return {Case::run, ThermalState::nominal}; }
     static QueueReadiness paused() { return {Case::paused, ThermalState::nominal}; }
     static QueueReadiness waitingForMains() { return {Case::waitingForMains, ThermalState::nominal}; }
-    static QueueReadiness waitingForCooling(ThermalState thermal) { return {Case::waitingForCooling, thermal}; }
+    static QueueReadiness waitingForCooling(ThermalState thermal) {
+        return {Case::waitingForCooling, thermal};
+    }
 
     bool canRun() const { return state == Case::run; }
 

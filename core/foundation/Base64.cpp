@@ -79,8 +79,8 @@ std::optional<std::vector<uint8_t>> decode(std::string_view text) {
             }
             values[k] = decodeTable[c];
         }
-        const uint32_t n = (uint32_t(values[0]) << 18) | (uint32_t(values[1]) << 12) | (uint32_t(values[2]) << 6) |
-                           uint32_t(values[3]);
+        const uint32_t n = (uint32_t(values[0]) << 18) | (uint32_t(values[1]) << 12) |
+                           (uint32_t(values[2]) << 6) | uint32_t(values[3]);
         // Bits that padding hides must be zero, or two texts would decode to the same bytes.
         if ((padding == 1 && (n & 0xFF) != 0) || (padding == 2 && (n & 0xFFFF) != 0)) {
             return std::nullopt;

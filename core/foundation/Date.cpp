@@ -2,6 +2,7 @@
 
 #include "core/foundation/IcuBridge.h"
 
+#include <fmt/format.h>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
@@ -9,8 +10,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-
-#include <fmt/format.h>
 
 namespace orrinel {
 namespace {
@@ -80,8 +79,8 @@ std::string currentTimeZoneId() {
 }
 
 CalendarDay calendarDay(Date date, std::string_view timeZoneId) {
-    // Making a zone and a calendar costs far more than reading a day from one, and callers ask for days in the same
-    // zone again and again: each thread keeps the calendar of the zone it last used.
+    // Making a zone and a calendar costs far more than reading a day from one, and callers ask for days in
+    // the same zone again and again: each thread keeps the calendar of the zone it last used.
     thread_local std::string cachedZone;
     thread_local std::unique_ptr<icu::GregorianCalendar> cached;
     if (!cached || cachedZone != timeZoneId) {

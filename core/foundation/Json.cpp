@@ -16,8 +16,7 @@ std::optional<Value> parse(std::string_view text) {
 
 namespace {
 
-template <class V>
-std::optional<std::string> dumpAny(const V& value) {
+template <class V> std::optional<std::string> dumpAny(const V& value) {
     try {
         return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::strict);
     } catch (const nlohmann::json::exception&) {

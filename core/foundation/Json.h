@@ -11,10 +11,11 @@
 #include <string_view>
 #include <vector>
 
-// JSON over nlohmann: parsing that never throws, tolerant field readers, and writing in a documented key order.
+// JSON over nlohmann: parsing that never throws, tolerant field readers, and writing in a documented key
+// order.
 namespace orrinel::json {
 
-using Value = nlohmann::json;           // for reading
+using Value = nlohmann::json;                // for reading
 using OrderedValue = nlohmann::ordered_json; // for writing: keys stay in the order they were set
 
 // None when the text is not one complete JSON value.

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <fmt/format.h>
+
 #include <memory>
 #include <string_view>
 
-#include <fmt/format.h>
-
-// The program's log: one sink for the whole process, categories per part ("shell", "fsevents", "filesystem", ...).
-// The core writes through here; the platform layer installs the system journal as the sink at start-up.
+// The program's log: one sink for the whole process, categories per part ("shell", "fsevents", "filesystem",
+// ...). The core writes through here; the platform layer installs the system journal as the sink at start-up.
 namespace orrinel::log {
 
 enum class Level { debug, info, notice, error, fault };

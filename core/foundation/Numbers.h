@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-// Numbers to and from text without the C locale: a desktop session under de or fr must not turn "0.35" into "0,35".
+// Numbers to and from text without the C locale: a desktop session under de or fr must not turn "0.35" into
+// "0,35".
 namespace orrinel::numbers {
 
 // Shortest text that reads back as the same double ("0.35", "1", "1e+21").

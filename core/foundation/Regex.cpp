@@ -90,7 +90,8 @@ std::optional<Regex> Regex::compile(std::string_view pattern, unsigned options) 
 Regex::Regex(std::string_view pattern, unsigned options) {
     auto compiled = compile(pattern, options);
     if (!compiled) {
-        std::fprintf(stderr, "invalid regular expression: %.*s\n", static_cast<int>(pattern.size()), pattern.data());
+        std::fprintf(stderr, "invalid regular expression: %.*s\n", static_cast<int>(pattern.size()),
+                     pattern.data());
         std::abort();
     }
     m_pattern = std::move(compiled->m_pattern);
@@ -162,7 +163,8 @@ std::string expandTemplate(const Regex::Match& match, std::string_view replaceme
         const char c = replacement[i];
         if (c == '\\' && i + 1 < replacement.size()) {
             out.push_back(replacement[++i]);
-        } else if (c == '$' && i + 1 < replacement.size() && replacement[i + 1] >= '0' && replacement[i + 1] <= '9') {
+        } else if (c == '$' && i + 1 < replacement.size() && replacement[i + 1] >= '0' &&
+                   replacement[i + 1] <= '9') {
             std::size_t index = 0;
             while (i + 1 < replacement.size() && replacement[i + 1] >= '0' && replacement[i + 1] <= '9') {
                 index = index * 10 + static_cast<std::size_t>(replacement[++i] - '0');
@@ -181,7 +183,8 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
     return replaceAll(text, [&](const Match& match) { return expandTemplate(match, replacement); });
 }
 
-std::string Regex::replaceAll(std::string_view text, const std::function<std::string(const Match&)>& replacer) const {
+std::string Regex::replaceAll(std::string_view text,
+                              const std::function<std::string(const Match&)>& replacer) const {
     std::string out;
     std::size_t copied = 0;
     for (const Match& match : allMatches(text)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unicode/uversion.h>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -7,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN
 class RegexPattern;
@@ -23,8 +23,8 @@ public:
     enum Options : unsigned {
         none = 0,
         caseInsensitive = 1u << 0,
-        multiline = 1u << 1,       // ^ and $ match at line ends
-        dotMatchesAll = 1u << 2,   // . matches line breaks
+        multiline = 1u << 1,     // ^ and $ match at line ends
+        dotMatchesAll = 1u << 2, // . matches line breaks
         unicodeWordBoundaries = 1u << 3,
     };
 
@@ -63,7 +63,8 @@ public:
     std::vector<Match> allMatches(std::string_view text) const;
     // Replacement text uses $1 for groups and \$ for a dollar sign.
     std::string replaceAll(std::string_view text, std::string_view replacement) const;
-    std::string replaceAll(std::string_view text, const std::function<std::string(const Match&)>& replacer) const;
+    std::string replaceAll(std::string_view text,
+                           const std::function<std::string(const Match&)>& replacer) const;
 
 private:
     Regex() = default;

@@ -33,8 +33,7 @@ const icu::Normalizer2& nfdNormalizer() {
 }
 
 // Calls f(codePoint, beginByte, endByte) for each code point; invalid sequences arrive as U+FFFD.
-template <class F>
-void forEachCodePoint(std::string_view text, F&& f) {
+template <class F> void forEachCodePoint(std::string_view text, F&& f) {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     int32_t i = 0;
@@ -60,8 +59,7 @@ icu::BreakIterator& characterBreaks() {
 }
 
 // Walks the grapheme clusters of UTF-8 text by byte offsets.
-template <class F>
-void forEachGrapheme(std::string_view text, F&& f) {
+template <class F> void forEachGrapheme(std::string_view text, F&& f) {
     if (text.empty()) {
         return;
     }

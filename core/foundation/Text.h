@@ -74,13 +74,13 @@ std::string encode(std::u32string_view codePoints);
 void appendCodePoint(std::string& out, char32_t codePoint);
 
 // Character classes by Unicode general category or property.
-bool isLetter(char32_t c);     // L*
-bool isDigit(char32_t c);      // Nd
-bool isNumber(char32_t c);     // N*
-bool isMark(char32_t c);       // M*
+bool isLetter(char32_t c); // L*
+bool isDigit(char32_t c);  // Nd
+bool isNumber(char32_t c); // N*
+bool isMark(char32_t c);   // M*
 bool isLetterOrDigit(char32_t c);
-bool isWhiteSpace(char32_t c); // White_Space, line breaks included
-bool isNewline(char32_t c);    // LF, VT, FF, CR, NEL, LS, PS
+bool isWhiteSpace(char32_t c);  // White_Space, line breaks included
+bool isNewline(char32_t c);     // LF, VT, FF, CR, NEL, LS, PS
 bool isPunctuation(char32_t c); // P*
 bool isSymbol(char32_t c);      // S*
 bool isControl(char32_t c);     // Cc

@@ -29,8 +29,7 @@ private:
 
 } // namespace orrinel
 
-template <>
-struct std::hash<orrinel::Uuid> {
+template <> struct std::hash<orrinel::Uuid> {
     std::size_t operator()(const orrinel::Uuid& id) const noexcept {
         std::size_t h = 1469598103934665603ull;
         for (uint8_t b : id.bytes()) {

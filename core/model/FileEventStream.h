@@ -25,8 +25,8 @@ public:
         // The consumer still receives what was buffered, then no more.
         void finish() const;
         // Runs once, on the thread that ends the stream (a finish, a stop or the consumer dropping the
-        // stream), so it must not wait for a thread that may itself be finishing the stream. Set after the end,
-        // it runs at once on the calling thread.
+        // stream), so it must not wait for a thread that may itself be finishing the stream. Set after the
+        // end, it runs at once on the calling thread.
         void onTermination(std::function<void()> handler) const;
         bool isTerminated() const;
 

@@ -28,7 +28,9 @@ public:
             return std::nullopt;
         }
     }
-    static constexpr std::array<HistoryLimit, 4> allCases() { return {none, hundred, twoHundred, fiveHundred}; }
+    static constexpr std::array<HistoryLimit, 4> allCases() {
+        return {none, hundred, twoHundred, fiveHundred};
+    }
 
     constexpr int rawValue() const {
         constexpr int raw[] = {0, 100, 200, 500};

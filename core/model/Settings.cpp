@@ -5,8 +5,8 @@
 namespace orrinel {
 namespace {
 
-// Earlier releases shipped other default templates; a stored template still equal to one of them follows the new
-// default, anything the user wrote stays as written.
+// Earlier releases shipped other default templates; a stored template still equal to one of them follows the
+// new default, anything the user wrote stays as written.
 std::string migrated(std::string stored, std::string_view earlierDefault, std::string_view currentDefault) {
     if (text::trimmed(stored) == earlierDefault) {
         return std::string(currentDefault);
@@ -46,7 +46,8 @@ std::optional<Settings> Settings::fromJson(const json::Value& value) {
     if (auto v = json::enumeration<DateStyle>(value, "dateStyle", DateStyle::fromRawValue)) {
         s.dateStyle = *v;
     }
-    if (auto v = json::enumeration<ConfidenceFloor>(value, "confidenceFloor", ConfidenceFloor::fromRawValue)) {
+    if (auto v =
+            json::enumeration<ConfidenceFloor>(value, "confidenceFloor", ConfidenceFloor::fromRawValue)) {
         s.confidenceFloor = *v;
     }
     if (auto raw = json::integer(value, "historyLimit")) {
@@ -101,15 +102,17 @@ json::OrderedValue Settings::toJson() const {
 }
 
 bool operator==(const Settings& a, const Settings& b) {
-    auto sameText = [](const std::string& x, const std::string& y) { return x == y || text::nfc(x) == text::nfc(y); };
+    auto sameText = [](const std::string& x, const std::string& y) {
+        return x == y || text::nfc(x) == text::nfc(y);
+    };
     return sameText(a.templateText, b.templateText) && sameText(a.receiptTemplate, b.receiptTemplate) &&
            sameText(a.photoTemplate, b.photoTemplate) && sameText(a.instruction, b.instruction) &&
-           a.dateStyle == b.dateStyle && a.confidenceFloor == b.confidenceFloor && a.historyLimit == b.historyLimit &&
-           a.showsMenuBarIcon == b.showsMenuBarIcon && a.isPaused == b.isPaused &&
-           a.launchAtLogin == b.launchAtLogin && a.automaticUpdates == b.automaticUpdates &&
-           a.telemetryEnabled == b.telemetryEnabled && a.renamesOnBatteryToo == b.renamesOnBatteryToo &&
-           a.describesPhotos == b.describesPhotos && sameText(a.language, b.language) &&
-           a.hasSeenFirstRunNotice == b.hasSeenFirstRunNotice;
+           a.dateStyle == b.dateStyle && a.confidenceFloor == b.confidenceFloor &&
+           a.historyLimit == b.historyLimit && a.showsMenuBarIcon == b.showsMenuBarIcon &&
+           a.isPaused == b.isPaused && a.launchAtLogin == b.launchAtLogin &&
+           a.automaticUpdates == b.automaticUpdates && a.telemetryEnabled == b.telemetryEnabled &&
+           a.renamesOnBatteryToo == b.renamesOnBatteryToo && a.describesPhotos == b.describesPhotos &&
+           sameText(a.language, b.language) && a.hasSeenFirstRunNotice == b.hasSeenFirstRunNotice;
 }
 
 } // namespace orrinel

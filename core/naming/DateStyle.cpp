@@ -2,10 +2,10 @@
 
 #include "core/foundation/RawValue.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace orrinel {
 namespace {
@@ -37,7 +37,8 @@ std::optional<int64_t> readPiece(std::string_view piece) {
 } // namespace
 
 const std::array<DateStyle, 6>& DateStyle::allCases() {
-    static const std::array<DateStyle, 6> cases{isoDayLast, isoDayFirst, dotted, monthDay, yearMonthDay, yearMonth};
+    static const std::array<DateStyle, 6> cases{isoDayLast, isoDayFirst,  dotted,
+                                                monthDay,   yearMonthDay, yearMonth};
     return cases;
 }
 

@@ -26,7 +26,9 @@ public:
     // "2026-07-14" in this style, as the settings show it.
     std::string example() const { return format("2026-07-14"); }
     // True for the styles in which the year comes first and names sort by date.
-    bool sortsByDate() const { return m_value == isoDayLast || m_value == yearMonthDay || m_value == yearMonth; }
+    bool sortsByDate() const {
+        return m_value == isoDayLast || m_value == yearMonthDay || m_value == yearMonth;
+    }
 
 private:
     Value m_value;

@@ -40,7 +40,8 @@ const ExtensionSet& FileKind::pdfExtensions() {
 }
 
 const ExtensionSet& FileKind::textExtensions() {
-    static const ExtensionSet set{"txt", "md", "markdown", "rtf", "csv", "tsv", "log", "json", "xml", "yaml", "yml"};
+    static const ExtensionSet set{"txt", "md",   "markdown", "rtf",  "csv", "tsv",
+                                  "log", "json", "xml",      "yaml", "yml"};
     return set;
 }
 
@@ -57,7 +58,8 @@ const ExtensionSet& FileKind::videoExtensions() {
 const ExtensionSet& FileKind::knownExtensions() {
     static const ExtensionSet set = [] {
         ExtensionSet all;
-        for (const auto* part : {&pdfExtensions(), &textExtensions(), &imageExtensions(), &videoExtensions()}) {
+        for (const auto* part :
+             {&pdfExtensions(), &textExtensions(), &imageExtensions(), &videoExtensions()}) {
             all.insert(part->begin(), part->end());
         }
         return all;

@@ -10,8 +10,8 @@
 
 namespace orrinel {
 
-// The extension of a file name: in composed form, the text after the last "."; empty when there is no dot or the
-// only dot opens the name (".bashrc"). Case as in the name.
+// The extension of a file name: in composed form, the text after the last "."; empty when there is no dot or
+// the only dot opens the name (".bashrc"). Case as in the name.
 std::string fileExtension(std::string_view name);
 // The name without its last extension and dot; the whole composed name when there is no such extension.
 std::string fileStem(std::string_view name);
@@ -32,7 +32,9 @@ public:
     std::string_view rawValue() const;
     bool isSupported() const { return m_value != other; }
     bool isMedia() const { return m_value == image || m_value == screenshot || m_value == video; }
-    bool mayHoldText() const { return m_value == pdf || m_value == text || m_value == image || m_value == screenshot; }
+    bool mayHoldText() const {
+        return m_value == pdf || m_value == text || m_value == image || m_value == screenshot;
+    }
 
     // Lower-case extensions without the dot.
     static const std::set<std::string, std::less<>>& pdfExtensions();

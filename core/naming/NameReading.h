@@ -1,7 +1,7 @@
 #pragma once
 
-// Readers and patterns that the metadata namer and the rename planner apply alike to dates and old file names.
-// Internal to the naming layer.
+// Readers and patterns that the metadata namer and the rename planner apply alike to dates and old file
+// names. Internal to the naming layer.
 
 #include "core/foundation/Regex.h"
 

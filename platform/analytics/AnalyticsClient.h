@@ -28,8 +28,8 @@ struct AnalyticsConfiguration {
     std::size_t queueLimit = 500;
 };
 
-// Delivers usage signals to the analytics service. Sending never blocks the caller and never fails towards it:
-// a batch the service does not take is dropped.
+// Delivers usage signals to the analytics service. Sending never blocks the caller and never fails towards
+// it: a batch the service does not take is dropped.
 class AnalyticsClient {
 public:
     // None when no app identifier is configured or the ingest address is not https (plain http only to
@@ -41,7 +41,8 @@ public:
 
     void send(std::string type, std::map<std::string, std::string> payload);
 
-    // The SHA-256 of the installation's user identifier, as sent; the identifier itself never leaves the machine.
+    // The SHA-256 of the installation's user identifier, as sent; the identifier itself never leaves the
+    // machine.
     const std::string& clientUser() const { return m_clientUser; }
 
     // The identifier stored in the folder, made and stored on first use; a folder that cannot be written

@@ -80,27 +80,29 @@ AutostartState AutostartEntry::state() const {
 }
 
 Expected<void, AutostartFailure> AutostartEntry::install(std::string_view name,
-                                                          const fs::path& executable) const {
+                                                         const fs::path& executable) const {
     if (executable.empty()) {
         return unexpected(AutostartFailure{"the program's own path is unknown"});
     }
-    const std::string text = fmt::format("[Desktop Entry]\nType=Application\nName={}\nExec={}\n",
-                                         desktop_entry::escapeValue(name),
-                                         desktop_entry::escapeValue(
-                                             desktop_entry::quoteExecArgument(executable.string())));
+    const std::string text =
+        fmt::format("[Desktop Entry]\nType=Application\nName={}\nExec={}\n", desktop_entry::escapeValue(name),
+                    desktop_entry::escapeValue(desktop_entry::quoteExecArgument(executable.string())));
     const fs::path folder = m_file.parent_path();
     if (const auto error = platform::makeDirectories(folder.string())) {
-        return unexpected(AutostartFailure{fmt::format("could not create {}: {}", folder.string(), error.message())});
+        return unexpected(
+            AutostartFailure{fmt::format("could not create {}: {}", folder.string(), error.message())});
     }
     if (const auto error = platform::writeFileAtomically(m_file.string(), text)) {
-        return unexpected(AutostartFailure{fmt::format("could not write {}: {}", m_file.string(), error.message())});
+        return unexpected(
+            AutostartFailure{fmt::format("could not write {}: {}", m_file.string(), error.message())});
     }
     return {};
 }
 
 Expected<void, AutostartFailure> AutostartEntry::remove() const {
     if (const auto error = platform::removeFileIfPresent(m_file.string())) {
-        return unexpected(AutostartFailure{fmt::format("could not remove {}: {}", m_file.string(), error.message())});
+        return unexpected(
+            AutostartFailure{fmt::format("could not remove {}: {}", m_file.string(), error.message())});
     }
     return {};
 }

@@ -8,8 +8,8 @@
 
 namespace orrinel {
 
-// What the session will do with our autostart file. The codes are fixed: callers map them like the status codes
-// of a login-item service.
+// What the session will do with our autostart file. The codes are fixed: callers map them like the status
+// codes of a login-item service.
 enum class AutostartState : int {
     absent = 0,            // no file: nothing starts at login
     enabled = 1,           // a file the session starts at login
@@ -37,8 +37,10 @@ public:
     const std::filesystem::path& file() const { return m_file; }
 
     AutostartState state() const;
-    // Writes the file atomically, replacing any earlier one: the session sees the old file or the new, never half.
-    Expected<void, AutostartFailure> install(std::string_view name, const std::filesystem::path& executable) const;
+    // Writes the file atomically, replacing any earlier one: the session sees the old file or the new, never
+    // half.
+    Expected<void, AutostartFailure> install(std::string_view name,
+                                             const std::filesystem::path& executable) const;
     // Removing a file that is not there succeeds.
     Expected<void, AutostartFailure> remove() const;
 

@@ -6,7 +6,8 @@
 #include <string_view>
 
 // The parts of the freedesktop desktop-entry format that an autostart file needs: reading the keys of the
-// "[Desktop Entry]" group, and writing a value or a command line so that the session reads back what we meant.
+// "[Desktop Entry]" group, and writing a value or a command line so that the session reads back what we
+// meant.
 namespace orrinel::desktop_entry {
 
 // Keys of the "[Desktop Entry]" group with their raw (still escaped) values; other groups are ignored.

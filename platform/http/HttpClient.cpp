@@ -3,9 +3,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <functional>
-#include <arpa/inet.h>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -32,7 +32,8 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
         return std::nullopt;
     }
     UrlParts parts;
-    for (auto [part, target] : {std::pair{CURLUPART_SCHEME, &parts.scheme}, std::pair{CURLUPART_HOST, &parts.host}}) {
+    for (auto [part, target] :
+         {std::pair{CURLUPART_SCHEME, &parts.scheme}, std::pair{CURLUPART_HOST, &parts.host}}) {
         char* value = nullptr;
         if (curl_url_get(handle.get(), part, &value, 0) != CURLUE_OK) {
             return std::nullopt;
@@ -100,15 +101,16 @@ HttpFailure failureOf(CURLcode code, const char* detail) {
     }
 }
 
-// Runs one transfer to its end; the body goes to the sink. Gives the final status, or why there is none (a sink
-// that refused bytes gives `aborted`).
+// Runs one transfer to its end; the body goes to the sink. Gives the final status, or why there is none (a
+// sink that refused bytes gives `aborted`).
 Expected<long, HttpFailure> transfer(const HttpRequest& request, Sink& sink, std::stop_token stop) {
     const auto parts = parseUrl(request.url);
     const bool loopback = parts && isLoopbackHost(parts->host);
     const bool allowed = parts && (loopback ? (parts->scheme == "http" || parts->scheme == "https")
                                             : (parts->scheme == "https" && !request.loopbackOnly));
     if (!allowed) {
-        return unexpected(HttpFailure{HttpFailure::Kind::refusedAddress, "address not allowed: " + request.url});
+        return unexpected(
+            HttpFailure{HttpFailure::Kind::refusedAddress, "address not allowed: " + request.url});
     }
     if (stop.stop_requested()) {
         return unexpected(HttpFailure{HttpFailure::Kind::cancelled, "cancelled"});
@@ -163,8 +165,8 @@ Expected<long, HttpFailure> transfer(const HttpRequest& request, Sink& sink, std
     CURLcode result = CURLE_OK;
     bool cancelled = false;
     bool idle = false;
-    // The idle limit is ours, not curl's low-speed check: that one averages over several seconds, so a transfer
-    // that stops dead would run on for longer than the limit.
+    // The idle limit is ours, not curl's low-speed check: that one averages over several seconds, so a
+    // transfer that stops dead would run on for longer than the limit.
     const bool watchesIdle = request.idleTimeout.count() > 0;
     auto lastMove = std::chrono::steady_clock::now();
     std::size_t lastReceived = 0;
@@ -246,9 +248,9 @@ Expected<HttpResponse, HttpFailure> performHttp(const HttpRequest& request, std:
     auto status = transfer(request, sink, stop);
     if (!status) {
         if (overflowed) {
-            return unexpected(HttpFailure{HttpFailure::Kind::tooLarge, "answer larger than " +
-                                                                           std::to_string(request.maxResponseBytes) +
-                                                                           " bytes"});
+            return unexpected(
+                HttpFailure{HttpFailure::Kind::tooLarge,
+                            "answer larger than " + std::to_string(request.maxResponseBytes) + " bytes"});
         }
         return unexpected(status.error());
     }

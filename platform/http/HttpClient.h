@@ -60,15 +60,15 @@ Expected<HttpResponse, HttpFailure> performHttp(const HttpRequest& request, std:
 
 // The receiving side of a streamed answer.
 struct HttpStreamReceiver {
-    // The final answer's status (after redirects), once: before its first body byte, or at its end when it has
-    // no body. False ends the transfer as aborted.
+    // The final answer's status (after redirects), once: before its first body byte, or at its end when it
+    // has no body. False ends the transfer as aborted.
     std::function<bool(long status)> onStatus;
     // Body bytes in the order they arrive. False ends the transfer as aborted.
     std::function<bool(std::string_view bytes)> onBody;
 };
 
-// Like performHttp, but the body goes to the receiver as it arrives instead of being held (maxResponseBytes does
-// not apply). Gives the final status.
+// Like performHttp, but the body goes to the receiver as it arrives instead of being held (maxResponseBytes
+// does not apply). Gives the final status.
 Expected<long, HttpFailure> streamHttp(const HttpRequest& request, const HttpStreamReceiver& receiver,
                                        std::stop_token stop = {});
 

@@ -50,14 +50,16 @@ std::string ChatClient::requestBody(const ChatRequest& request) {
     if (request.schema) {
         json::OrderedValue format;
         format["type"] = "json_schema";
-        format["json_schema"] = {{"name", request.schema->name}, {"strict", true}, {"schema", request.schema->toJson()}};
+        format["json_schema"] = {
+            {"name", request.schema->name}, {"strict", true}, {"schema", request.schema->toJson()}};
         body["response_format"] = std::move(format);
     }
     // Invalid UTF-8 in a prompt is replaced rather than failing the whole request.
     return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-Expected<std::string, GenerationError> ChatClient::complete(const ChatRequest& chat, std::stop_token stop) const {
+Expected<std::string, GenerationError> ChatClient::complete(const ChatRequest& chat,
+                                                            std::stop_token stop) const {
     using Case = GenerationError::Case;
     HttpRequest request;
     request.method = HttpRequest::Method::post;
@@ -74,14 +76,17 @@ Expected<std::string, GenerationError> ChatClient::complete(const ChatRequest& c
     if (!answer) {
         const HttpFailure& failure = answer.error();
         switch (failure.kind) {
-        case HttpFailure::Kind::cancelled: return unexpected(GenerationError{Case::cancelled, failure.description});
+        case HttpFailure::Kind::cancelled:
+            return unexpected(GenerationError{Case::cancelled, failure.description});
         case HttpFailure::Kind::couldNotConnect:
         case HttpFailure::Kind::refusedAddress:
             return unexpected(GenerationError{Case::serverUnreachable, failure.description});
-        case HttpFailure::Kind::tooLarge: return unexpected(GenerationError{Case::decodingFailure, failure.description});
+        case HttpFailure::Kind::tooLarge:
+            return unexpected(GenerationError{Case::decodingFailure, failure.description});
         case HttpFailure::Kind::timedOut:
         case HttpFailure::Kind::aborted:
-        case HttpFailure::Kind::failed: return unexpected(GenerationError{Case::other, failure.description});
+        case HttpFailure::Kind::failed:
+            return unexpected(GenerationError{Case::other, failure.description});
         }
     }
     if (answer->status < 200 || answer->status > 299) {
@@ -91,18 +96,21 @@ Expected<std::string, GenerationError> ChatClient::complete(const ChatRequest& c
     const auto parsed = json::parse(answer->body);
     const json::Value* choices = parsed && parsed->is_object() ? json::field(*parsed, "choices") : nullptr;
     if (!choices || !choices->is_array() || choices->empty() || !(*choices)[0].is_object()) {
-        return unexpected(GenerationError{Case::decodingFailure, "the model server's answer holds no choice"});
+        return unexpected(
+            GenerationError{Case::decodingFailure, "the model server's answer holds no choice"});
     }
     const json::Value& choice = (*choices)[0];
     const json::Value* message = json::field(choice, "message");
     if (!message || !message->is_object()) {
-        return unexpected(GenerationError{Case::decodingFailure, "the model server's answer holds no message"});
+        return unexpected(
+            GenerationError{Case::decodingFailure, "the model server's answer holds no message"});
     }
     if (const auto refusal = json::string(*message, "refusal"); refusal && !text::isBlank(*refusal)) {
         return unexpected(GenerationError{Case::refusal, *refusal});
     }
     if (json::string(choice, "finish_reason") == "content_filter") {
-        return unexpected(GenerationError{Case::guardrailViolation, "the answer was withheld by a content filter"});
+        return unexpected(
+            GenerationError{Case::guardrailViolation, "the answer was withheld by a content filter"});
     }
     const auto content = json::string(*message, "content");
     if (!content) {
@@ -111,8 +119,8 @@ Expected<std::string, GenerationError> ChatClient::complete(const ChatRequest& c
     return *content;
 }
 
-Expected<std::map<std::string, std::string>, GenerationError> readStructuredAnswer(std::string_view answer,
-                                                                                    const ResponseSchema& schema) {
+Expected<std::map<std::string, std::string>, GenerationError>
+readStructuredAnswer(std::string_view answer, const ResponseSchema& schema) {
     using Case = GenerationError::Case;
     const auto parsed = json::parse(text::trimmedView(answer));
     if (!parsed || !parsed->is_object()) {
@@ -123,7 +131,8 @@ Expected<std::map<std::string, std::string>, GenerationError> readStructuredAnsw
         const auto value = json::string(*parsed, property.name);
         if (!value) {
             return unexpected(GenerationError{
-                Case::decodingFailure, fmt::format("the model's answer lacks the text property \"{}\"", property.name)});
+                Case::decodingFailure,
+                fmt::format("the model's answer lacks the text property \"{}\"", property.name)});
         }
         values[property.name] = *value;
     }

@@ -51,14 +51,15 @@ public:
 
     static std::string requestBody(const ChatRequest& request);
     // The answer's text; blocks until it is in or stop is requested (which aborts the request).
-    Expected<std::string, GenerationError> complete(const ChatRequest& request, std::stop_token stop = {}) const;
+    Expected<std::string, GenerationError> complete(const ChatRequest& request,
+                                                    std::stop_token stop = {}) const;
 
 private:
     std::string m_baseUrl;
 };
 
 // Reads an answer given under a schema: a JSON object with every property of the schema as text.
-Expected<std::map<std::string, std::string>, GenerationError> readStructuredAnswer(std::string_view answer,
-                                                                                    const ResponseSchema& schema);
+Expected<std::map<std::string, std::string>, GenerationError>
+readStructuredAnswer(std::string_view answer, const ResponseSchema& schema);
 
 } // namespace orrinel

@@ -46,13 +46,13 @@ GenerationError classifyServerError(long status, std::string_view body) {
     using Case = GenerationError::Case;
     const ErrorText error = readError(body);
     const std::string all = text::lowercased(error.message + " " + error.type + " " + error.code);
-    const std::string description = error.message.empty()
-                                        ? fmt::format("the model server answered {}", status)
-                                        : fmt::format("the model server answered {}: {}", status, error.message);
+    const std::string description =
+        error.message.empty() ? fmt::format("the model server answered {}", status)
+                              : fmt::format("the model server answered {}: {}", status, error.message);
 
     if (has(all, "context_length_exceeded") || has(all, "exceed_context_size") ||
-        (has(all, "context") && (has(all, "exceed") || has(all, "too long") || has(all, "length") ||
-                                 has(all, "n_ctx")))) {
+        (has(all, "context") &&
+         (has(all, "exceed") || has(all, "too long") || has(all, "length") || has(all, "n_ctx")))) {
         return {Case::exceededContextWindowSize, description};
     }
     if (has(all, "content_filter") || has(all, "content_policy")) {

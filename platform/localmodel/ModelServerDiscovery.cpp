@@ -20,7 +20,8 @@ std::optional<std::vector<std::string>> listedModels(std::string_view body) {
     }
     std::vector<std::string> models;
     for (const json::Value& model : *data) {
-        if (const auto id = model.is_object() ? json::string(model, "id") : std::nullopt; id && !text::isBlank(*id)) {
+        if (const auto id = model.is_object() ? json::string(model, "id") : std::nullopt;
+            id && !text::isBlank(*id)) {
             models.push_back(*id);
         }
     }
@@ -70,8 +71,8 @@ ModelServerStatus discoverModelServer(const std::vector<ModelServerCandidate>& c
             continue;
         }
         const std::string model = chatModelFromListing(answer->body);
-        return {model.empty() ? ModelServerStatus::State::loading : ModelServerStatus::State::ready, candidate.baseUrl,
-                model};
+        return {model.empty() ? ModelServerStatus::State::loading : ModelServerStatus::State::ready,
+                candidate.baseUrl, model};
     }
     return {};
 }

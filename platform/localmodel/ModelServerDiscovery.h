@@ -10,9 +10,10 @@
 namespace orrinel {
 
 // Asks each candidate in order for its models; the first that answers at all is the one used.
-ModelServerStatus discoverModelServer(const std::vector<ModelServerCandidate>& candidates,
-                                      std::chrono::milliseconds perServerLimit = std::chrono::milliseconds(2000),
-                                      std::stop_token stop = {});
+ModelServerStatus
+discoverModelServer(const std::vector<ModelServerCandidate>& candidates,
+                    std::chrono::milliseconds perServerLimit = std::chrono::milliseconds(2000),
+                    std::stop_token stop = {});
 
 // The model to chat with from a "/v1/models" answer: the first listed that is not an embedding model.
 std::string chatModelFromListing(std::string_view modelsBody);

@@ -4,7 +4,8 @@
 
 namespace orrinel {
 
-ModelServerProbe::ModelServerProbe(std::vector<ModelServerCandidate> candidates, std::chrono::milliseconds interval)
+ModelServerProbe::ModelServerProbe(std::vector<ModelServerCandidate> candidates,
+                                   std::chrono::milliseconds interval)
     : m_candidates(std::move(candidates)), m_interval(interval) {
     m_worker = std::jthread([this](std::stop_token stop) { run(stop); });
 }

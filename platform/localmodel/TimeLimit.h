@@ -13,16 +13,15 @@ namespace orrinel {
 // Time on the continuous clock (CLOCK_BOOTTIME): it keeps counting while the machine sleeps.
 std::chrono::nanoseconds continuousNow();
 
-template <class T>
-struct TimeLimited {
+template <class T> struct TimeLimited {
     enum class End { finished, timedOut, cancelled };
     End end = End::finished;
     std::optional<T> value; // when finished
 };
 
-// A race between the work and the limit: the work runs on a thread of its own and whichever ends first stops the
-// other. The call returns only after the work has ended, so a work that ignores its stop token delays the result.
-// Stopping the caller's token ends the race as cancelled.
+// A race between the work and the limit: the work runs on a thread of its own and whichever ends first stops
+// the other. The call returns only after the work has ended, so a work that ignores its stop token delays the
+// result. Stopping the caller's token ends the race as cancelled.
 template <class T, class Work>
 TimeLimited<T> withTimeLimit(std::chrono::nanoseconds limit, std::stop_token callerStop, Work&& work) {
     using End = typename TimeLimited<T>::End;
@@ -58,7 +57,8 @@ TimeLimited<T> withTimeLimit(std::chrono::nanoseconds limit, std::stop_token cal
                 break;
             }
             // Waits in slices: the condition variable's clock stops while the machine sleeps, ours does not.
-            ended.wait_for(lock, std::min<std::chrono::nanoseconds>(remaining, std::chrono::milliseconds(250)));
+            ended.wait_for(lock,
+                           std::min<std::chrono::nanoseconds>(remaining, std::chrono::milliseconds(250)));
         }
     }
     worker.request_stop();

@@ -123,11 +123,13 @@ Expected<void, GenerationError> streamVisionChat(const std::string& baseUrl, con
     if (!result) {
         const HttpFailure& error = result.error();
         switch (error.kind) {
-        case HttpFailure::Kind::cancelled: return unexpected(GenerationError{Case::cancelled, error.description});
+        case HttpFailure::Kind::cancelled:
+            return unexpected(GenerationError{Case::cancelled, error.description});
         case HttpFailure::Kind::couldNotConnect:
         case HttpFailure::Kind::refusedAddress:
             return unexpected(GenerationError{Case::serverUnreachable, error.description});
-        default: return unexpected(GenerationError{Case::other, error.description});
+        default:
+            return unexpected(GenerationError{Case::other, error.description});
         }
     }
     if (*result < 200 || *result > 299) {

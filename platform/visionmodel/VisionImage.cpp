@@ -90,14 +90,31 @@ Bitmap applyOrientation(const Bitmap& bitmap, int orientation) {
     const cv::Mat source = toMat(bitmap);
     cv::Mat turned;
     switch (orientation) {
-    case 2: cv::flip(source, turned, 1); break;                                  // mirrored left to right
-    case 3: cv::rotate(source, turned, cv::ROTATE_180); break;
-    case 4: cv::flip(source, turned, 0); break;                                  // mirrored top to bottom
-    case 5: cv::transpose(source, turned); break;                                // mirrored, turned left
-    case 6: cv::rotate(source, turned, cv::ROTATE_90_CLOCKWISE); break;
-    case 7: cv::rotate(source, turned, cv::ROTATE_90_CLOCKWISE); cv::flip(turned, turned, 1); break;
-    case 8: cv::rotate(source, turned, cv::ROTATE_90_COUNTERCLOCKWISE); break;
-    default: turned = source; break;
+    case 2:
+        cv::flip(source, turned, 1);
+        break; // mirrored left to right
+    case 3:
+        cv::rotate(source, turned, cv::ROTATE_180);
+        break;
+    case 4:
+        cv::flip(source, turned, 0);
+        break; // mirrored top to bottom
+    case 5:
+        cv::transpose(source, turned);
+        break; // mirrored, turned left
+    case 6:
+        cv::rotate(source, turned, cv::ROTATE_90_CLOCKWISE);
+        break;
+    case 7:
+        cv::rotate(source, turned, cv::ROTATE_90_CLOCKWISE);
+        cv::flip(turned, turned, 1);
+        break;
+    case 8:
+        cv::rotate(source, turned, cv::ROTATE_90_COUNTERCLOCKWISE);
+        break;
+    default:
+        turned = source;
+        break;
     }
     return toBitmap(turned, bitmap.format);
 }
@@ -124,8 +141,8 @@ std::optional<PreparedImage> prepare(const std::filesystem::path& file, double m
         }
         std::vector<uint8_t> jpeg;
         if (cv::imencode(".jpg", mat, jpeg, {cv::IMWRITE_JPEG_QUALITY, 90})) {
-            return PreparedImage{"data:image/jpeg;base64," + base64::encode(jpeg), upright.width, upright.height,
-                                 true};
+            return PreparedImage{"data:image/jpeg;base64," + base64::encode(jpeg), upright.width,
+                                 upright.height, true};
         }
     }
     std::string bytes;

@@ -16,7 +16,8 @@ namespace {
 
 using Kind = VisionModelError::Kind;
 
-// At most this many models are asked whether they see, so that a server with many models does not hold a load.
+// At most this many models are asked whether they see, so that a server with many models does not hold a
+// load.
 constexpr std::size_t mostModelsTried = 6;
 // A server may load a model from disk on its first request; one that has not answered by then never will.
 constexpr std::chrono::seconds probeTimeLimit{120};
@@ -31,7 +32,8 @@ const visionimage::PreparedImage& probePicture() {
     return picture;
 }
 
-ChatRequest chatTurn(const std::string& model, const std::string& prompt, const visionimage::PreparedImage& image) {
+ChatRequest chatTurn(const std::string& model, const std::string& prompt,
+                     const visionimage::PreparedImage& image) {
     ChatRequest request;
     request.model = model;
     request.messages.push_back(ChatMessage{"user", prompt, {image.dataUrl}});
@@ -47,12 +49,11 @@ std::string family(const std::string& modelType) {
 
 } // namespace
 
-Expected<void, VisionModelError> VisionModelContainer::generate(const std::string& prompt,
-                                                                const visionimage::PreparedImage& image,
-                                                                const SamplingParameters& parameters,
-                                                                const std::function<void(std::string_view)>& onText,
-                                                                std::stop_token stop) const {
-    const auto answer = streamVisionChat(m_baseUrl, chatTurn(m_model, prompt, image), parameters, onText, stop);
+Expected<void, VisionModelError> VisionModelContainer::generate(
+    const std::string& prompt, const visionimage::PreparedImage& image, const SamplingParameters& parameters,
+    const std::function<void(std::string_view)>& onText, std::stop_token stop) const {
+    const auto answer =
+        streamVisionChat(m_baseUrl, chatTurn(m_model, prompt, image), parameters, onText, stop);
     if (!answer && answer.error().kind != GenerationError::Case::cancelled) {
         return unexpected(VisionModelError{Kind::generation, answer.error().description, answer.error()});
     }
@@ -60,8 +61,8 @@ Expected<void, VisionModelError> VisionModelContainer::generate(const std::strin
 }
 
 Expected<std::shared_ptr<VisionModelContainer>, VisionModelError>
-loadVisionModel(const VisionModelConfiguration& configuration, const std::vector<ModelServerCandidate>& candidates,
-                std::stop_token stop) {
+loadVisionModel(const VisionModelConfiguration& configuration,
+                const std::vector<ModelServerCandidate>& candidates, std::stop_token stop) {
     std::optional<VisionModelFolder> folder;
     if (configuration.folder) {
         auto inspected = inspectVisionModelFolder(*configuration.folder);
@@ -73,7 +74,8 @@ loadVisionModel(const VisionModelConfiguration& configuration, const std::vector
 
     const ModelServerStatus server = discoverModelServer(candidates, std::chrono::milliseconds(2000), stop);
     if (server.state == ModelServerStatus::State::noServer) {
-        return unexpected(VisionModelError{Kind::noServer, "no model server answers on this machine", std::nullopt});
+        return unexpected(
+            VisionModelError{Kind::noServer, "no model server answers on this machine", std::nullopt});
     }
     HttpRequest listing;
     listing.url = server.baseUrl + "/v1/models";
@@ -81,13 +83,13 @@ loadVisionModel(const VisionModelConfiguration& configuration, const std::vector
     listing.connectTimeout = std::chrono::seconds(2);
     listing.idleTimeout = std::chrono::seconds(5);
     const auto listed = performHttp(listing, stop);
-    std::vector<std::string> models =
-        listed && listed->status >= 200 && listed->status <= 299 ? chatModelsFromListing(listed->body)
-                                                                 : std::vector<std::string>{};
+    std::vector<std::string> models = listed && listed->status >= 200 && listed->status <= 299
+                                          ? chatModelsFromListing(listed->body)
+                                          : std::vector<std::string>{};
     if (models.empty()) {
-        return unexpected(VisionModelError{Kind::noServer,
-                                           fmt::format("the model server at {} has no model ready", server.baseUrl),
-                                           std::nullopt});
+        return unexpected(VisionModelError{
+            Kind::noServer, fmt::format("the model server at {} has no model ready", server.baseUrl),
+            std::nullopt});
     }
     if (configuration.modelID) {
         if (std::find(models.begin(), models.end(), *configuration.modelID) == models.end()) {
@@ -111,8 +113,9 @@ loadVisionModel(const VisionModelConfiguration& configuration, const std::vector
     for (std::size_t at = 0; at < models.size() && at < mostModelsTried; ++at) {
         using Answer = Expected<void, GenerationError>;
         const auto raced = withTimeLimit<Answer>(probeTimeLimit, stop, [&](std::stop_token probeStop) {
-            return streamVisionChat(server.baseUrl, chatTurn(models[at], "What is this?", probePicture()), probe,
-                                    [](std::string_view) {}, probeStop);
+            return streamVisionChat(
+                server.baseUrl, chatTurn(models[at], "What is this?", probePicture()), probe,
+                [](std::string_view) {}, probeStop);
         });
         if (raced.end == TimeLimited<Answer>::End::timedOut) {
             reasons += fmt::format("; {}: no answer within {} seconds", models[at],
@@ -131,8 +134,8 @@ loadVisionModel(const VisionModelConfiguration& configuration, const std::vector
         reasons += fmt::format("; {}: {}", models[at], answer.error().description);
     }
     return unexpected(VisionModelError{
-        Kind::noVisionModel, fmt::format("no model of the server at {} takes pictures{}", server.baseUrl, reasons),
-        std::nullopt});
+        Kind::noVisionModel,
+        fmt::format("no model of the server at {} takes pictures{}", server.baseUrl, reasons), std::nullopt});
 }
 
 } // namespace orrinel

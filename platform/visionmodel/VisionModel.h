@@ -48,14 +48,14 @@ public:
     const std::optional<VisionModelFolder>& folder() const { return m_folder; }
 
     // Runs the work with the container to itself.
-    template <class Work>
-    auto perform(Work&& work) {
+    template <class Work> auto perform(Work&& work) {
         std::lock_guard lock(m_exclusive);
         return work(*this);
     }
 
     // Streams the answer to one user turn of text and one picture. Stopping keeps the pieces given so far.
-    Expected<void, VisionModelError> generate(const std::string& prompt, const visionimage::PreparedImage& image,
+    Expected<void, VisionModelError> generate(const std::string& prompt,
+                                              const visionimage::PreparedImage& image,
                                               const SamplingParameters& parameters,
                                               const std::function<void(std::string_view)>& onText,
                                               std::stop_token stop = {}) const;
@@ -72,6 +72,7 @@ private:
 // the first that answers is the one used.
 Expected<std::shared_ptr<VisionModelContainer>, VisionModelError>
 loadVisionModel(const VisionModelConfiguration& configuration,
-                const std::vector<ModelServerCandidate>& candidates = defaultModelServers(), std::stop_token stop = {});
+                const std::vector<ModelServerCandidate>& candidates = defaultModelServers(),
+                std::stop_token stop = {});
 
 } // namespace orrinel

@@ -3,8 +3,9 @@
 #include "core/foundation/Json.h"
 #include "platform/files/AtomicFile.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
+
+#include <fcntl.h>
 #include <set>
 #include <unistd.h>
 
@@ -85,7 +86,8 @@ Expected<VisionModelFolder, std::string> inspectVisionModelFolder(const std::fil
     }
     const json::Value* vision = json::field(*config, "vision_config");
     if (!vision || !vision->is_object()) {
-        return unexpected(fmt::format("the model \"{}\" has no vision part: it cannot see pictures", model.modelType));
+        return unexpected(
+            fmt::format("the model \"{}\" has no vision part: it cannot see pictures", model.modelType));
     }
 
     std::set<std::string> weightFiles;

@@ -9,9 +9,9 @@ namespace orrinel {
 
 // What a downloaded vision-language model folder says about itself.
 struct VisionModelFolder {
-    std::string modelType;        // config.json's "model_type"
-    std::string name;             // the folder's last path component
-    int64_t weightBytes = 0;      // of every weights file together
+    std::string modelType;   // config.json's "model_type"
+    std::string name;        // the folder's last path component
+    int64_t weightBytes = 0; // of every weights file together
     friend bool operator==(const VisionModelFolder&, const VisionModelFolder&) = default;
 };
 

@@ -11,13 +11,15 @@
 namespace orrinel::testing {
 
 // A downloaded vision-language model folder, small: real JSON files and a safetensors header with no tensors.
-inline void writeVisionModelFolder(const std::filesystem::path& folder, const std::string& modelType = "lfm2-vl") {
+inline void writeVisionModelFolder(const std::filesystem::path& folder,
+                                   const std::string& modelType = "lfm2-vl") {
     std::filesystem::create_directories(folder);
     const auto write = [&](const std::string& name, const std::string& bytes) {
         std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
         out << bytes;
     };
-    write("config.json", R"({"model_type":")" + modelType + R"(","vision_config":{"hidden_size":8},"text_config":{}})");
+    write("config.json",
+          R"({"model_type":")" + modelType + R"(","vision_config":{"hidden_size":8},"text_config":{}})");
     const std::string header = R"({"__metadata__":{"format":"mlx"}})";
     std::string weights(8, '\0');
     for (int at = 0; at < 8; ++at) {
@@ -49,49 +51,51 @@ public:
             }
             response.set_content(listing.dump(), "application/json");
         });
-        m_server.post("/v1/chat/completions", [this](const httplib::Request& request, httplib::Response& response) {
-            const auto body = json::parse(request.body);
-            const std::string model = body ? json::string(*body, "model").value_or("") : "";
-            if (std::find(m_seeing.begin(), m_seeing.end(), model) == m_seeing.end()) {
-                response.status = 500;
-                response.set_content(R"({"error":{"code":500,"message":"image input is not supported - hint: )"
-                                     R"(if this is unexpected, you may need to provide the mmproj","type":)"
-                                     R"("server_error"}})",
-                                     "application/json");
-                return;
-            }
-            std::string caption;
-            std::chrono::milliseconds delay;
-            {
-                std::lock_guard lock(m_mutex);
-                caption = m_caption;
-                delay = m_delay;
-            }
-            response.set_chunked_content_provider(
-                "text/event-stream", [this, caption, delay](std::size_t, httplib::DataSink& sink) {
-                    // One piece per word: a stop in between leaves the words so far.
-                    std::size_t at = 0;
-                    while (at < caption.size()) {
-                        std::size_t next = caption.find(' ', at + 1);
-                        next = next == std::string::npos ? caption.size() : next;
-                        json::Value chunk;
-                        chunk["choices"] = json::Value::array({{{"index", 0},
-                                                               {"delta", {{"content", caption.substr(at, next - at)}}}}});
-                        const std::string event = "data: " + chunk.dump() + "\n\n";
-                        if (!sink.write(event.data(), event.size())) {
-                            return false;
+        m_server.post(
+            "/v1/chat/completions", [this](const httplib::Request& request, httplib::Response& response) {
+                const auto body = json::parse(request.body);
+                const std::string model = body ? json::string(*body, "model").value_or("") : "";
+                if (std::find(m_seeing.begin(), m_seeing.end(), model) == m_seeing.end()) {
+                    response.status = 500;
+                    response.set_content(
+                        R"({"error":{"code":500,"message":"image input is not supported - hint: )"
+                        R"(if this is unexpected, you may need to provide the mmproj","type":)"
+                        R"("server_error"}})",
+                        "application/json");
+                    return;
+                }
+                std::string caption;
+                std::chrono::milliseconds delay;
+                {
+                    std::lock_guard lock(m_mutex);
+                    caption = m_caption;
+                    delay = m_delay;
+                }
+                response.set_chunked_content_provider(
+                    "text/event-stream", [this, caption, delay](std::size_t, httplib::DataSink& sink) {
+                        // One piece per word: a stop in between leaves the words so far.
+                        std::size_t at = 0;
+                        while (at < caption.size()) {
+                            std::size_t next = caption.find(' ', at + 1);
+                            next = next == std::string::npos ? caption.size() : next;
+                            json::Value chunk;
+                            chunk["choices"] = json::Value::array(
+                                {{{"index", 0}, {"delta", {{"content", caption.substr(at, next - at)}}}}});
+                            const std::string event = "data: " + chunk.dump() + "\n\n";
+                            if (!sink.write(event.data(), event.size())) {
+                                return false;
+                            }
+                            at = next;
+                            if (delay.count() > 0 && !waitOrRelease(delay)) {
+                                return false;
+                            }
                         }
-                        at = next;
-                        if (delay.count() > 0 && !waitOrRelease(delay)) {
-                            return false;
-                        }
-                    }
-                    const std::string done = "data: [DONE]\n\n";
-                    sink.write(done.data(), done.size());
-                    sink.done();
-                    return true;
-                });
-        });
+                        const std::string done = "data: [DONE]\n\n";
+                        sink.write(done.data(), done.size());
+                        sink.done();
+                        return true;
+                    });
+            });
     }
     ~FakeVisionServer() { release(); }
 

@@ -40,10 +40,14 @@ public:
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     int port() const { return m_port; }
-    std::string url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    std::string url(const std::string& path = "") const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
 
     void get(const std::string& path, Handler handler) { m_server.Get(path, recording(std::move(handler))); }
-    void post(const std::string& path, Handler handler) { m_server.Post(path, recording(std::move(handler))); }
+    void post(const std::string& path, Handler handler) {
+        m_server.Post(path, recording(std::move(handler)));
+    }
 
     // A handler that holds its request until release() (or the server's end): a server that never answers.
     Handler hang() {
@@ -66,7 +70,8 @@ public:
         return m_requests;
     }
     // Waits until at least count requests arrived or the wait ran out; gives what arrived.
-    std::vector<Recorded> waitForRequests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::vector<Recorded> waitForRequests(std::size_t count,
+                                          std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         std::unique_lock lock(m_mutex);
         m_arrived.wait_for(lock, limit, [&] { return m_requests.size() >= count; });
         return m_requests;
@@ -74,11 +79,12 @@ public:
 
 private:
     Handler recording(Handler handler) {
-        return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+        return [this, handler = std::move(handler)](const httplib::Request& request,
+                                                    httplib::Response& response) {
             {
                 std::lock_guard lock(m_mutex);
-                m_requests.push_back({request.method, request.path, request.body,
-                                      request.get_header_value("Content-Type")});
+                m_requests.push_back(
+                    {request.method, request.path, request.body, request.get_header_value("Content-Type")});
             }
             m_arrived.notify_all();
             handler(request, response);

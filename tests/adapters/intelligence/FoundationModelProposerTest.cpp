@@ -1,4 +1,5 @@
 #include "adapters/intelligence/FoundationModelProposer.h"
+
 #include "core/naming/ModelPrompt.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -18,7 +19,8 @@ std::string completion(const std::string& content) {
     return json::OrderedValue{{"choices", json::OrderedValue::array({choice})}}.dump();
 }
 
-const char* fullAnswer = R"({"title":"Rechnung Juli","sender":"Swisscom","subject":"mobile","amount":"79.90","date":"2026-07-14"})";
+const char* fullAnswer =
+    R"({"title":"Rechnung Juli","sender":"Swisscom","subject":"mobile","amount":"79.90","date":"2026-07-14"})";
 
 NamingRequest invoiceRequest() {
     NamingRequest request;
@@ -36,10 +38,11 @@ public:
         server.get("/v1/models", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(R"({"object":"list","data":[{"id":"fake-model"}]})", "application/json");
         });
-        server.post("/v1/chat/completions", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(mutex);
-            handler(request, response);
-        });
+        server.post("/v1/chat/completions",
+                    [this](const httplib::Request& request, httplib::Response& response) {
+                        std::lock_guard lock(mutex);
+                        handler(request, response);
+                    });
     }
     void answer(int status, std::string body) {
         std::lock_guard lock(mutex);
@@ -49,7 +52,8 @@ public:
         };
     }
     std::shared_ptr<ModelServerProbe> probe() {
-        auto probe = std::make_shared<ModelServerProbe>(std::vector<ModelServerCandidate>{{"fake", server.url()}}, 1h);
+        auto probe =
+            std::make_shared<ModelServerProbe>(std::vector<ModelServerCandidate>{{"fake", server.url()}}, 1h);
         probe->refreshAndWait(5s);
         return probe;
     }
@@ -121,11 +125,13 @@ TEST(FoundationModelProposer, ALoadingServerIsNotReadyAndIsNotAsked) {
         response.set_content(R"({"error":{"code":503,"message":"Loading model","type":"unavailable_error"}})",
                              "application/json");
     });
-    auto probe = std::make_shared<ModelServerProbe>(std::vector<ModelServerCandidate>{{"s", server.url()}}, 1h);
+    auto probe =
+        std::make_shared<ModelServerProbe>(std::vector<ModelServerCandidate>{{"s", server.url()}}, 1h);
     probe->refreshAndWait(5s);
     FoundationModelProposer proposer(probe, 30s);
     EXPECT_EQ(proposer.availability(), ModelAvailability::notReady);
-    EXPECT_EQ(proposer.propose(invoiceRequest()).error(), ProposalError::unavailable(ModelAvailability::notReady));
+    EXPECT_EQ(proposer.propose(invoiceRequest()).error(),
+              ProposalError::unavailable(ModelAvailability::notReady));
     for (const auto& recorded : server.requests()) {
         EXPECT_NE(recorded.path, "/v1/chat/completions");
     }
@@ -144,26 +150,30 @@ TEST(FoundationModelProposer, ServerAnswersMapOntoProposalErrors) {
         {"context too long (llama.cpp)", 400,
          R"({"error":{"code":400,"message":"the request exceeds the available context size","type":"exceed_context_size_error"}})",
          ProposalError::malformed("the prompt exceeded the context window")},
-        {"context too long (OpenAI)", 400, R"({"error":{"message":"too long","code":"context_length_exceeded"}})",
+        {"context too long (OpenAI)", 400,
+         R"({"error":{"message":"too long","code":"context_length_exceeded"}})",
          ProposalError::malformed("the prompt exceeded the context window")},
-        {"model loading", 503, R"({"error":{"code":503,"message":"Loading model","type":"unavailable_error"}})",
+        {"model loading", 503,
+         R"({"error":{"code":503,"message":"Loading model","type":"unavailable_error"}})",
          ProposalError::unavailable(ModelAvailability::notReady)},
-        {"model missing", 404, R"({"error":{"message":"model \"fake-model\" not found, try pulling it first"}})",
+        {"model missing", 404,
+         R"({"error":{"message":"model \"fake-model\" not found, try pulling it first"}})",
          ProposalError::unavailable(ModelAvailability::notReady)},
         {"refusal", 200, R"({"choices":[{"message":{"content":null,"refusal":"I can't help with that."}}]})",
          ProposalError::refused()},
-        {"content filter", 200, R"({"choices":[{"message":{"content":""},"finish_reason":"content_filter"}]})",
+        {"content filter", 200,
+         R"({"choices":[{"message":{"content":""},"finish_reason":"content_filter"}]})",
          ProposalError::refused()},
         {"guardrail error", 400, R"({"error":{"message":"flagged","code":"content_filter"}})",
          ProposalError::refused()},
         {"rate limited", 429, R"({"error":{"message":"Too many requests"}})", ProposalError::timedOut()},
         {"busy", 503, R"({"error":{"message":"all slots are busy"}})", ProposalError::timedOut()},
-        {"schema not supported", 400, R"({"error":{"message":"response_format json_schema is not supported"}})",
-         malformedAny},
+        {"schema not supported", 400,
+         R"({"error":{"message":"response_format json_schema is not supported"}})", malformedAny},
         {"missing property", 200, completion(R"({"title":"a","sender":"b","subject":"c","amount":"d"})"),
          malformedAny},
-        {"property not text", 200, completion(R"({"title":"a","sender":"b","subject":"c","amount":79.9,"date":""})"),
-         malformedAny},
+        {"property not text", 200,
+         completion(R"({"title":"a","sender":"b","subject":"c","amount":79.9,"date":""})"), malformedAny},
         {"not json", 200, completion("Rechnung Juli from Swisscom"), malformedAny},
         {"answer too large", 200, completion(std::string(300 * 1024, 'x')), malformedAny},
         {"server failure", 500, R"({"error":{"message":"boom"}})", malformedAny},
@@ -274,7 +284,8 @@ TEST(FoundationModelProposer, ConfidenceFollowsGrounding) {
     }
     const RawProposal empty = FoundationModelProposer::score({" ", "\n", "", "", ""}, request);
     EXPECT_TRUE(empty.values.empty());
-    const RawProposal trimmed = FoundationModelProposer::score({"  Rechnung Juli\n", "", "", "", ""}, request);
+    const RawProposal trimmed =
+        FoundationModelProposer::score({"  Rechnung Juli\n", "", "", "", ""}, request);
     EXPECT_EQ(trimmed.values.at(NameToken::title), "Rechnung Juli");
 }
 

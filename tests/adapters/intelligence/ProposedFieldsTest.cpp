@@ -17,7 +17,8 @@ TEST(ProposedFields, TheSchemaHoldsExactlyTheFivePropertiesInOrderWithTheirGuide
             "date": {"type": "string", "description": "The date the document is about, as YYYY-MM-DD. Empty unless the document states it."}
         },
         "required": ["title", "sender", "subject", "amount", "date"],
-        "additionalProperties": false})").value();
+        "additionalProperties": false})")
+                                     .value();
     EXPECT_EQ(schema, expected);
     EXPECT_FALSE(schema.contains("description")) << "no type description";
 
@@ -38,8 +39,9 @@ TEST(ProposedFields, ReadsEveryPropertyByNameAsText) {
     ASSERT_TRUE(fields);
     EXPECT_EQ(*fields, (ProposedFields{"Invoice 42", "ACME", "power", "12.50", "2026-07-14"}));
 
-    for (const char* answer : {R"({"title":"a","sender":"b","subject":"c","amount":"d"})",
-                               R"({"title":"a","sender":"b","subject":"c","amount":12.5,"date":""})", "[]", "{"}) {
+    for (const char* answer :
+         {R"({"title":"a","sender":"b","subject":"c","amount":"d"})",
+          R"({"title":"a","sender":"b","subject":"c","amount":12.5,"date":""})", "[]", "{"}) {
         SCOPED_TRACE(answer);
         const auto bad = ProposedFields::fromGeneratedContent(answer);
         ASSERT_FALSE(bad);

@@ -1,4 +1,5 @@
 #include "adapters/login_item/LoginItem.h"
+
 #include "adapters/login_item/LoginItemReconciler.h"
 #include "adapters/login_item/ScriptedLoginItem.h"
 #include "tests/support/RecordingLogSink.h"
@@ -158,10 +159,14 @@ TEST_F(LoginItemTest, ScriptedServiceStartsFromItsTextExactly) {
         LoginItemStatus status;
     };
     const Case cases[] = {
-        {std::nullopt, LoginItemStatus::notRegistered},   {"enabled", LoginItemStatus::enabled},
-        {"requiresApproval", LoginItemStatus::requiresApproval}, {"notFound", LoginItemStatus::notFound},
-        {"RequiresApproval", LoginItemStatus::notRegistered}, {"ENABLED", LoginItemStatus::notRegistered},
-        {"", LoginItemStatus::notRegistered},             {"sometimes", LoginItemStatus::notRegistered},
+        {std::nullopt, LoginItemStatus::notRegistered},
+        {"enabled", LoginItemStatus::enabled},
+        {"requiresApproval", LoginItemStatus::requiresApproval},
+        {"notFound", LoginItemStatus::notFound},
+        {"RequiresApproval", LoginItemStatus::notRegistered},
+        {"ENABLED", LoginItemStatus::notRegistered},
+        {"", LoginItemStatus::notRegistered},
+        {"sometimes", LoginItemStatus::notRegistered},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text.value_or("(none)")));

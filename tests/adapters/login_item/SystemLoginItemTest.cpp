@@ -1,6 +1,7 @@
+#include "adapters/login_item/SystemLoginItem.h"
+
 #include "adapters/login_item/LoginItem.h"
 #include "adapters/login_item/LoginItemReconciler.h"
-#include "adapters/login_item/SystemLoginItem.h"
 #include "core/model/Orrinel.h"
 #include "tests/support/RecordingLogSink.h"
 #include "tests/support/TemporaryFolder.h"
@@ -59,8 +60,8 @@ TEST_F(SystemLoginItemTest, ReconcilesEveryStatusOfTheTableWithRealFiles) {
          S::requiresApproval, true},
         {"on, program gone", "[Desktop Entry]\nExec=/gone/orrinel\n", S::notFound, true, S::enabled, true},
         {"off, valid file", valid, S::enabled, false, S::notRegistered, false},
-        {"off, switched off by the user", valid + "Hidden=true\n", S::requiresApproval, false, S::notRegistered,
-         false},
+        {"off, switched off by the user", valid + "Hidden=true\n", S::requiresApproval, false,
+         S::notRegistered, false},
         {"off, no file", std::nullopt, S::notRegistered, false, S::notRegistered, false},
         {"off, program gone", "[Desktop Entry]\nExec=/gone/orrinel\n", S::notFound, false, S::notFound, true},
     };

@@ -1,4 +1,5 @@
 #include "adapters/vlm/CaptionModel.h"
+
 #include "tests/support/FakeVisionServer.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -25,7 +26,8 @@ TEST(CaptionModel, LoadsFromTheFolderOrByNameAndCaptionsAPicture) {
     EXPECT_GE((*fromFolder)->loadSeconds(), 0);
 
     std::vector<double> progress;
-    const auto byName = CaptionModel::load("llava:7b", [&](double fraction) { progress.push_back(fraction); }, servers);
+    const auto byName = CaptionModel::load(
+        "llava:7b", [&](double fraction) { progress.push_back(fraction); }, servers);
     ASSERT_TRUE(byName);
     EXPECT_EQ((*byName)->modelID(), "llava:7b");
     EXPECT_EQ(progress, std::vector<double>{1.0});

@@ -1,4 +1,5 @@
 #include "adapters/vlm/VLMDescriber.h"
+
 #include "core/model/VLMModelCatalog.h"
 #include "tests/support/FakeVisionServer.h"
 #include "tests/support/TemporaryFolder.h"
@@ -38,10 +39,13 @@ protected:
             ++loads;
             return CaptionModel::loadDirectory(directory, {{"fake", server.baseUrl()}}, stop);
         };
-        return std::make_unique<VLMDescriber>(modelFolder, [this](DescribeFailureReason reason) {
-            std::lock_guard lock(mutex);
-            failures.push_back(reason);
-        }, options);
+        return std::make_unique<VLMDescriber>(
+            modelFolder,
+            [this](DescribeFailureReason reason) {
+                std::lock_guard lock(mutex);
+                failures.push_back(reason);
+            },
+            options);
     }
     std::vector<DescribeFailureReason> failuresSoFar() {
         std::lock_guard lock(mutex);
@@ -146,8 +150,8 @@ TEST_F(VLMDescriberTest, CaptionsTheRuleCannotUseAreRefusedWithTheirStart) {
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error(), DescribeError::unusable(c.start));
     }
-    EXPECT_EQ(failuresSoFar(),
-              (std::vector<DescribeFailureReason>{DescribeFailureReason::unusable, DescribeFailureReason::unusable}));
+    EXPECT_EQ(failuresSoFar(), (std::vector<DescribeFailureReason>{DescribeFailureReason::unusable,
+                                                                   DescribeFailureReason::unusable}));
 }
 
 TEST_F(VLMDescriberTest, TheModelIsDroppedAfterARestUnlessAnotherRequestCame) {

@@ -14,8 +14,8 @@ FileAttributes file(const std::string& name, int64_t size = 1000) {
 }
 
 TEST(Eligibility, TemporaryNames) {
-    for (const char* name : {"~$Budget.xlsx", "notes.TMP", "movie.mp4.crdownload", ".~lock.report.odt#", "~backup.pdf",
-                             "Setup.PART", "song.!ut", "a.opdownload", "file.download"}) {
+    for (const char* name : {"~$Budget.xlsx", "notes.TMP", "movie.mp4.crdownload", ".~lock.report.odt#",
+                             "~backup.pdf", "Setup.PART", "song.!ut", "a.opdownload", "file.download"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(Eligibility::isTemporaryName(name));
     }
@@ -38,20 +38,23 @@ TEST(Eligibility, ReasonsInTheirFixedOrder) {
     };
     const Case cases[] = {
         {"plain pdf", file("scan.pdf"), std::nullopt},
-        {"directory named like a partial download", with(file("photos.tmp"), [](auto& a) { a.isDirectory = true; }),
-         SkipReason::unsupportedType},
+        {"directory named like a partial download",
+         with(file("photos.tmp"), [](auto& a) { a.isDirectory = true; }), SkipReason::unsupportedType},
         {"name that is not UTF-8", file("scan\xff.pdf"), SkipReason::unsupportedType},
-        {"symbolic link", with(file("a.pdf"), [](auto& a) { a.isSymbolicLink = true; }), SkipReason::unsupportedType},
+        {"symbolic link", with(file("a.pdf"), [](auto& a) { a.isSymbolicLink = true; }),
+         SkipReason::unsupportedType},
         {"hidden lock file", file(".~lock.report.odt#"), SkipReason::stillWriting},
-        {"hidden and downloading", with(file("a.pdf"), [](auto& a) {
-             a.isHidden = true;
-             a.isDownloading = true;
-         }),
+        {"hidden and downloading",
+         with(file("a.pdf"),
+              [](auto& a) {
+                  a.isHidden = true;
+                  a.isDownloading = true;
+              }),
          SkipReason::stillWriting},
         {"hidden", with(file("a.pdf"), [](auto& a) { a.isHidden = true; }), SkipReason::unsupportedType},
         {"dot name", file(".profile.pdf"), SkipReason::unsupportedType},
-        {"cloud placeholder of kind other", with(file("a.zip"), [](auto& a) { a.isUbiquitousPlaceholder = true; }),
-         SkipReason::fileVanished},
+        {"cloud placeholder of kind other",
+         with(file("a.zip"), [](auto& a) { a.isUbiquitousPlaceholder = true; }), SkipReason::fileVanished},
         {"empty file of kind other", file("a.zip", 0), SkipReason::unsupportedType},
         {"at the size limit", file("big.mov", Eligibility::sizeLimit), std::nullopt},
         {"one byte over", file("big.mov", Eligibility::sizeLimit + 1), SkipReason::unsupportedType},
@@ -65,7 +68,8 @@ TEST(Eligibility, ReasonsInTheirFixedOrder) {
         EXPECT_EQ(Eligibility::skipReason(c.attributes, dated, recent), c.expected);
     }
     // The default template is all placeholders without a date: the shape test never fires.
-    EXPECT_EQ(Eligibility::skipReason(file("Swisscom Rechnung.pdf"), NameTemplate::defaultTemplate(), std::set<std::string>{}),
+    EXPECT_EQ(Eligibility::skipReason(file("Swisscom Rechnung.pdf"), NameTemplate::defaultTemplate(),
+                                      std::set<std::string>{}),
               std::nullopt);
 }
 

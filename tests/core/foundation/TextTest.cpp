@@ -19,7 +19,10 @@ TEST(Text, InvalidUtf8IsDetectedAndReadAsReplacement) {
     EXPECT_TRUE(isValidUtf8("plain \xE2\x80\x99 text"));
     EXPECT_FALSE(isValidUtf8("bad \xFF byte"));
     EXPECT_FALSE(isValidUtf8("cut \xE2\x80"));
-    EXPECT_EQ(nfc("a\xFF" "b\xC3\xA9"), "a\xEF\xBF\xBD" "b\xC3\xA9");
+    EXPECT_EQ(nfc("a\xFF"
+                  "b\xC3\xA9"),
+              "a\xEF\xBF\xBD"
+              "b\xC3\xA9");
 }
 
 TEST(Text, LowerCasingUsesNoLocale) {
@@ -65,7 +68,8 @@ TEST(Text, NamesCompareFoldedWhateverTheShortcut) {
         {kelvin + "ilo.pdf", "kilo.pd", false},
         {"", "", true},
         // Long enough for the eight-byte ASCII test, with the one non-ASCII byte in the last word.
-        {"a long name of many words " + eAcute + ".pdf", "A LONG NAME OF MANY WORDS " + eAcute + ".PDF", true},
+        {"a long name of many words " + eAcute + ".pdf", "A LONG NAME OF MANY WORDS " + eAcute + ".PDF",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.a + " | " + c.b);
@@ -97,12 +101,16 @@ TEST(Text, TrimmingRemovesUnicodeWhiteSpaceAndLineBreaks) {
     EXPECT_EQ(trimmed("   "), "");
     EXPECT_TRUE(isBlank(" \n\t"));
     EXPECT_FALSE(isBlank(" a "));
-    EXPECT_EQ(trimmed("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x"); // zero-width space is not White_Space
+    EXPECT_EQ(trimmed("\xE2\x80\x8B"
+                      "x"),
+              "\xE2\x80\x8B"
+              "x"); // zero-width space is not White_Space
 }
 
 TEST(Text, GraphemeClustersCountWhatPeopleSee) {
-    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // ZWJ family
-    const std::string flag = "\xF0\x9F\x87\xA8\xF0\x9F\x87\xAD"; // regional indicators C H
+    const std::string family =
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // ZWJ family
+    const std::string flag = "\xF0\x9F\x87\xA8\xF0\x9F\x87\xAD";                    // regional indicators C H
     EXPECT_EQ(graphemeCount("abc"), 3u);
     EXPECT_EQ(graphemeCount("a\r\nb"), 3u);
     EXPECT_EQ(graphemeCount("Caf" + eAcuteDecomposed), 4u);

@@ -148,7 +148,8 @@ TEST(CollisionResolver, CaseChangeOntoAnotherFileWithThatExactNameGetsASuffix) {
 }
 
 // The plain reading of the rules: fold every listed name, then try the desired name and its numbered forms.
-Outcome foldEveryName(const std::string& desired, const std::string& current, const std::vector<std::string>& names) {
+Outcome foldEveryName(const std::string& desired, const std::string& current,
+                      const std::vector<std::string>& names) {
     const std::string composed = text::nfc(desired);
     if (composed == text::nfc(current)) {
         return {Outcome::unchanged};
@@ -187,11 +188,21 @@ Outcome foldEveryName(const std::string& desired, const std::string& current, co
 }
 
 TEST(CollisionResolver, AgreesWithFoldingEveryNameOnGeneratedFolders) {
-    // Pieces whose folded form has another length than the piece, or that fold onto ASCII: the resolver passes
-    // over names by length, and these are where that could go wrong.
-    const std::vector<std::string> pieces = {
-        "k", "K", "\xE2\x84\xAA" /* KELVIN SIGN */, "i", "I", "\xC4\xB0" /* I WITH DOT ABOVE */,
-        eAcute, eAcuteDecomposed, "\xC3\x89" /* E WITH ACUTE */, "ss", "\xC3\x9F" /* SHARP S */, " 2", " 3"};
+    // Pieces whose folded form has another length than the piece, or that fold onto ASCII: the resolver
+    // passes over names by length, and these are where that could go wrong.
+    const std::vector<std::string> pieces = {"k",
+                                             "K",
+                                             "\xE2\x84\xAA" /* KELVIN SIGN */,
+                                             "i",
+                                             "I",
+                                             "\xC4\xB0" /* I WITH DOT ABOVE */,
+                                             eAcute,
+                                             eAcuteDecomposed,
+                                             "\xC3\x89" /* E WITH ACUTE */,
+                                             "ss",
+                                             "\xC3\x9F" /* SHARP S */,
+                                             " 2",
+                                             " 3"};
     const std::vector<std::string> extensions = {".pdf", ".PDF", ""};
     std::mt19937 random(20261217);
     auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
@@ -219,7 +230,8 @@ TEST(CollisionResolver, AgreesWithFoldingEveryNameOnGeneratedFolders) {
             names.push_back(random() % 2 ? text::uppercased(numbered) : numbered);
         }
         SCOPED_TRACE(desired + " | " + current);
-        ASSERT_EQ(CollisionResolver::resolve(desired, current, names), foldEveryName(desired, current, names));
+        ASSERT_EQ(CollisionResolver::resolve(desired, current, names),
+                  foldEveryName(desired, current, names));
     }
 }
 

@@ -30,9 +30,9 @@ TEST(DateStyle, FormatsInEachStyle) {
 }
 
 TEST(DateStyle, AnythingElsePassesThroughUnchanged) {
-    for (const char* text : {"2026-13-01", "2026-00-10", "2026-07-32", "2026-07", "2026-07-14-01", "14.07.2026",
-                             "2026-07-14T10:00", " 2026-07-14", "", "2026-07-1a", "2026-+-14", "2026-07-\xd9\xa3",
-                             "99999999999999999999-01-01"}) {
+    for (const char* text : {"2026-13-01", "2026-00-10", "2026-07-32", "2026-07", "2026-07-14-01",
+                             "14.07.2026", "2026-07-14T10:00", " 2026-07-14", "", "2026-07-1a", "2026-+-14",
+                             "2026-07-\xd9\xa3", "99999999999999999999-01-01"}) {
         SCOPED_TRACE(text);
         for (DateStyle style : DateStyle::allCases()) {
             EXPECT_EQ(style.format(text), text);
@@ -41,7 +41,7 @@ TEST(DateStyle, AnythingElsePassesThroughUnchanged) {
 }
 
 TEST(DateStyle, ExamplesSortingAndRawValues) {
-    const std::array<std::string, 6> examples{"2026-07-14", "2026-14-07", "14.07.2026",
+    const std::array<std::string, 6> examples{"2026-07-14", "2026-14-07",  "14.07.2026",
                                               "Jul 14",     "2026 Jul 14", "2026 Jul"};
     const std::array<bool, 6> sorts{true, false, false, false, true, true};
     for (std::size_t i = 0; i < 6; ++i) {

@@ -1,7 +1,7 @@
 #include "platform/analytics/AnalyticsClient.h"
+
 #include "core/foundation/Json.h"
 #include "tests/support/LoopbackServer.h"
-
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +111,8 @@ TEST_F(AnalyticsClientTest, TheUserIdentifierIsStoredOnceAndOnlyItsHashIsSent) {
 
     std::ofstream(folder / "analytics-user-id") << "not an identifier";
     EXPECT_NE(AnalyticsClient::installationIdentifier(folder), stored);
-    EXPECT_EQ(AnalyticsClient::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(AnalyticsClient::sha256Hex("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST_F(AnalyticsClientTest, AFolderThatCannotBeWrittenStillGivesAnIdentifier) {

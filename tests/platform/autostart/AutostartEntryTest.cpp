@@ -62,11 +62,14 @@ TEST_F(AutostartEntryTest, ReadsWhatTheUserOrTheSystemDidToTheFile) {
     const Case cases[] = {
         {"plain", "[Desktop Entry]\n" + exec, AutostartState::enabled},
         {"hidden", "[Desktop Entry]\nHidden=true\n" + exec, AutostartState::switchedOff},
-        {"gnome off", "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n" + exec, AutostartState::switchedOff},
+        {"gnome off", "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n" + exec,
+         AutostartState::switchedOff},
         {"gnome on", "[Desktop Entry]\nX-GNOME-Autostart-enabled=true\nHidden=false\n" + exec,
          AutostartState::enabled},
-        {"hidden in another group", "[Desktop Entry]\n" + exec + "[Other]\nHidden=true\n", AutostartState::enabled},
-        {"program gone", "[Desktop Entry]\nExec=/nonexistent/orrinel --x\n", AutostartState::executableMissing},
+        {"hidden in another group", "[Desktop Entry]\n" + exec + "[Other]\nHidden=true\n",
+         AutostartState::enabled},
+        {"program gone", "[Desktop Entry]\nExec=/nonexistent/orrinel --x\n",
+         AutostartState::executableMissing},
         {"no exec", "[Desktop Entry]\nName=Orrinel\n", AutostartState::executableMissing},
         {"not a desktop entry", "garbage", AutostartState::executableMissing},
         {"program from PATH", "[Desktop Entry]\nExec=sh -c true\n", AutostartState::enabled},
@@ -100,12 +103,14 @@ TEST_F(AutostartEntryTest, FailuresCarryTheReason) {
     AutostartEntry entry(file());
     const auto written = entry.install("Orrinel", program);
     ASSERT_FALSE(written);
-    EXPECT_NE(written.error().description.find("autostart"), std::string::npos) << written.error().description;
+    EXPECT_NE(written.error().description.find("autostart"), std::string::npos)
+        << written.error().description;
     EXPECT_FALSE(entry.install("Orrinel", ""));
 
     const auto removed = entry.remove();
     ASSERT_FALSE(removed);
-    EXPECT_NE(removed.error().description.find("Not a directory"), std::string::npos) << removed.error().description;
+    EXPECT_NE(removed.error().description.find("Not a directory"), std::string::npos)
+        << removed.error().description;
 }
 
 TEST(AutostartLocation, FollowsTheConfigHomeOfTheSession) {
@@ -113,7 +118,8 @@ TEST(AutostartLocation, FollowsTheConfigHomeOfTheSession) {
     const std::string saved = savedConfig ? savedConfig : "";
     ::setenv("HOME", "/home/tester", 1);
     ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
-    EXPECT_EQ(AutostartEntry::forApplication("org.example.App").file(), "/tmp/cfg/autostart/org.example.App.desktop");
+    EXPECT_EQ(AutostartEntry::forApplication("org.example.App").file(),
+              "/tmp/cfg/autostart/org.example.App.desktop");
     ::setenv("XDG_CONFIG_HOME", "relative/cfg", 1);
     EXPECT_EQ(AutostartEntry::userAutostartDirectory(), "/home/tester/.config/autostart");
     ::setenv("XDG_CONFIG_HOME", "", 1);

@@ -31,7 +31,8 @@ TEST(DesktopEntry, QuotesOnlyWhereTheFormatAsks) {
     EXPECT_EQ(quoteExecArgument("/a b/c"), "\"/a b/c\"");
     EXPECT_EQ(quoteExecArgument("/a$b"), "\"/a\\$b\"");
     EXPECT_EQ(quoteExecArgument("/50%"), "/50%%");
-    // Inside quotes a backslash is escaped once by quoting and once more by the string rule: four in the file.
+    // Inside quotes a backslash is escaped once by quoting and once more by the string rule: four in the
+    // file.
     EXPECT_EQ(escapeValue(quoteExecArgument("a\\b")), "\"a\\\\\\\\b\"");
 }
 

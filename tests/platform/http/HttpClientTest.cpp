@@ -1,4 +1,5 @@
 #include "platform/http/HttpClient.h"
+
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ TEST(HttpClient, PostsAndGetsAgainstALoopbackServer) {
         response.status = 201;
         response.set_content("got " + request.body, "text/plain");
     });
-    server.get("/missing", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+    server.get("/missing",
+               [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
 
     HttpRequest post;
     post.method = HttpRequest::Method::post;

@@ -1,4 +1,5 @@
 #include "platform/localmodel/ChatClient.h"
+
 #include "tests/support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,9 @@ ChatRequest request() {
 
 std::string completion(const std::string& content) {
     json::OrderedValue message{{"role", "assistant"}, {"content", content}};
-    json::OrderedValue body{{"choices", json::OrderedValue::array({{{"index", 0}, {"message", message},
-                                                                     {"finish_reason", "stop"}}})}};
+    json::OrderedValue body{
+        {"choices",
+         json::OrderedValue::array({{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}})}};
     return body.dump();
 }
 
@@ -44,7 +46,8 @@ TEST(ChatClient, SendsTheMessagesTheSchemaInOrderAndGreedyDecoding) {
             "properties": {"title": {"type": "string", "description": "What it is."},
                            "sender": {"type": "string", "description": "Who sent it."}},
             "required": ["title", "sender"],
-            "additionalProperties": false}}}})").value();
+            "additionalProperties": false}}}})")
+                                     .value();
     EXPECT_EQ(*body, expected);
     EXPECT_FALSE(body->contains("max_tokens"));
     // Servers build their grammar from the properties as written: the order must survive.
@@ -58,7 +61,8 @@ TEST(ChatClient, ImagesFollowTheTextOfTheirMessage) {
     chat.messages = {{"user", "Describe.", {"data:image/jpeg;base64,AAAA"}}};
     const auto body = json::parse(ChatClient::requestBody(chat)).value();
     EXPECT_EQ(body["messages"][0]["content"], json::parse(R"([{"type":"text","text":"Describe."},
-        {"type":"image_url","image_url":{"url":"data:image/jpeg;base64,AAAA"}}])").value());
+        {"type":"image_url","image_url":{"url":"data:image/jpeg;base64,AAAA"}}])")
+                                                  .value());
     EXPECT_FALSE(body.contains("response_format"));
 }
 
@@ -71,15 +75,17 @@ TEST(ChatClient, ReadsTheAnswerAndItsFailures) {
         Case kind;
     };
     const Row rows[] = {
-        {"answer", 200, completion(R"({"title":"Invoice","sender":"ACME"})"), R"({"title":"Invoice","sender":"ACME"})",
-         Case::other},
+        {"answer", 200, completion(R"({"title":"Invoice","sender":"ACME"})"),
+         R"({"title":"Invoice","sender":"ACME"})", Case::other},
         {"refusal", 200,
          R"({"choices":[{"message":{"role":"assistant","content":null,"refusal":"I can't help with that."}}]})",
          std::nullopt, Case::refusal},
-        {"content filter", 200, R"({"choices":[{"message":{"content":""},"finish_reason":"content_filter"}]})",
-         std::nullopt, Case::guardrailViolation},
+        {"content filter", 200,
+         R"({"choices":[{"message":{"content":""},"finish_reason":"content_filter"}]})", std::nullopt,
+         Case::guardrailViolation},
         {"no choices", 200, R"({"choices":[]})", std::nullopt, Case::decodingFailure},
-        {"null content", 200, R"({"choices":[{"message":{"content":null}}]})", std::nullopt, Case::decodingFailure},
+        {"null content", 200, R"({"choices":[{"message":{"content":null}}]})", std::nullopt,
+         Case::decodingFailure},
         {"not json", 200, "<html>", std::nullopt, Case::decodingFailure},
         {"too large", 200, completion(std::string(300 * 1024, 'x')), std::nullopt, Case::decodingFailure},
         {"server error", 500, R"({"error":{"message":"boom"}})", std::nullopt, Case::other},
@@ -121,7 +127,8 @@ TEST(ChatClient, NoServerAndStoppingAreNotGenerationErrors) {
     LoopbackServer hanging;
     hanging.post("/v1/chat/completions", hanging.hang());
     std::stop_source stop;
-    auto call = std::async(std::launch::async, [&] { return ChatClient(hanging.url()).complete(request(), stop.get_token()); });
+    auto call = std::async(std::launch::async,
+                           [&] { return ChatClient(hanging.url()).complete(request(), stop.get_token()); });
     hanging.waitForRequests(1);
     stop.request_stop();
     ASSERT_EQ(call.wait_for(2s), std::future_status::ready);
@@ -131,12 +138,14 @@ TEST(ChatClient, NoServerAndStoppingAreNotGenerationErrors) {
 }
 
 TEST(ChatClient, StructuredAnswersNeedEveryPropertyAsText) {
-    const auto good = readStructuredAnswer(" {\"sender\":\"ACME\",\"title\":\"Invoice\",\"extra\":1}\n", schema());
+    const auto good =
+        readStructuredAnswer(" {\"sender\":\"ACME\",\"title\":\"Invoice\",\"extra\":1}\n", schema());
     ASSERT_TRUE(good);
     EXPECT_EQ(*good, (std::map<std::string, std::string>{{"title", "Invoice"}, {"sender", "ACME"}}));
 
-    for (const char* answer : {R"({"title":"Invoice"})", R"({"title":"Invoice","sender":null})",
-                               R"({"title":"Invoice","sender":3})", R"(["Invoice","ACME"])", "Invoice by ACME", ""}) {
+    for (const char* answer :
+         {R"({"title":"Invoice"})", R"({"title":"Invoice","sender":null})",
+          R"({"title":"Invoice","sender":3})", R"(["Invoice","ACME"])", "Invoice by ACME", ""}) {
         SCOPED_TRACE(answer);
         const auto bad = readStructuredAnswer(answer, schema());
         ASSERT_FALSE(bad);
@@ -158,19 +167,24 @@ TEST(GenerationError, ServerErrorsAsTheFrameworkCasesTheyMean) {
         {"OpenAI context", 400,
          R"({"error":{"message":"This model's maximum context length is 4096 tokens.","type":"invalid_request_error","code":"context_length_exceeded"}})",
          Case::exceededContextWindowSize},
-        {"LM Studio context", 400, R"({"error":"Trying to keep the first 5000 tokens when context the overflows. However, the model is loaded with context length of only 4096 tokens"})",
+        {"LM Studio context", 400,
+         R"({"error":"Trying to keep the first 5000 tokens when context the overflows. However, the model is loaded with context length of only 4096 tokens"})",
          Case::exceededContextWindowSize},
-        {"llama.cpp loading", 503, R"({"error":{"code":503,"message":"Loading model","type":"unavailable_error"}})",
+        {"llama.cpp loading", 503,
+         R"({"error":{"code":503,"message":"Loading model","type":"unavailable_error"}})",
          Case::assetsUnavailable},
-        {"Ollama missing model", 404, R"({"error":{"message":"model \"llama3\" not found, try pulling it first","type":"api_error"}})",
+        {"Ollama missing model", 404,
+         R"({"error":{"message":"model \"llama3\" not found, try pulling it first","type":"api_error"}})",
          Case::assetsUnavailable},
-        {"OpenAI missing model", 400, R"({"error":{"message":"The model does not exist","code":"model_not_found"}})",
+        {"OpenAI missing model", 400,
+         R"({"error":{"message":"The model does not exist","code":"model_not_found"}})",
          Case::assetsUnavailable},
         {"content filter", 400, R"({"error":{"message":"flagged","code":"content_filter"}})",
          Case::guardrailViolation},
         {"rate limit", 429, R"({"error":{"message":"Too many requests"}})", Case::rateLimited},
         {"busy", 503, R"({"error":{"message":"Server busy, all slots taken"}})", Case::concurrentRequests},
-        {"schema refused", 400, R"({"error":{"message":"Unsupported response_format type"}})", Case::unsupportedGuide},
+        {"schema refused", 400, R"({"error":{"message":"Unsupported response_format type"}})",
+         Case::unsupportedGuide},
         {"grammar refused", 400, R"({"error":"failed to parse grammar"})", Case::unsupportedGuide},
         {"other", 500, R"({"error":{"message":"boom"}})", Case::other},
         {"plain text", 502, "Bad Gateway", Case::other},

@@ -1,4 +1,5 @@
 #include "platform/localmodel/ModelServerDiscovery.h"
+
 #include "platform/localmodel/ModelServerProbe.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -56,8 +57,8 @@ TEST(ModelServerDiscovery, AServerThatCannotGenerateYetIsLoading) {
          State::loading, ""},
         {"no models", 200, R"({"object":"list","data":[]})", State::loading, ""},
         {"only embeddings", 200, R"({"data":[{"id":"nomic-embed-text"}]})", State::loading, ""},
-        {"embedding first", 200, R"({"data":[{"id":"text-embedding-nomic"},{"id":"llama-3.2-3b"}]})", State::ready,
-         "llama-3.2-3b"},
+        {"embedding first", 200, R"({"data":[{"id":"text-embedding-nomic"},{"id":"llama-3.2-3b"}]})",
+         State::ready, "llama-3.2-3b"},
         {"odd entries", 200, R"({"data":[7,{"id":""},{"id":"gemma"}]})", State::ready, "gemma"},
     };
     for (const Case& c : cases) {
@@ -73,15 +74,18 @@ TEST(ModelServerDiscovery, AServerThatCannotGenerateYetIsLoading) {
 
 TEST(ModelServerDiscovery, OtherSoftwareOnAWellKnownPortIsPassedBy) {
     LoopbackServer webApp;
-    webApp.get("/v1/models", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+    webApp.get("/v1/models",
+               [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
     LoopbackServer notAListing;
     answerModels(notAListing, 200, "<html>hello</html>");
     LoopbackServer model;
     answerModels(model, 200, R"({"data":[{"id":"m"}]})");
     LoopbackServer unauthorised;
     answerModels(unauthorised, 401, R"({"error":"no key"})");
-    const auto found = discoverModelServer({{"web app", webApp.url()}, {"html", notAListing.url()},
-                                            {"locked", unauthorised.url()}, {"model", model.url()}});
+    const auto found = discoverModelServer({{"web app", webApp.url()},
+                                            {"html", notAListing.url()},
+                                            {"locked", unauthorised.url()},
+                                            {"model", model.url()}});
     EXPECT_EQ(found, (ModelServerStatus{State::ready, model.url(), "m"}));
     EXPECT_EQ(discoverModelServer({{"web app", webApp.url()}}).state, State::noServer);
 }

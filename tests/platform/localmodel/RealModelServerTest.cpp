@@ -17,7 +17,8 @@ TEST(RealModelServer, AnswersUnderTheSchema) {
     const ModelServerStatus server = discoverModelServer(defaultModelServers());
     ASSERT_EQ(server.state, ModelServerStatus::State::ready) << "no ready server at the well-known addresses";
 
-    const ResponseSchema schema{"Answer", {{"city", "The capital city asked for."}, {"country", "Its country."}}};
+    const ResponseSchema schema{"Answer",
+                                {{"city", "The capital city asked for."}, {"country", "Its country."}}};
     ChatRequest request;
     request.model = server.model;
     request.messages = {{"system", "Answer in the requested structure.", {}},

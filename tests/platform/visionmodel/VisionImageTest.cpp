@@ -1,4 +1,5 @@
 #include "platform/visionmodel/VisionImage.h"
+
 #include "core/foundation/Base64.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -100,7 +101,8 @@ TEST(VisionImage, AFileWeCannotDecodeGoesAsItIs) {
     const auto prepared = visionimage::prepare(file, 1280);
     ASSERT_TRUE(prepared);
     EXPECT_FALSE(prepared->decoded);
-    EXPECT_EQ(prepared->dataUrl, "data:image/jpeg;base64," + base64::encode(std::string_view("not a picture at all")));
+    EXPECT_EQ(prepared->dataUrl,
+              "data:image/jpeg;base64," + base64::encode(std::string_view("not a picture at all")));
     EXPECT_FALSE(visionimage::prepare(folder / "missing.jpg", 1280));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/visionmodel/VisionModel.h"
+
 #include "tests/support/FakeVisionServer.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -92,8 +93,8 @@ TEST(VisionModel, LoadingPicksAModelThatSeesAndSaysWhyWhenNoneDoes) {
         testing::LoopbackServer closed;
         closedPort = closed.port();
     }
-    const auto nobody =
-        loadVisionModel({std::nullopt, std::nullopt}, {{"gone", "http://127.0.0.1:" + std::to_string(closedPort)}});
+    const auto nobody = loadVisionModel({std::nullopt, std::nullopt},
+                                        {{"gone", "http://127.0.0.1:" + std::to_string(closedPort)}});
     ASSERT_FALSE(nobody);
     EXPECT_EQ(nobody.error().kind, VisionModelError::Kind::noServer);
 }
@@ -106,7 +107,8 @@ TEST(VisionModel, GenerationStreamsTheTextWithTheSamplingParametersAndStopsWhenA
 
     std::string text;
     const auto done = container.perform([&](VisionModelContainer& c) {
-        return c.generate("Describe it.", image, SamplingParameters{}, [&](std::string_view piece) { text += piece; });
+        return c.generate("Describe it.", image, SamplingParameters{},
+                          [&](std::string_view piece) { text += piece; });
     });
     ASSERT_TRUE(done);
     EXPECT_EQ(text, "  A dog on a beach.\n"); // exactly as generated
@@ -139,8 +141,9 @@ TEST(VisionModel, GenerationStreamsTheTextWithTheSamplingParametersAndStopsWhenA
         stop.request_stop();
     });
     const auto began = std::chrono::steady_clock::now();
-    const auto stopped = container.generate("Describe it.", image, SamplingParameters{},
-                                            [&](std::string_view piece) { partial += piece; }, stop.get_token());
+    const auto stopped = container.generate(
+        "Describe it.", image, SamplingParameters{}, [&](std::string_view piece) { partial += piece; },
+        stop.get_token());
     EXPECT_TRUE(stopped);
     EXPECT_LT(std::chrono::steady_clock::now() - began, 1500ms);
     EXPECT_TRUE(partial.starts_with("one")) << partial;

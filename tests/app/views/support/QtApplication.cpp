@@ -5,7 +5,6 @@
 
 namespace orrinel::testing {
 
-
 std::filesystem::path screenshotFolder() {
     const auto folder = std::filesystem::path(ORRINEL_BINARY_DIR) / "screenshots" / "views";
     std::filesystem::create_directories(folder);

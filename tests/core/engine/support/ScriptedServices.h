@@ -39,10 +39,12 @@ private:
 
 class ScriptedExtractor : public ContentExtractor {
 public:
-    using Answer = std::function<Expected<ExtractedContent, ExtractionError>(const std::filesystem::path&, FileKind)>;
+    using Answer =
+        std::function<Expected<ExtractedContent, ExtractionError>(const std::filesystem::path&, FileKind)>;
     explicit ScriptedExtractor(Answer answer) : m_answer(std::move(answer)) {}
 
-    Expected<ExtractedContent, ExtractionError> extract(const std::filesystem::path& file, FileKind kind) override {
+    Expected<ExtractedContent, ExtractionError> extract(const std::filesystem::path& file,
+                                                        FileKind kind) override {
         ++calls;
         if (gate) {
             gate->arriveAndWait();
@@ -84,8 +86,8 @@ public:
     explicit ScriptedDescriber(Answer answer) : m_answer(std::move(answer)) {}
 
     DescriberAvailability availability() const override { return state; }
-    Expected<std::string, DescribeError> describe(const DescribeRequest& request, const std::filesystem::path&,
-                                                  std::stop_token) override {
+    Expected<std::string, DescribeError> describe(const DescribeRequest& request,
+                                                  const std::filesystem::path&, std::stop_token) override {
         requests.push_back(request);
         return m_answer(request);
     }
