@@ -47,9 +47,8 @@ QPushButton* linkButton(const char* name, QWidget* parent) {
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(ViewStyle::caption(parent->font()));
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
-    button->setPalette(palette);
+    // A link, not a button: no frame and no button-wide padding.
+    button->setStyleSheet("QPushButton { border: none; padding: 2px 4px; color: palette(link); }");
     return button;
 }
 
