@@ -1,0 +1,538 @@
+#include "app/views/SettingsView.h"
+
+#include "app/shell/AppModel.h"
+#include "app/shell/FakeScheduler.h"
+#include "app/shell/WindowPresenter.h"
+#include "app/views/TemplateChipField.h"
+#include "core/model/Strings.h"
+#include "core/naming/NameTemplate.h"
+#include "tests/app/views/support/QtApplication.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orrinel {
+namespace {
+
+using namespace std::chrono_literals;
+
+AppModel::Environment noFolders() {
+    return {{"ORRINEL_NO_FOLDERS", "1"}};
+}
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The settings window over the whole application as the UI-test mode composes it, started, with the typing
+// pause on a scheduler the test moves.
+struct SettingsRig {
+    explicit SettingsRig(AppModel::Environment environment = {},
+                         std::optional<Settings> stored = std::nullopt)
+        : model(AppModel::makeUITest(environment)) {
+        bool started = false;
+        model->start([&] { started = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return started; }, 20000));
+        if (stored) {
+            apply(*stored);
+        }
+        presenter = WindowPresenter::makeSettings([this]() -> QWidget* {
+            view = new SettingsView(*model, scheduler, links,
+                                    [this](const QUrl& url) { opened.push_back(url); });
+            return view;
+        });
+    }
+
+    void apply(const Settings& settings) {
+        bool done = false;
+        model->applySettings(settings, [&] { done = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    }
+
+    void open() {
+        WindowPresenter::openSettings(*presenter, model->settings().language);
+        QApplication::setActiveWindow(presenter->window());
+        settle();
+    }
+
+    // Lets the lanes' results arrive.
+    static void settle(std::chrono::milliseconds time = 200ms) {
+        QTest::qWait(static_cast<int>(time.count()));
+    }
+
+    template <class T = QWidget> T* find(const char* name) const {
+        return presenter->window() ? presenter->window()->findChild<T*>(name) : nullptr;
+    }
+    bool shows(const char* name) const {
+        const QWidget* widget = find(name);
+        return widget && widget->isVisible();
+    }
+
+    std::unique_ptr<AppModel> model;
+    FakeScheduler scheduler;
+    MakerLinks links{QUrl("https://example.org/privacy/"), QUrl("https://example.org/terms/")};
+    std::vector<QUrl> opened;
+    SettingsView* view = nullptr;
+    std::unique_ptr<WindowPresenter> presenter;
+};
+
+// Every value the applied settings take, in order.
+struct PublishedSettings {
+    explicit PublishedSettings(AppModel& model) : m_model(model) {
+        QObject::connect(&model, &AppModel::settingsChanged, &m_context,
+                         [this] { values.push_back(m_model.settings()); });
+    }
+    std::vector<Settings> values;
+
+private:
+    AppModel& m_model;
+    QObject m_context;
+};
+
+Settings storedSettings() {
+    Settings settings = Settings::withLanguage("fr");
+    settings.templateText = "{date} {title}";
+    settings.instruction = "Noms courts";
+    settings.dateStyle = DateStyle::dotted;
+    settings.historyLimit = HistoryLimit::twoHundred;
+    settings.renamesOnBatteryToo = false;
+    return settings;
+}
+
+TEST(SettingsViewDraft, OpeningSeedsTheDraftAndAppliesNothing) {
+    SettingsRig rig(noFolders(), storedSettings());
+    const Settings applied = rig.model->settings();
+    PublishedSettings published(*rig.model);
+    rig.open();
+
+    EXPECT_EQ(rig.view->draft(), applied);
+    EXPECT_TRUE(published.values.empty());
+    EXPECT_EQ(rig.find<TemplateChipField>("field-template")->templateText(), "{date} {title}");
+    EXPECT_EQ(rig.find<QLineEdit>("field-instruction")->text(), "Noms courts");
+    EXPECT_EQ(rig.find<QComboBox>("picker-date-style")->currentText(), "14.07.2026");
+    EXPECT_EQ(rig.find<QComboBox>("picker-history")->currentText(), "200");
+    EXPECT_FALSE(rig.find<QCheckBox>("toggle-ac-power")->isChecked());
+    // The window is in the applied language.
+    EXPECT_EQ(rig.find<QCheckBox>("toggle-telemetry")->text(), qs(Strings::sendUsageCounts("fr")));
+    EXPECT_EQ(rig.find<QLabel>("settings-version")->text(), "Orrinel 0.3.2");
+}
+
+TEST(SettingsViewDraft, EachControlAppliesItsChangeOnce) {
+    SettingsRig rig(noFolders());
+    rig.open();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool(const Settings&)> applied;
+    };
+    const std::vector<Case> cases{
+        {"toggle-ac-power", [&] { rig.find<QCheckBox>("toggle-ac-power")->click(); },
+         [](const Settings& s) { return !s.renamesOnBatteryToo; }},
+        {"toggle-telemetry", [&] { rig.find<QCheckBox>("toggle-telemetry")->click(); },
+         [](const Settings& s) { return !s.telemetryEnabled; }},
+        {"toggle-menu-bar", [&] { rig.find<QCheckBox>("toggle-menu-bar")->click(); },
+         [](const Settings& s) { return !s.showsMenuBarIcon; }},
+        {"picker-confidence", [&] { rig.find<QComboBox>("picker-confidence")->setCurrentIndex(2); },
+         [](const Settings& s) { return s.confidenceFloor == ConfidenceFloor::eager; }},
+        {"picker-history", [&] { rig.find<QComboBox>("picker-history")->setCurrentIndex(3); },
+         [](const Settings& s) { return s.historyLimit == HistoryLimit::fiveHundred; }},
+        {"field-photo-template",
+         [&] { rig.find<TemplateChipField>("field-photo-template")->appendToken(NameToken::date); },
+         [](const Settings& s) { return s.photoTemplate == "{original} {title} {date}"; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        PublishedSettings published(*rig.model);
+        const Settings before = rig.model->settings();
+        test.change();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return test.applied(rig.model->settings()); }, 10000));
+        rig.settle();
+        ASSERT_EQ(published.values.size(), 1u);
+        EXPECT_EQ(rig.view->draft(), rig.model->settings());
+        EXPECT_FALSE(before == rig.model->settings());
+    }
+}
+
+TEST(SettingsViewDraft, ATemplateThatDoesNotParseIsNotAppliedAndComesBackAfterAnotherChange) {
+    SettingsRig rig(noFolders());
+    rig.open();
+    PublishedSettings published(*rig.model);
+    auto* field = rig.find<TemplateChipField>("field-template");
+    // The editor hands over a template with no placeholder left, which the naming pipeline rejects.
+    field->setTemplateText("Scan");
+    Q_EMIT field->templateEdited("Scan");
+    ASSERT_FALSE(NameTemplate::parse(field->templateText()).hasValue());
+    rig.settle();
+    EXPECT_TRUE(published.values.empty());
+    EXPECT_EQ(rig.model->settings().templateText, Settings::defaultTemplate);
+    // The rejected text stays in the draft and the editor.
+    EXPECT_EQ(rig.view->draft().templateText, field->templateText());
+
+    rig.find<QCheckBox>("toggle-telemetry")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->settings().telemetryEnabled; }, 10000));
+    rig.settle();
+    EXPECT_EQ(rig.model->settings().templateText, Settings::defaultTemplate);
+    EXPECT_EQ(rig.view->draft().templateText, Settings::defaultTemplate);
+    EXPECT_EQ(field->templateText(), Settings::defaultTemplate);
+}
+
+TEST(SettingsViewDraft, APauseFromElsewhereReachesTheWindowWithoutAnotherApply) {
+    SettingsRig rig(noFolders());
+    rig.open();
+    PublishedSettings published(*rig.model);
+    bool paused = false;
+    rig.model->setPaused(true, [&] { paused = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paused; }, 10000));
+    rig.settle();
+    EXPECT_TRUE(rig.view->draft().isPaused);
+    EXPECT_EQ(rig.view->draft(), rig.model->settings());
+    // The pause's own announcement only: the window applied nothing back.
+    EXPECT_EQ(published.values.size(), 1u);
+}
+
+TEST(SettingsViewDraft, TypingIsAppliedWhenItPausesNotPerKeystroke) {
+    SettingsRig rig(noFolders());
+    rig.open();
+    PublishedSettings published(*rig.model);
+    auto* field = rig.find<QLineEdit>("field-instruction");
+    field->setFocus();
+    QTest::keyClicks(field, "Short");
+    rig.scheduler.advance(SettingsView::typingPause - 1ms);
+    rig.settle();
+    EXPECT_TRUE(published.values.empty());
+
+    rig.scheduler.advance(1ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->settings().instruction == "Short"; }, 10000));
+    rig.settle();
+    ASSERT_EQ(published.values.size(), 1u);
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+}
+
+TEST(SettingsViewDraft, LeavingTheFieldAppliesAtOnce) {
+    SettingsRig rig(noFolders());
+    rig.open();
+    auto* field = rig.find<QLineEdit>("field-instruction");
+    field->setFocus();
+    QTest::keyClicks(field, "Keep dates");
+    rig.find<QCheckBox>("toggle-menu-bar")->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->settings().instruction == "Keep dates"; }, 10000));
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+}
+
+TEST(SettingsViewDraft, AFocusedFieldIsNotOverwrittenByAnOlderApply) {
+    SettingsRig rig(noFolders());
+    rig.open();
+    PublishedSettings published(*rig.model);
+    auto* field = rig.find<QLineEdit>("field-instruction");
+    field->setFocus();
+    QTest::keyClicks(field, "ab");
+    rig.scheduler.advance(SettingsView::typingPause);
+    // Typed while that apply is under way.
+    QTest::keyClicks(field, "c");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->settings().instruction == "ab"; }, 10000));
+    rig.settle();
+    EXPECT_EQ(field->text(), "abc");
+    EXPECT_EQ(field->cursorPosition(), 3);
+    EXPECT_EQ(rig.view->draft().instruction, "abc");
+
+    // A change from elsewhere while the field is focused leaves the typing alone as well.
+    rig.model->setPaused(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.view->draft().isPaused; }, 10000));
+    EXPECT_EQ(field->text(), "abc");
+
+    rig.scheduler.advance(SettingsView::typingPause);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->settings().instruction == "abc"; }, 10000));
+    rig.settle();
+    EXPECT_TRUE(rig.model->settings().isPaused);
+    std::vector<std::string> instructions;
+    for (const Settings& value : published.values) {
+        if (instructions.empty() || instructions.back() != value.instruction) {
+            instructions.push_back(value.instruction);
+        }
+    }
+    EXPECT_EQ(instructions, (std::vector<std::string>{"ab", "abc"}));
+}
+
+TEST(SettingsViewDraft, TextsSwitchLanguageOnceTheLanguageIsApplied) {
+    SettingsRig rig(noFolders());
+    rig.open();
+    auto* picker = rig.find<QComboBox>("picker-language");
+    std::vector<QString> names;
+    for (int index = 0; index < picker->count(); ++index) {
+        names.push_back(picker->itemText(index));
+    }
+    EXPECT_EQ(names, (std::vector<QString>{"English", "Deutsch", "Français"}));
+    picker->setCurrentIndex(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->settings().language == "de"; }, 10000));
+    EXPECT_EQ(rig.find<QPushButton>("settings-done")->text(), qs(Strings::done("de")));
+    EXPECT_EQ(rig.find<QCheckBox>("toggle-launch-at-login")->text(), qs(Strings::launchAtLogin("de")));
+    EXPECT_EQ(picker->itemText(2), "Français");
+}
+
+TEST(SettingsViewDates, TheQuestionComesOnlyWhenTheJournalHasEntries) {
+    for (const bool withEntries : {false, true}) {
+        SCOPED_TRACE(withEntries ? "entries" : "empty journal");
+        AppModel::Environment environment;
+        if (!withEntries) {
+            environment["ORRINEL_NO_FOLDERS"] = "1";
+        }
+        SettingsRig rig(environment);
+        if (withEntries) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->journal().entries.empty(); }, 20000));
+        }
+        rig.open();
+        rig.find<QComboBox>("picker-date-style")->setCurrentIndex(2);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return rig.model->settings().dateStyle == DateStyle::dotted; }, 10000));
+        rig.settle();
+        EXPECT_EQ(rig.view->isAskingAboutDates(), withEntries);
+        if (withEntries) {
+            QMessageBox* question = rig.view->dateQuestion();
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(question->text(), qs(Strings::applyDateFormatToRenamed("en")));
+            question->findChild<QPushButton*>("date-question-only-new")->click();
+            rig.settle();
+            EXPECT_FALSE(rig.view->isAskingAboutDates());
+            // Back again: asked again.
+            rig.find<QComboBox>("picker-date-style")->setCurrentIndex(0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rig.view->isAskingAboutDates(); }, 10000));
+            rig.view->dateQuestion()->findChild<QPushButton*>("date-question-rename-existing")->click();
+            rig.settle();
+            EXPECT_FALSE(rig.view->isAskingAboutDates());
+        }
+    }
+}
+
+TEST(SettingsViewDates, TheSortNoteFollowsTheDraftAtOnce) {
+    SettingsRig rig(noFolders());
+    rig.open();
+    auto* picker = rig.find<QComboBox>("picker-date-style");
+    const auto sortNoteShown = [&](const std::string& text) {
+        for (QLabel* label : rig.presenter->window()->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text() == qs(text)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(sortNoteShown(Strings::dateFormatSorts("en")));
+    picker->setCurrentIndex(3); // monthDay does not sort by date
+    EXPECT_TRUE(sortNoteShown(Strings::dateFormatDoesNotSort("en")));
+}
+
+TEST(SettingsViewHistory, NoneShowsTheWarningAtOnceAndEmptiesTheJournalOnceApplied) {
+    SettingsRig rig;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->journal().entries.empty(); }, 20000));
+    rig.open();
+    EXPECT_FALSE(rig.shows("history-none-warning"));
+    rig.find<QComboBox>("picker-history")->setCurrentIndex(0);
+    EXPECT_TRUE(rig.shows("history-none-warning"));
+    EXPECT_EQ(rig.find<QLabel>("history-none-warning")->text(), qs(Strings::historyOffWarning("en")));
+    EXPECT_EQ(rig.find<QComboBox>("picker-history")->currentText(), qs(Strings::historyNone("en")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->journal().entries.empty(); }, 10000));
+    EXPECT_EQ(rig.model->settings().historyLimit, HistoryLimit::none);
+}
+
+TEST(SettingsViewGeneral, TheLoginItemNoticeInEachLanguage) {
+    struct Case {
+        bool launchAtLogin;
+        const char* status;
+        std::optional<LoginItemNotice> notice;
+    };
+    const std::vector<Case> cases{
+        {true, "notRegistered", LoginItemNotice::willNotLaunch},
+        {true, "requiresApproval", LoginItemNotice::willNotLaunch},
+        {false, "enabled", LoginItemNotice::launchesAnyway},
+        {false, "requiresApproval", LoginItemNotice::launchesAnyway},
+        {false, "notRegistered", std::nullopt},
+        {true, "enabled", std::nullopt},
+    };
+    for (const std::string language : {"en", "de", "fr"}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(language + " " + test.status + (test.launchAtLogin ? " on" : " off"));
+            AppModel::Environment environment{{"ORRINEL_NO_FOLDERS", "1"},
+                                              {"ORRINEL_LANGUAGE", language},
+                                              {"ORRINEL_LOGINITEM_STATUS", test.status},
+                                              {"ORRINEL_LOGINITEM_REFUSES", "1"}};
+            if (test.launchAtLogin) {
+                environment["ORRINEL_LAUNCH_AT_LOGIN"] = "1";
+            }
+            SettingsRig rig(environment);
+            // Cleared first, so that what shows is what the window worked out on appearing.
+            rig.model->setLoginItemNotice(std::nullopt);
+            rig.open();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->loginItemNotice() == test.notice; }, 5000));
+            rig.settle();
+            EXPECT_EQ(rig.shows("launch-at-login-notice"), test.notice.has_value());
+            if (test.notice) {
+                EXPECT_EQ(rig.find<QLabel>("launch-at-login-notice")->text(),
+                          qs(*test.notice == LoginItemNotice::willNotLaunch
+                                 ? Strings::loginItemNotAllowed(language)
+                                 : Strings::loginItemStillOn(language)));
+            }
+        }
+    }
+}
+
+TEST(SettingsViewGeneral, NoUpdateControlsOnLinux) {
+    SettingsRig rig(noFolders());
+    rig.open();
+    EXPECT_EQ(rig.find("toggle-updates"), nullptr);
+    EXPECT_EQ(rig.find("check-for-updates"), nullptr);
+}
+
+TEST(SettingsViewPrivacy, TheDownloadLineFollowsTheModelState) {
+    for (const std::string language : {"en", "fr"}) {
+        SettingsRig rig({{"ORRINEL_NO_FOLDERS", "1"}, {"ORRINEL_LANGUAGE", language}});
+        rig.open();
+        const std::string downloading = Strings::downloadingModel(language);
+        struct Case {
+            VLMModelState state;
+            std::string line; // empty: no download line
+            bool retry;
+            bool remove;
+        };
+        const std::vector<Case> cases{
+            {VLMModelState::downloading(0.426), downloading + " — 42%", false, false},
+            {VLMModelState::downloading(0.999), downloading + " — 99%", false, false},
+            {VLMModelState::downloading(0.29), downloading + " — 29%", false, false},
+            {VLMModelState::downloading(0), downloading + " — 0%", false, false},
+            {VLMModelState::verifying(), downloading + " — 100%", false, false},
+            {VLMModelState::failed(VLMDownloadFailure::offline), "", true, false},
+            {VLMModelState::ready(), "", false, true},
+            {VLMModelState::idle(), "", false, false},
+        };
+        for (const Case& test : cases) {
+            SCOPED_TRACE(language + " " + test.line);
+            rig.model->setModelState(test.state);
+            bool lineShown = false;
+            for (QLabel* label : rig.presenter->window()->findChildren<QLabel*>()) {
+                if (label->isVisible() && label->text().startsWith(qs(downloading))) {
+                    lineShown = true;
+                    EXPECT_EQ(label->text(), qs(test.line));
+                    EXPECT_EQ(label->objectName() == "describer-downloading",
+                              std::holds_alternative<VLMModelState::Downloading>(test.state.state));
+                }
+            }
+            EXPECT_EQ(lineShown, !test.line.empty());
+            EXPECT_EQ(rig.shows("describer-retry"), test.retry);
+            EXPECT_EQ(rig.shows("describer-remove"), test.remove);
+            if (test.retry) {
+                EXPECT_EQ(rig.find<QPushButton>("describer-retry")->text(), qs(Strings::tryAgain(language)));
+                bool messageShown = false;
+                for (QLabel* label : rig.presenter->window()->findChildren<QLabel*>()) {
+                    messageShown |=
+                        label->isVisible() &&
+                        label->text() ==
+                            qs(std::string(
+                                VLMDownloadFailure(VLMDownloadFailure::offline).message(language)));
+                }
+                EXPECT_TRUE(messageShown);
+            }
+            if (test.remove) {
+                EXPECT_EQ(rig.find<QPushButton>("describer-remove")->text(),
+                          qs(Strings::removeDownload(language)));
+            }
+        }
+    }
+}
+
+TEST(SettingsViewPrivacy, TryAgainRestartsTheDownloadOnlyWhileDescriptionsAreOn) {
+    for (const bool describes : {false, true}) {
+        SCOPED_TRACE(describes ? "on" : "off");
+        SettingsRig rig(noFolders());
+        if (describes) {
+            Settings settings = rig.model->settings();
+            settings.describesPhotos = true;
+            rig.apply(settings);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return rig.model->modelState() == VLMModelState::ready(); }, 10000));
+        }
+        rig.open();
+        rig.model->setModelState(VLMModelState::failed(VLMDownloadFailure::diskFull));
+        ASSERT_TRUE(rig.shows("describer-retry"));
+        rig.find<QPushButton>("describer-retry")->click();
+        rig.settle();
+        // The scripted downloader plays its whole download, which ends ready.
+        EXPECT_EQ(rig.model->modelState(),
+                  describes ? VLMModelState::ready() : VLMModelState::failed(VLMDownloadFailure::diskFull));
+    }
+}
+
+TEST(SettingsViewPrivacy, SwitchingDescriptionsOffOffersRemoveDownloadAtOnce) {
+    SettingsRig rig(noFolders());
+    Settings settings = rig.model->settings();
+    settings.describesPhotos = true;
+    rig.apply(settings);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->modelState() == VLMModelState::ready(); }, 10000));
+    rig.open();
+    EXPECT_FALSE(rig.shows("describer-remove"));
+    rig.find<QCheckBox>("toggle-photo-descriptions")->click();
+    EXPECT_TRUE(rig.shows("describer-remove"));
+    rig.find<QPushButton>("describer-remove")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->modelState() == VLMModelState::idle(); }, 10000));
+    EXPECT_FALSE(rig.model->settings().describesPhotos);
+    EXPECT_FALSE(rig.shows("describer-remove"));
+}
+
+TEST(SettingsViewFooter, LinksOpenTheirPagesAndDoneClosesTheWindow) {
+    SettingsRig rig(noFolders());
+    rig.open();
+    rig.find<QPushButton>("settings-privacy-link")->click();
+    rig.find<QPushButton>("settings-terms-link")->click();
+    EXPECT_EQ(rig.opened,
+              (std::vector<QUrl>{QUrl("https://example.org/privacy/"), QUrl("https://example.org/terms/")}));
+
+    // Return in the text field finishes the typing and presses Done.
+    auto* field = rig.find<QLineEdit>("field-instruction");
+    field->setFocus();
+    QTest::keyClicks(field, "x");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(rig.presenter->window()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->settings().instruction == "x"; }, 10000));
+
+    // The next opening seeds the draft again.
+    rig.model->setPaused(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->settings().isPaused; }, 10000));
+    rig.open();
+    EXPECT_EQ(rig.view->draft(), rig.model->settings());
+}
+
+TEST(SettingsViewScreenshots, EachLanguage) {
+    for (const std::string language : {"en", "de", "fr"}) {
+        SCOPED_TRACE(language);
+        SettingsRig rig({{"ORRINEL_NO_FOLDERS", "1"},
+                         {"ORRINEL_LANGUAGE", language},
+                         {"ORRINEL_LAUNCH_AT_LOGIN", "1"},
+                         {"ORRINEL_LOGINITEM_REFUSES", "1"}});
+        rig.open();
+        rig.model->setModelState(VLMModelState::downloading(0.426));
+        QWidget* window = rig.presenter->window();
+        EXPECT_EQ(window->size(), QSize(480, 620));
+        rig.settle();
+        const auto folder = testing::screenshotFolder();
+        EXPECT_TRUE(window->grab().save(qs((folder / ("settings-top-" + language + ".png")).string())));
+        auto* scroll = window->findChild<QScrollArea*>("settings-form");
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        rig.model->setModelState(VLMModelState::failed(VLMDownloadFailure::offline));
+        rig.settle();
+        EXPECT_TRUE(window->grab().save(qs((folder / ("settings-bottom-" + language + ".png")).string())));
+    }
+}
+
+} // namespace
+} // namespace orrinel
