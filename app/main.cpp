@@ -1,6 +1,8 @@
+#include "app/shell/AppModel.h"
 #include "app/shell/OrrinelApp.h"
 #include "app/shell/SignalNotifier.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/TrayIcon.h"
 #include "core/foundation/Log.h"
 #include "core/model/Orrinel.h"
 #include "platform/log/SystemLog.h"
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -24,20 +27,35 @@ QString qtext(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The application's object graph, built once on the GUI thread. The one place where the live model joins:
-// `AppModel::makeLive` (or the UI-test composition with -OrrinelUITestMode) goes here, its start-up runs
-// after it, and the root views below become the main window, the settings view and their model.
-std::unique_ptr<OrrinelApp> composeApplication() {
+// The application's object graph, built once on the GUI thread: the live model (or the UI-test composition
+// with -OrrinelUITestMode), its start-up, the windows and the tray icon.
+struct Application {
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<OrrinelApp> app;
+    std::unique_ptr<TrayIcon> tray;
+};
+
+std::unique_ptr<Application> composeApplication() {
+    auto composed = std::make_unique<Application>();
+    composed->model = AppModel::makeLive();
+    AppModel* model = composed->model.get();
     OrrinelApp::Parts parts;
-    // Until the main window's views exist, an empty tab bar carries the settings gear.
+    // The main window's own views are not built yet: an empty tab bar carries the settings gear.
     parts.mainRootView = [] { return new QTabWidget; };
     parts.settingsRootView = [] { return new QWidget; };
-    parts.language = [] { return std::string("en"); };
+    parts.language = [model] { return model->settings().language; };
     parts.gearSymbol = QIcon::fromTheme("preferences-system");
-    auto app = std::make_unique<OrrinelApp>(std::move(parts));
-    // No tray icon yet: the main window opens at launch so the application is never invisible.
-    app->presentMainWindow();
-    return app;
+    composed->app = std::make_unique<OrrinelApp>(std::move(parts));
+    OrrinelApp* app = composed->app.get();
+    // Until the popover exists, a click on the icon brings the main window forward.
+    composed->tray = std::make_unique<TrayIcon>(*model, [app](const QRect&) { app->reopen(); });
+    model->start();
+    // Without a tray host the icon cannot be seen: the main window opens so the application is never
+    // invisible.
+    if (!TrayIcon::isAvailable() || !model->settings().showsMenuBarIcon) {
+        app->presentMainWindow();
+    }
+    return composed;
 }
 
 } // namespace
@@ -70,19 +88,33 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    std::unique_ptr<SignalNotifier> termination;
-    if (auto notifier = SignalNotifier::install(SIGTERM)) {
-        termination = std::move(notifier).value();
-        QObject::connect(termination.get(), &SignalNotifier::delivered, &application,
-                         &QCoreApplication::quit);
-    } else {
-        log::error("shell", "cannot catch SIGTERM: {}", notifier.error().message());
-    }
-
-    const std::unique_ptr<OrrinelApp> app = composeApplication();
-    QObject::connect(&instance, &SingleInstance::reopenRequested, app.get(), [&app] {
+    const std::unique_ptr<Application> composed = composeApplication();
+    AppModel* model = composed->model.get();
+    OrrinelApp* app = composed->app.get();
+    QObject::connect(&instance, &SingleInstance::reopenRequested, app, [app] {
         log::notice("shell", "reopen requested by another launch");
         app->reopen();
     });
+
+    // A logout sends SIGTERM: the file in progress may finish and the journal is saved before the process
+    // ends. When the drain did not end in time the engine is still busy: the process ends without tearing
+    // the model down under it.
+    std::unique_ptr<SignalNotifier> termination;
+    if (auto notifier = SignalNotifier::install(SIGTERM)) {
+        termination = std::move(notifier).value();
+        QObject::connect(termination.get(), &SignalNotifier::delivered, model, [model] {
+            if (model->isQuitting()) {
+                return;
+            }
+            model->quit([](bool drainEnded) {
+                if (!drainEnded) {
+                    std::_Exit(0);
+                }
+                QCoreApplication::quit();
+            });
+        });
+    } else {
+        log::error("shell", "cannot catch SIGTERM: {}", notifier.error().message());
+    }
     return QApplication::exec();
 }

@@ -43,6 +43,8 @@ class RenameEngine;
 class TelemetryReporter;
 class TelemetrySink;
 class ThermalProbe;
+class FileViewer;
+struct JournalEntry;
 class Updater;
 class WatchLoop;
 struct FileEvent;
@@ -285,6 +287,33 @@ public:
     void quit(std::function<void(bool drainEnded)> finished, std::chrono::milliseconds bound = quitBound);
     bool isQuitting() const { return m_quitting; }
 
+    // Folder actions (AppModelFolderActions.cpp). A change of one field of a folder goes to the stored record
+    // of that id, so two quick edits made from one stale copy of a folder both stay and an edit never puts
+    // back what a later pick replaced. Refusals and failures become the Folders tab's notice.
+    void chooseFolder();
+    void addPendingFolder(Then then = {});
+    void renameExistingFiles(std::optional<WatchedFolder> folder, Then then = {});
+    void repickFolder(const WatchedFolder& folder, Then then = {});
+    void replaceFolderAccess(const WatchedFolder& folder, const std::filesystem::path& picked,
+                             Then then = {});
+    void removeFolder(const Uuid& folderID, Then then = {});
+    void setFolderEnabled(bool enabled, const WatchedFolder& folder, Then then = {});
+    void setTemplateOverride(std::optional<std::string> text, TemplateSlot slot, const WatchedFolder& folder,
+                             Then then = {});
+
+    // History actions (AppModelHistoryActions.cpp). Each works on the entry under access to its folder and
+    // answers with a row notice (undo, redo) or the History tab's notice; those that can change the journal
+    // republish and save it, in order, whatever the engine answered.
+    void undo(const JournalEntry& entry, Then then = {});
+    void redo(const JournalEntry& entry, Then then = {});
+    void rename(const JournalEntry& entry, std::string typed, Then then = {});
+    void preview(const JournalEntry& entry, Then then = {});
+    void revealInFinder(const JournalEntry& entry, Then then = {});
+    void clearHistory(Then then = {});
+    // Where preview and reveal show a file; the live one (preview window, file manager) unless set.
+    void setFileViewer(std::shared_ptr<FileViewer> viewer) { m_fileViewer = std::move(viewer); }
+    FileViewer& fileViewer();
+
 Q_SIGNALS:
     void settingsChanged();
     void foldersChanged();
@@ -326,6 +355,12 @@ private:
     void applyLoginItem(Then then);
     void saveEngineJournal(Then then = {});
     void finishQuit(bool drainEnded);
+    std::optional<std::filesystem::path> resolvedURL(const Uuid& folderID) const;
+    void republishAndSaveJournal(Then then);
+    void
+    lookUpCurrentURL(const JournalEntry& entry,
+                     std::function<void(std::filesystem::path, std::optional<std::filesystem::path>)> found,
+                     Then then);
 
     const Inputs m_inputs;
 
@@ -353,6 +388,7 @@ private:
     std::shared_ptr<ModelDownloadService> m_downloader;
 
     std::shared_ptr<Scheduler> m_scheduler;
+    std::shared_ptr<FileViewer> m_fileViewer;
 
     // The pump loop: the task of a generation ends once a newer one starts.
     uint64_t m_pumpGeneration = 0;

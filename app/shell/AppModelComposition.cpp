@@ -25,6 +25,8 @@
 #include "core/model/Strings.h"
 #include "core/model/TelemetryReporter.h"
 #include "core/model/VLMModelCatalog.h"
+#include "platform/files/FileStatus.h"
+#include "platform/files/PathResolution.h"
 #include "platform/files/XdgDirectories.h"
 #include "platform/localmodel/ModelServerProbe.h"
 
@@ -88,7 +90,10 @@ std::unique_ptr<AppModel> AppModel::makeLive(const std::vector<std::string>& arg
         const auto found = environment.find(std::string(name));
         return found == environment.end() ? std::nullopt : std::optional(found->second);
     });
-    auto store = std::make_shared<OrrinelStore>(defaults, systemLanguage);
+    auto store = std::make_shared<OrrinelStore>(
+        defaults, systemLanguage, [](const std::string& a, const std::string& b) {
+            return platform::isSameEntry(platform::resolvedPath(a), platform::resolvedPath(b));
+        });
 
     std::shared_ptr<FileStorage> files;
     if (auto support = ApplicationSupportStorage::create(Orrinel::bundleIdentifier)) {

@@ -189,6 +189,8 @@ private:
     };
 
     const RegisteredFolder* folder_locked(const Uuid& id) const;
+    // Records a name the user typed but that needed no rename as the user's own.
+    void keepAsTheUsers_locked(const JournalEntry& entry, const std::string& name);
     // The parsed template of the given text, or null when it does not parse; valid until the lock is
     // released.
     const NameTemplate* parsedTemplate_locked(std::string_view text);

@@ -98,8 +98,10 @@ RenameEngine::EditResult RenameEngine::rename(const Uuid& entryID, std::string_v
     if (!validated) {
         return {EditResult::Rejected{}};
     }
-    // A change of letter case alone is not applied.
+    // A change of letter case alone is not applied; the name is the user's all the same, so that no later
+    // sweep renames the file again.
     if (text::foldedName(validated->filename) == text::foldedName(currentName)) {
+        keepAsTheUsers_locked(*entry, currentName);
         return {EditResult::Renamed{*entry, currentName, true}};
     }
     std::vector<std::string> names;
@@ -112,6 +114,7 @@ RenameEngine::EditResult RenameEngine::rename(const Uuid& entryID, std::string_v
     case CollisionResolver::Outcome::unresolvable:
         return {EditResult::Refused{UndoFailure::originalNameTaken}};
     case CollisionResolver::Outcome::unchanged:
+        keepAsTheUsers_locked(*entry, currentName);
         return {EditResult::Renamed{*entry, currentName, !repaired}};
     case CollisionResolver::Outcome::free:
     case CollisionResolver::Outcome::suffixed:
@@ -129,6 +132,13 @@ RenameEngine::EditResult RenameEngine::rename(const Uuid& entryID, std::string_v
     }
     const bool asAsked = !repaired && outcome.kind != CollisionResolver::Outcome::suffixed;
     return {EditResult::Renamed{*entry, target, asAsked}};
+}
+
+void RenameEngine::keepAsTheUsers_locked(const JournalEntry& entry, const std::string& name) {
+    // An undone entry already leaves its file to the user.
+    if (!entry.hasRestoredName()) {
+        m_state.journal.setEditedAs(entry.id, name);
+    }
 }
 
 std::optional<std::filesystem::path> RenameEngine::currentURL(const Uuid& entryID) {

@@ -28,9 +28,22 @@ std::optional<std::vector<WatchedFolder>> readFolders(std::string_view bytes) {
     return folders;
 }
 
-std::string caseFolded(std::string_view text) {
-    return text::folded(text,
-                        {.caseInsensitive = true, .diacriticInsensitive = false, .widthInsensitive = false});
+// The folders that contain the path, nearest first, up to the root.
+std::vector<std::string> ancestors(const std::string& path) {
+    std::vector<std::string> result;
+    std::string current = path;
+    while (true) {
+        const auto slash = current.find_last_of('/');
+        if (slash == std::string::npos) {
+            break;
+        }
+        current = slash == 0 ? std::string("/") : current.substr(0, slash);
+        result.push_back(current);
+        if (current == "/") {
+            break;
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -48,8 +61,10 @@ std::string OrrinelStore::StoreError::description() const {
            ", which Orrinel already watches \u2014 subfolders are included, so there is nothing more to do.";
 }
 
-OrrinelStore::OrrinelStore(std::shared_ptr<KeyValueStorage> storage, std::string systemLanguage)
-    : m_storage(std::move(storage)), m_systemLanguage(std::move(systemLanguage)) {}
+OrrinelStore::OrrinelStore(std::shared_ptr<KeyValueStorage> storage, std::string systemLanguage,
+                           SameDirectory sameDirectory)
+    : m_storage(std::move(storage)), m_systemLanguage(std::move(systemLanguage)),
+      m_sameDirectory(std::move(sameDirectory)) {}
 
 Settings OrrinelStore::settings() {
     std::lock_guard lock(m_mutex);
@@ -96,19 +111,25 @@ OrrinelStore::addFolder(const WatchedFolder& folder) {
     if (current.size() >= folderLimit) {
         return unexpected(StoreError{StoreError::LimitReached{folderLimit}});
     }
+    // Paths are compared as they are (folder names are case-sensitive); two spellings are one folder only
+    // when they lead to the same directory.
     const std::string newPath = normalizedPath(folder.displayPath);
-    const std::string newFolded = caseFolded(newPath);
+    const auto same = [&](const std::string& a, const std::string& b) {
+        return a == b || (m_sameDirectory && m_sameDirectory(a, b));
+    };
     for (const auto& stored : current) {
-        if (caseFolded(normalizedPath(stored.displayPath)) == newFolded) {
+        if (same(normalizedPath(stored.displayPath), newPath)) {
             return unexpected(StoreError{StoreError::Duplicate{stored.name}});
         }
     }
     // Only a new folder inside a watched one is refused: one that contains watched folders is welcome.
-    const std::string newLower = text::lowercased(newPath);
+    const std::vector<std::string> containing = ancestors(newPath);
     for (const auto& stored : current) {
-        const std::string storedLower = text::lowercased(normalizedPath(stored.displayPath));
-        if (newLower == storedLower || newLower.starts_with(storedLower + "/")) {
-            return unexpected(StoreError{StoreError::Nested{stored.name}});
+        const std::string storedPath = normalizedPath(stored.displayPath);
+        for (const auto& ancestor : containing) {
+            if (same(storedPath, ancestor)) {
+                return unexpected(StoreError{StoreError::Nested{stored.name}});
+            }
         }
     }
     std::vector<WatchedFolder> updated = current;
@@ -135,6 +156,23 @@ std::vector<WatchedFolder> OrrinelStore::updateFolder(const WatchedFolder& folde
     }
     std::vector<WatchedFolder> updated = current;
     updated[static_cast<std::size_t>(found - current.begin())] = folder;
+    writeFoldersLocked(std::move(updated));
+    return *m_cachedFolders;
+}
+
+std::vector<WatchedFolder> OrrinelStore::changeFolder(const Uuid& id,
+                                                      const std::function<void(WatchedFolder&)>& change) {
+    std::lock_guard lock(m_mutex);
+    const auto& current = foldersLocked();
+    const auto found =
+        std::find_if(current.begin(), current.end(), [&](const WatchedFolder& f) { return f.id == id; });
+    if (found == current.end()) {
+        return current;
+    }
+    std::vector<WatchedFolder> updated = current;
+    WatchedFolder& changed = updated[static_cast<std::size_t>(found - current.begin())];
+    change(changed);
+    changed.id = id; // a change never moves the record to another id
     writeFoldersLocked(std::move(updated));
     return *m_cachedFolders;
 }

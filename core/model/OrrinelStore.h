@@ -7,6 +7,7 @@
 #include "core/model/WatchedFolder.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,8 +53,14 @@ public:
         friend bool operator==(const StoreError&, const StoreError&) = default;
     };
 
-    // Reads nothing yet. The language is used only for fresh default settings.
-    OrrinelStore(std::shared_ptr<KeyValueStorage> storage, std::string systemLanguage);
+    // Whether two folder paths, spelled differently, name the same directory on disk. Folder names are
+    // case-sensitive here, so spellings are compared as they are and only this tells two of them to be one.
+    using SameDirectory = std::function<bool(const std::string&, const std::string&)>;
+
+    // Reads nothing yet. The language is used only for fresh default settings. Without `sameDirectory`
+    // only equal spellings count as one folder.
+    OrrinelStore(std::shared_ptr<KeyValueStorage> storage, std::string systemLanguage,
+                 SameDirectory sameDirectory = {});
 
     // Missing or unreadable settings are replaced by the defaults for the system language, written back at
     // once.
@@ -69,6 +76,10 @@ public:
     std::vector<WatchedFolder> removeFolder(const Uuid& id);
     // Replaces the folder with the same id in place; an unknown id changes and writes nothing.
     std::vector<WatchedFolder> updateFolder(const WatchedFolder& folder);
+    // Applies the change to the stored folder of that id, under the lock, so that two changes of different
+    // fields made from one stale copy both stay; an unknown id changes and writes nothing.
+    std::vector<WatchedFolder> changeFolder(const Uuid& id,
+                                            const std::function<void(WatchedFolder&)>& change);
 
     // Composed Unicode form without trailing slashes; a lone "/" stays.
     static std::string normalizedPath(std::string_view path);
@@ -84,6 +95,7 @@ private:
     std::mutex m_mutex;
     const std::shared_ptr<KeyValueStorage> m_storage;
     const std::string m_systemLanguage;
+    const SameDirectory m_sameDirectory;
     std::optional<Settings> m_cachedSettings;
     std::optional<std::vector<WatchedFolder>> m_cachedFolders;
     std::optional<std::string>

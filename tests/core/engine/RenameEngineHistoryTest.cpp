@@ -120,8 +120,11 @@ TEST_F(History, RenamesByHand) {
          "Quarterly report.pdf"},
         {"blank", "   ", "", Edit{Edit::Rejected{}}, "Acme Invoice.pdf", std::nullopt},
         {"one character", "Q", "", Edit{Edit::Rejected{}}, "Acme Invoice.pdf", std::nullopt},
+        // Neither renames the file, yet both leave the name to the user.
         {"case change alone is not applied", "ACME INVOICE", "",
-         Edit{Edit::Renamed{{}, "Acme Invoice.pdf", true}}, "Acme Invoice.pdf", std::nullopt},
+         Edit{Edit::Renamed{{}, "Acme Invoice.pdf", true}}, "Acme Invoice.pdf", "Acme Invoice.pdf"},
+        {"the current name without its extension", "Acme Invoice", "",
+         Edit{Edit::Renamed{{}, "Acme Invoice.pdf", true}}, "Acme Invoice.pdf", "Acme Invoice.pdf"},
         {"taken name gets a number", "Budget", "Budget.pdf", Edit{Edit::Renamed{{}, "Budget 2.pdf", false}},
          "Budget 2.pdf", "Budget 2.pdf"},
         {"repaired name", "Q3/Q4 report", "", Edit{Edit::Renamed{{}, "Q3-Q4 report.pdf", false}},

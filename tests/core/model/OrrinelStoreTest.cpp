@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <thread>
 
 namespace orrinel {
@@ -134,10 +135,12 @@ TEST_F(OrrinelStoreTest, DuplicateAndNestedChecks) {
     };
     using E = OrrinelStore::StoreError;
     const Case cases[] = {
-        {"/users/A/downloads/", E{E::Duplicate{"Downloads"}}},
         {"/Users/a/Downloads///", E{E::Duplicate{"Downloads"}}},
         {"/Users/a/Downloads/Invoices", E{E::Nested{"Downloads"}}},
-        {"/USERS/a/downloads/Invoices/2026", E{E::Nested{"Downloads"}}},
+        {"/Users/a/Downloads/Invoices/2026", E{E::Nested{"Downloads"}}},
+        // Folder names are case-sensitive: another spelling is another folder.
+        {"/users/A/downloads/", std::nullopt},
+        {"/USERS/a/downloads/Invoices/2026", std::nullopt},
         {"/Users/a/DownloadsOld", std::nullopt},
         {"/Users/a", std::nullopt}, // contains the watched one: accepted
     };
@@ -161,7 +164,7 @@ TEST_F(OrrinelStoreTest, DuplicateAndNestedChecks) {
 TEST_F(OrrinelStoreTest, DuplicateWinsOverAnEarlierContainingFolder) {
     ASSERT_TRUE(store.addFolder(folderAt("/Users/a/Invoices/2026", "Invoices 2026")));
     ASSERT_TRUE(store.addFolder(folderAt("/Users/a", "Home")));
-    const auto result = store.addFolder(folderAt("/users/a/invoices/2026"));
+    const auto result = store.addFolder(folderAt("/Users/a/Invoices/2026/"));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), OrrinelStore::StoreError{OrrinelStore::StoreError::Duplicate{"Invoices 2026"}});
     EXPECT_EQ(result.error().description(), "Invoices 2026 is already being watched.");
@@ -182,9 +185,55 @@ TEST_F(OrrinelStoreTest, ComposedAndDecomposedPathsAreTheSame) {
     const auto duplicate = store.addFolder(folderAt("/home/a/Re\u0301sume\u0301s"));
     ASSERT_FALSE(duplicate);
     EXPECT_EQ(duplicate.error(), OrrinelStore::StoreError{OrrinelStore::StoreError::Duplicate{"Résumés"}});
-    const auto nested = store.addFolder(folderAt("/home/a/RE\u0301SUME\u0301S/2026"));
+    const auto nested = store.addFolder(folderAt("/home/a/Re\u0301sume\u0301s/2026"));
     ASSERT_FALSE(nested);
     EXPECT_EQ(nested.error(), OrrinelStore::StoreError{OrrinelStore::StoreError::Nested{"Résumés"}});
+}
+
+// Two spellings are one folder when the disk says they are the same directory (a link, another case on a
+// case-insensitive volume); the test stands for the disk with a table of equal directories.
+TEST_F(OrrinelStoreTest, SpellingsOfOneDirectoryOnDiskAreOneFolder) {
+    const auto sameOnDisk = [](const std::string& a, const std::string& b) {
+        const std::set<std::pair<std::string, std::string>> same = {
+            {"/home/a/Photos", "/home/a/link-to-photos"}, {"/home/a/Photos", "/home/a/pics"}};
+        return same.contains({a, b}) || same.contains({b, a});
+    };
+    using E = OrrinelStore::StoreError;
+    struct Case {
+        const char* path;
+        std::optional<E> error;
+    };
+    const Case cases[] = {
+        {"/home/a/link-to-photos", E{E::Duplicate{"Photos"}}},
+        {"/home/a/pics/2026", E{E::Nested{"Photos"}}},
+        {"/home/a/photos", std::nullopt},
+        {"/home/a/photos/2026", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        OrrinelStore fresh(std::make_shared<MemoryStorage>(), "en", sameOnDisk);
+        ASSERT_TRUE(fresh.addFolder(folderAt("/home/a/Photos", "Photos")));
+        const auto result = fresh.addFolder(folderAt(c.path));
+        EXPECT_EQ(result.hasValue(), !c.error);
+        if (c.error && !result) {
+            EXPECT_EQ(result.error(), *c.error);
+        }
+    }
+}
+
+TEST_F(OrrinelStoreTest, ChangesOfDifferentFieldsFromOneStaleCopyBothStay) {
+    const WatchedFolder folder = folderAt("/a");
+    ASSERT_TRUE(store.addFolder(folder));
+    store.changeFolder(folder.id, [](WatchedFolder& f) { f.templateOverride = "{title}"; });
+    const auto list =
+        store.changeFolder(folder.id, [](WatchedFolder& f) { f.photoTemplateOverride = "{date}"; });
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].templateOverride, "{title}");
+    EXPECT_EQ(list[0].photoTemplateOverride, "{date}");
+    EXPECT_EQ(storedFolders(*storage), list);
+    const int writes = storage->writesTo(OrrinelStore::foldersKey);
+    EXPECT_EQ(store.changeFolder(Uuid::random(), [](WatchedFolder& f) { f.isEnabled = false; }), list);
+    EXPECT_EQ(storage->writesTo(OrrinelStore::foldersKey), writes);
 }
 
 TEST_F(OrrinelStoreTest, RemoveUpdateAndEnabledFolders) {

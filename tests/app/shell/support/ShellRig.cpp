@@ -96,6 +96,9 @@ Expected<FolderAccess::Resolved, FolderAccess::BookmarkError>
 ScriptedFolderAccess::resolve(const WatchedFolder& folder) {
     const auto url = urls.find(folder.id);
     if (url == urls.end()) {
+        if (made.contains(folder.displayPath)) {
+            return Resolved{folder.displayPath, std::nullopt};
+        }
         return unexpected(BookmarkError::couldNotResolve("refused by the test"));
     }
     Resolved resolved{url->second, std::nullopt};
@@ -107,6 +110,9 @@ ScriptedFolderAccess::resolve(const WatchedFolder& folder) {
 
 Expected<WatchedFolder, FolderAccess::BookmarkError>
 ScriptedFolderAccess::makeFolder(const std::filesystem::path& url, Date addedAt) {
+    if (unbookmarkable.contains(url)) {
+        return unexpected(BookmarkError::couldNotResolve("refused by the test"));
+    }
     WatchedFolder folder;
     folder.id = Uuid::random();
     folder.name = url.filename().string();
@@ -114,6 +120,7 @@ ScriptedFolderAccess::makeFolder(const std::filesystem::path& url, Date addedAt)
     folder.bookmark = {1};
     folder.addedAt = addedAt;
     folder.renamesExistingFiles = true;
+    made.insert(url.string());
     return folder;
 }
 
@@ -163,6 +170,7 @@ ShellRig::~ShellRig() {
 
 WatchedFolder ShellRig::addFolder(const std::string& path, bool enabled) {
     auto folder = *access->makeFolder(path, Date{1000});
+    access->made.erase(path); // resolves by its id, as long as the test keeps it in urls
     folder.isEnabled = enabled;
     access->urls[folder.id] = path;
     fileSystem->addFile(".keep", path, 1, Date{1000}, "");
@@ -200,6 +208,10 @@ AppModel& ShellRig::make() {
     inputs.seedFolder = seedFolder;
     inputs.suppressFirstRunNotice = suppressFirstRunNotice;
     inputs.fixedConditions = fixedConditions;
+    inputs.pickFolder = [this]() -> std::optional<std::filesystem::path> {
+        const auto next = static_cast<std::size_t>(pickCount++);
+        return next < picks.size() ? picks[next] : std::nullopt;
+    };
     inputs.makeDownloader =
         [this](ModelDownloadService::StateCallback callback) -> std::shared_ptr<ModelDownloadService> {
         if (!makesDownloader) {

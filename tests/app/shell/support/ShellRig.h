@@ -94,6 +94,9 @@ public:
 
     std::map<Uuid, std::filesystem::path> urls;
     std::map<Uuid, std::vector<uint8_t>> refreshed;
+    // Picked folders of which no folder can be made; the folders made of the others resolve to their path.
+    std::set<std::filesystem::path> unbookmarkable;
+    std::set<std::string> made;
 
 protected:
     void runWithAccess(const std::vector<std::filesystem::path>& urls,
@@ -147,6 +150,9 @@ struct ShellRig {
     std::optional<WatchedFolder> seedFolder;
     bool suppressFirstRunNotice = false;
     std::optional<WorkConditions> fixedConditions;
+    // The folders the picker gives, one a pick, in order; none when they are used up (a cancelled pick).
+    std::vector<std::optional<std::filesystem::path>> picks;
+    int pickCount = 0;
     // The downloader's first state and what a start plays; makesDownloader false: no model folder.
     bool makesDownloader = true;
     VLMModelState downloaderInitial = VLMModelState::idle();

@@ -1,0 +1,184 @@
+#include "app/shell/AppModel.h"
+#include "app/shell/FileViewer.h"
+#include "app/shell/FolderAccess.h"
+#include "core/foundation/Log.h"
+#include "core/foundation/Text.h"
+#include "core/model/Clock.h"
+#include "core/model/JournalEntry.h"
+#include "core/model/JournalStore.h"
+#include "core/model/Signal.h"
+#include "core/model/Strings.h"
+#include "core/model/TelemetryReporter.h"
+#include "core/model/UndoAgeBucket.h"
+
+#include <variant>
+
+namespace orrinel {
+namespace {
+
+constexpr std::string_view logCategory = "shell";
+
+std::vector<std::filesystem::path> accessList(const std::optional<std::filesystem::path>& url) {
+    return url ? std::vector{*url} : std::vector<std::filesystem::path>{};
+}
+
+void finish(const AppModel::Then& then) {
+    if (then) {
+        then();
+    }
+}
+
+} // namespace
+
+FileViewer& AppModel::fileViewer() {
+    if (!m_fileViewer) {
+        m_fileViewer = std::make_shared<LiveFileViewer>();
+    }
+    return *m_fileViewer;
+}
+
+std::optional<std::filesystem::path> AppModel::resolvedURL(const Uuid& folderID) const {
+    if (const auto found = m_resolved.find(folderID); found != m_resolved.end()) {
+        return found->second;
+    }
+    return std::nullopt;
+}
+
+void AppModel::republishAndSaveJournal(Then then) {
+    // The save follows the read on the same lane, so a newer journal is never overwritten by an older one.
+    republishJournal([this, then = std::move(then)] {
+        saveJournal();
+        finish(then);
+    });
+}
+
+void AppModel::undo(const JournalEntry& entry, Then then) {
+    const auto url = resolvedURL(entry.folderID);
+    m_serialLane.post(
+        this,
+        [engine = m_inputs.engine, access = m_inputs.access, id = entry.id, url] {
+            return access->withAccess(accessList(url), [&] { return engine->undo(id, url); });
+        },
+        [this, entry, then = std::move(then)](RenameEngine::UndoResult result) {
+            using R = RenameEngine::UndoResult;
+            const std::string& language = m_settings.language;
+            if (const auto* refused = std::get_if<R::Refused>(&result.value)) {
+                setRowNotice(std::string(refused->failure.undoMessage(language)), entry.id);
+            } else {
+                if (const auto* different = std::get_if<R::UndoneWithDifferentName>(&result.value)) {
+                    setRowNotice(Strings::undoneWithDifferentName(different->name, language), entry.id);
+                } else {
+                    setRowNotice(std::nullopt, entry.id);
+                }
+                const auto age = UndoAgeBucket::fromSeconds(m_inputs.clock->now().secondsSince(entry.at));
+                m_serialLane.post(
+                    [telemetry = m_inputs.telemetry, signal = Signal::undone(entry.kind, age, entry.basis)] {
+                        telemetry->noteUndo();
+                        telemetry->send(signal);
+                    });
+            }
+            republishAndSaveJournal(then);
+        });
+}
+
+void AppModel::redo(const JournalEntry& entry, Then then) {
+    const auto url = resolvedURL(entry.folderID);
+    m_serialLane.post(
+        this,
+        [engine = m_inputs.engine, access = m_inputs.access, id = entry.id, url] {
+            return access->withAccess(accessList(url), [&] { return engine->redo(id, url); });
+        },
+        [this, entryID = entry.id, then = std::move(then)](RenameEngine::RedoResult result) {
+            using R = RenameEngine::RedoResult;
+            const std::string& language = m_settings.language;
+            if (const auto* refused = std::get_if<R::Refused>(&result.value)) {
+                setRowNotice(std::string(refused->failure.redoMessage(language)), entryID);
+            } else if (const auto* different = std::get_if<R::RedoneWithDifferentName>(&result.value)) {
+                setRowNotice(Strings::redoneWithDifferentName(different->name, language), entryID);
+            } else {
+                setRowNotice(std::nullopt, entryID);
+            }
+            republishAndSaveJournal(then);
+        });
+}
+
+void AppModel::rename(const JournalEntry& entry, std::string typed, Then then) {
+    log::notice(logCategory, "rename requested, {} characters", text::graphemeCount(typed));
+    const auto url = resolvedURL(entry.folderID);
+    m_serialLane.post(
+        this,
+        [engine = m_inputs.engine, access = m_inputs.access, id = entry.id, url, typed = std::move(typed)] {
+            return access->withAccess(accessList(url), [&] { return engine->rename(id, typed); });
+        },
+        [this, then = std::move(then)](RenameEngine::EditResult result) {
+            using R = RenameEngine::EditResult;
+            const std::string& language = m_settings.language;
+            if (const auto* renamed = std::get_if<R::Renamed>(&result.value)) {
+                log::notice(logCategory, "rename applied asAsked={}", renamed->asAsked ? 1 : 0);
+                setNotice(renamed->asAsked ? Strings::nameIsYours(language)
+                                           : Strings::renamedWithDifferentName(renamed->name, language));
+            } else if (const auto* refused = std::get_if<R::Refused>(&result.value)) {
+                log::notice(logCategory, "rename refused {}", refused->failure.rawValue());
+                setNotice(std::string(refused->failure.undoMessage(language)));
+            } else {
+                log::notice(logCategory, "rename rejected");
+                setNotice(Strings::notAFilename(language));
+            }
+            setNoticeScope(NoticeScope::history);
+            republishAndSaveJournal(then);
+        });
+}
+
+void AppModel::lookUpCurrentURL(
+    const JournalEntry& entry,
+    std::function<void(std::filesystem::path, std::optional<std::filesystem::path>)> found, Then then) {
+    const auto url = resolvedURL(entry.folderID);
+    m_serialLane.post(
+        this,
+        [engine = m_inputs.engine, access = m_inputs.access, id = entry.id, url] {
+            return access->withAccess(accessList(url), [&] { return engine->currentURL(id); });
+        },
+        [this, url, found = std::move(found),
+         then = std::move(then)](std::optional<std::filesystem::path> file) {
+            if (!file) {
+                setNotice(
+                    std::string(UndoFailure(UndoFailure::fileMissing).undoMessage(m_settings.language)));
+                setNoticeScope(NoticeScope::history);
+            } else {
+                found(*file, url);
+            }
+            finish(then);
+        });
+}
+
+void AppModel::preview(const JournalEntry& entry, Then then) {
+    lookUpCurrentURL(
+        entry,
+        [this](const std::filesystem::path& file, const std::optional<std::filesystem::path>& folder) {
+            fileViewer().preview(file, folder, m_settings.language);
+        },
+        std::move(then));
+}
+
+void AppModel::revealInFinder(const JournalEntry& entry, Then then) {
+    lookUpCurrentURL(
+        entry,
+        [this](const std::filesystem::path& file, const std::optional<std::filesystem::path>&) {
+            fileViewer().reveal(file);
+        },
+        std::move(then));
+}
+
+void AppModel::clearHistory(Then then) {
+    m_serialLane.post(
+        this, [engine = m_inputs.engine] { engine->clearJournal(); },
+        [this, then = std::move(then)] {
+            republishAndSaveJournal([this, then] {
+                setNotice(std::nullopt);
+                setNoticeScope(NoticeScope::history);
+                finish(then);
+            });
+        });
+}
+
+} // namespace orrinel

@@ -1,0 +1,21 @@
+#include "app/shell/FileViewer.h"
+
+#include "app/shell/desktop/FileManagerReveal.h"
+#include "app/views/PreviewPanel.h"
+#include "app/views/QuickLook.h"
+
+namespace orrinel {
+
+void LiveFileViewer::preview(const std::filesystem::path& file,
+                             const std::optional<std::filesystem::path>& folder,
+                             const std::string& language) {
+    QuickLook& quickLook = QuickLook::shared();
+    quickLook.setLanguage(language);
+    quickLook.show(file, folder);
+}
+
+void LiveFileViewer::reveal(const std::filesystem::path& file) {
+    FileManagerReveal::reveal(file);
+}
+
+} // namespace orrinel

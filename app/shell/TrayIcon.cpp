@@ -1,0 +1,33 @@
+#include "app/shell/TrayIcon.h"
+
+#include "app/shell/AppModel.h"
+#include "app/views/TumbitLabel.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace orrinel {
+
+TrayIcon::TrayIcon(AppModel& model, Activated activated, QObject* parent)
+    : QObject(parent), m_model(&model), m_activated(std::move(activated)) {
+    m_icon.setToolTip(TumbitLabel::accessibleName());
+    connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && m_activated) {
+            m_activated(m_icon.geometry());
+        }
+    });
+    connect(&model, &AppModel::isWorkingChanged, this, &TrayIcon::refresh);
+    connect(&model, &AppModel::settingsChanged, this, &TrayIcon::refresh);
+    refresh();
+}
+
+void TrayIcon::refresh() {
+    if (!m_model) {
+        return;
+    }
+    const QColor tint = QApplication::palette().color(QPalette::WindowText);
+    m_icon.setIcon(TumbitLabel(m_model->isWorking()).icon(tint));
+    m_icon.setVisible(m_model->settings().showsMenuBarIcon);
+}
+
+} // namespace orrinel

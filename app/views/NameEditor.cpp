@@ -1,0 +1,80 @@
+#include "app/views/NameEditor.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPalette>
+
+namespace orrinel {
+
+NameEditor::NameEditor(const QString& currentName, QWidget* parent)
+    : QLineEdit(currentName, parent), m_currentName(currentName) {
+    setFrame(false);
+    // Plain: no background of its own, so the row shows through.
+    QPalette plain = palette();
+    plain.setColor(QPalette::Base, Qt::transparent);
+    setPalette(plain);
+    setAutoFillBackground(false);
+    connect(this, &QLineEdit::returnPressed, this, &NameEditor::commit);
+}
+
+void NameEditor::setCurrentName(const QString& name) {
+    m_currentName = name;
+    if (!hasFocus() && !m_renaming) {
+        setText(name);
+        setCursorPosition(0);
+    }
+}
+
+void NameEditor::commit() {
+    const QString trimmed = text().trimmed();
+    if (!trimmed.isEmpty() && trimmed != m_currentName) {
+        if (m_renaming == trimmed) {
+            return;
+        }
+        m_renaming = trimmed;
+        Q_EMIT renameRequested(trimmed);
+        return;
+    }
+    if (text() != m_currentName) {
+        setText(m_currentName);
+    }
+    setCursorPosition(0);
+}
+
+void NameEditor::renameFinished(const std::optional<QString>& journalName, const QString& asked) {
+    if (m_renaming == asked) {
+        m_renaming.reset();
+    }
+    if (journalName) {
+        m_currentName = *journalName;
+    }
+    // What the user typed since asking stays; otherwise the field shows the outcome.
+    if (text().trimmed() == asked || !hasFocus()) {
+        setText(journalName.value_or(asked));
+        setCursorPosition(0);
+    }
+}
+
+void NameEditor::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        setText(m_currentName);
+        event->accept();
+        clearFocus(); // the focus change commits the unchanged text, which asks for nothing
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void NameEditor::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason) {
+        commit();
+    }
+}
+
+void NameEditor::hideEvent(QHideEvent* event) {
+    QLineEdit::hideEvent(event);
+    commit();
+}
+
+} // namespace orrinel
