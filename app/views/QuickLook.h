@@ -41,7 +41,7 @@ public:
     PreviewPanel* panel() const { return m_panel; }
     void setLanguage(std::string language);
 
-signals:
+Q_SIGNALS:
     // A preview's look for its file is over: `shown` tells whether it reached the window.
     void settled(bool shown);
 
