@@ -385,6 +385,7 @@ void FolderCard::setExpanded(bool expanded) {
             column->addWidget(m_rows[i]);
         }
         static_cast<QVBoxLayout*>(layout())->addWidget(m_templates);
+        m_templates->show();
     }
     applyTexts();
 }

@@ -122,6 +122,12 @@ FoldersTab::FoldersTab(AppModel& model, MainWindowActions& actions, QWidget* par
     renderFolders();
 }
 
+// A field being edited commits as it goes and the model may announce the result: this tab, half taken
+// apart, no longer listens.
+FoldersTab::~FoldersTab() {
+    disconnect(&m_model, nullptr, this, nullptr);
+}
+
 void FoldersTab::renderTexts() {
     const std::string& language = m_model.settings().language;
     m_emptyTitle->setText(qt(Strings::noFoldersYet(language)));
@@ -180,7 +186,9 @@ void FoldersTab::renderNotice() {
         delete item;
     }
     if (shown) {
-        m_noticeLayout->addWidget(new NoticeLine(*shown, m_noticeSlot));
+        auto* line = new NoticeLine(*shown, m_noticeSlot);
+        m_noticeLayout->addWidget(line);
+        line->show();
     }
     m_noticeSlot->setVisible(shown.has_value());
 }
@@ -197,7 +205,8 @@ void FoldersTab::renderFolders() {
             m_cards.erase(found);
             card->update(folder, index);
         } else {
-            card = new FolderCard(m_model, m_actions, folder, index);
+            card = new FolderCard(m_model, m_actions, folder, index, m_cardLayout->parentWidget());
+            card->show();
         }
         kept.emplace(folder.id, card);
         // In the list's order, before the closing stretch; a card already in place stays where it is.

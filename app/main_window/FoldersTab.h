@@ -27,6 +27,7 @@ class FoldersTab : public QWidget {
     Q_OBJECT
 public:
     FoldersTab(AppModel& model, MainWindowActions& actions, QWidget* parent = nullptr);
+    ~FoldersTab() override;
 
     // At most this many folders are watched; the add button is disabled there.
     static constexpr std::size_t folderLimit = 20;

@@ -272,8 +272,10 @@ void HistoryRow::build() {
     int at = 0;
     if (m_previousLine) {
         m_names->insertWidget(at++, m_previousLine);
+        m_previousLine->show();
     }
     m_names->insertWidget(at, m_currentLine);
+    m_currentLine->show();
 }
 
 void HistoryRow::applyIndex() {

@@ -87,6 +87,12 @@ HistoryTab::HistoryTab(AppModel& model, MainWindowActions& actions, QWidget* par
     renderNotice();
 }
 
+// A field being edited commits as it goes and the model may announce the result: this tab, half taken
+// apart, no longer listens.
+HistoryTab::~HistoryTab() {
+    disconnect(&m_model, nullptr, this, nullptr);
+}
+
 void HistoryTab::renderTexts() {
     const std::string& language = m_model.settings().language;
     m_off->setText(qt(Strings::historyOffExplanation(language)));
@@ -118,8 +124,9 @@ void HistoryTab::renderJournal() {
             m_rows.erase(found);
             row->update(entry, index, last);
         } else {
-            row = new HistoryRow(m_model, m_actions, entry, index);
+            row = new HistoryRow(m_model, m_actions, entry, index, m_rowLayout->parentWidget());
             row->update(entry, index, last);
+            row->show();
         }
         kept.emplace(entry.id, row);
         // Rows that stay keep their widgets (and an editor its text, cursor and focus); only their place
@@ -150,7 +157,9 @@ void HistoryTab::renderNotice() {
         delete item;
     }
     if (shown) {
-        m_noticeLayout->addWidget(new NoticeLine(*shown, m_noticeSlot));
+        auto* line = new NoticeLine(*shown, m_noticeSlot);
+        m_noticeLayout->addWidget(line);
+        line->show();
     }
     m_noticeSlot->setVisible(shown.has_value());
 }

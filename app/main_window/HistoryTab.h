@@ -27,6 +27,7 @@ class HistoryTab : public QWidget {
     Q_OBJECT
 public:
     HistoryTab(AppModel& model, MainWindowActions& actions, QWidget* parent = nullptr);
+    ~HistoryTab() override;
 
     HistoryRow* row(const Uuid& entryID) const;
     std::size_t rowCount() const { return m_rows.size(); }

@@ -1,5 +1,6 @@
 #include "app/main_window/NewFolderSheet.h"
 
+#include "app/main_window/FolderCard.h"
 #include "app/main_window/MainWindowActions.h"
 #include "app/views/TemplateChipField.h"
 #include "app/views/ViewStyle.h"
@@ -103,7 +104,18 @@ void NewFolderSheet::add() {
     if (m_dismissed) {
         return;
     }
-    m_model.setPendingFolder(m_pending);
+    // A template that is empty or cannot be read becomes the one of Settings, so that no override is made of
+    // it: the folder would otherwise name files by a fallback that nobody chose.
+    const Settings& settings = m_model.settings();
+    AppModel::PendingFolder edited = m_pending;
+    const auto keepReadable = [](std::string& text, const std::string& inherited) {
+        const auto stored = FolderTemplate::overrideToStore(text);
+        text = stored && *stored ? **stored : inherited;
+    };
+    keepReadable(edited.templateText, settings.templateText);
+    keepReadable(edited.receiptTemplate, settings.receiptTemplate);
+    keepReadable(edited.photoTemplate, settings.photoTemplate);
+    m_model.setPendingFolder(edited);
     m_actions.addPendingFolder();
 }
 

@@ -15,6 +15,7 @@
 #include "tests/app/shell/support/QtApplication.h"
 #include "tests/support/QtTestApplication.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -219,6 +220,11 @@ TEST(FoldersTab, TheEmptyStateLeadsThroughTheSheetWhichCancelEscapeAndReturnClos
         const Uuid pendingID = model.pendingFolder()->id;
         sheet->findChild<QCheckBox*>("new-folder-skip-existing")->setChecked(true);
         sheet->findChild<TemplateChipField*>("new-folder-photo-template")->appendToken(NameToken::date);
+        // An emptied template is no override: the folder keeps to the template of Settings.
+        auto* receipt = sheet->findChild<TemplateChipField*>("new-folder-receipt-template");
+        while (!receipt->templateText().empty()) {
+            receipt->removePart(0);
+        }
         sheet->findChild<QPushButton*>("new-folder-add")->setFocus();
         QTest::keyClick(sheet, Qt::Key_Return);
         EXPECT_EQ(opened.actions->count("addPendingFolder"), 1);
@@ -227,6 +233,7 @@ TEST(FoldersTab, TheEmptyStateLeadsThroughTheSheetWhichCancelEscapeAndReturnClos
         EXPECT_TRUE(opened.actions->added->skipsExisting);
         EXPECT_EQ(opened.actions->added->photoTemplate, model.settings().photoTemplate + " {date}");
         EXPECT_EQ(opened.actions->added->templateText, model.settings().templateText);
+        EXPECT_EQ(opened.actions->added->receiptTemplate, model.settings().receiptTemplate);
         EXPECT_TRUE(testing::processEventsUntil([&] { return !opened.window->foldersTab()->sheet(); }));
 
         // The duplicate notice of the model shows on this tab.
@@ -267,7 +274,7 @@ TEST(FolderCard, PauseResumeAndRemoveKeepOtherCardsAndTheirState) {
         model.setFolders(folders);
         FolderCard* second = opened.window->foldersTab()->card(folders[1].id);
         ASSERT_TRUE(second);
-        QTest::mouseClick(opened.find<QPushButton>("expand-folder-1"), Qt::LeftButton);
+        QTest::mouseClick(opened.find<QAbstractButton>("expand-folder-1"), Qt::LeftButton);
         EXPECT_TRUE(second->isExpanded());
 
         auto* pause = opened.find<QPushButton>("pause-folder-1");
@@ -326,7 +333,7 @@ TEST(FolderTemplate, AnEditIsStoredAsItGoesAndTheQuestionAskedOnceWhenItEnds) {
             journal.entries.push_back(entryIn(hasEntries ? folder.id : Uuid::random(), "a.pdf", "b.pdf"));
             model.setJournal(journal);
 
-            QTest::mouseClick(opened.find<QPushButton>("expand-folder-0"), Qt::LeftButton);
+            QTest::mouseClick(opened.find<QAbstractButton>("expand-folder-0"), Qt::LeftButton);
             FolderCard* card = opened.window->foldersTab()->card(folder.id);
             FolderTemplate* row = card->templateRow(AppModel::TemplateSlot::receipt);
             ASSERT_TRUE(row);
@@ -346,7 +353,7 @@ TEST(FolderTemplate, AnEditIsStoredAsItGoesAndTheQuestionAskedOnceWhenItEnds) {
             EXPECT_EQ(row->field()->templateText(), "{sender} {date}");
 
             // Closing the card ends the edit.
-            QTest::mouseClick(opened.find<QPushButton>("expand-folder-0"), Qt::LeftButton);
+            QTest::mouseClick(opened.find<QAbstractButton>("expand-folder-0"), Qt::LeftButton);
             QMessageBox* question = opened.window->findChild<QMessageBox*>("folder-template-question");
             if (!hasEntries) {
                 EXPECT_FALSE(question);
@@ -359,7 +366,7 @@ TEST(FolderTemplate, AnEditIsStoredAsItGoesAndTheQuestionAskedOnceWhenItEnds) {
             EXPECT_EQ(opened.actions->count("renameExistingFiles:" + folder.name), 1);
 
             // Emptying the row clears the override; the question comes once more, when the edit ends.
-            QTest::mouseClick(opened.find<QPushButton>("expand-folder-0"), Qt::LeftButton);
+            QTest::mouseClick(opened.find<QAbstractButton>("expand-folder-0"), Qt::LeftButton);
             row = card->templateRow(AppModel::TemplateSlot::receipt);
             EXPECT_EQ(row->field()->templateText(), "{sender} {date}");
             row->field()->removePart(0);
@@ -584,7 +591,7 @@ TEST(MainWindow, ScreenshotsOfBothTabsInThreeLanguages) {
         folders.push_back(paused);
         model.setFolders(folders);
         model.setWorkByFolder({{folders[0].id, 3}});
-        QTest::mouseClick(opened.find<QPushButton>("expand-folder-1"), Qt::LeftButton);
+        QTest::mouseClick(opened.find<QAbstractButton>("expand-folder-1"), Qt::LeftButton);
         QApplication::processEvents();
         EXPECT_TRUE(opened.window->grab().save(folder + "/folders-" + qt(language) + ".png"));
 
@@ -616,11 +623,15 @@ TEST(HistoryTab, FiveHundredRowsAreAllListedAndKeptAcrossARepublish) {
     EXPECT_EQ(opened.window->historyTab()->rowCount(), 500u);
     HistoryRow* last = opened.window->historyTab()->row(entries.back().id);
     ASSERT_TRUE(last);
+    HistoryRow* first = opened.window->historyTab()->row(entries.front().id);
+    const Uuid dropped = entries.back().id;
     entries.insert(entries.begin(), entryIn(folder, "new.pdf", "New.pdf"));
     entries.pop_back();
     model.setJournal(RenameJournal(HistoryLimit::fiveHundred, entries));
     EXPECT_EQ(opened.window->historyTab()->rowCount(), 500u);
-    EXPECT_FALSE(opened.window->historyTab()->row(entries.size() > 0 ? Uuid::random() : Uuid::random()));
+    EXPECT_FALSE(opened.window->historyTab()->row(dropped));
+    EXPECT_EQ(opened.window->historyTab()->row(entries[1].id), first);
+    EXPECT_EQ(opened.find("undo-1"), first->findChild<QPushButton*>("undo-1"));
     EXPECT_TRUE(opened.find("undo-499"));
     EXPECT_FALSE(opened.find("undo-500"));
 }
