@@ -34,6 +34,13 @@ QString abbreviatedDateFormat(const QLocale& locale) {
     return format.trimmed();
 }
 
+QString hoursAndMinutesFormat(const QLocale& locale) {
+    // Some locales' short time still carries seconds; the row shows hours and minutes only.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    return format;
+}
+
 } // namespace
 
 // ---- EditableName
@@ -204,7 +211,7 @@ QString HistoryRow::metaLine(const JournalEntry& entry) {
     const QDateTime at =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(entry.at.unixTime() * 1000.0)).toLocalTime();
     const QString when = locale.toString(at.date(), abbreviatedDateFormat(locale)) + QLatin1Char(' ') +
-                         locale.toString(at.time(), QLocale::ShortFormat);
+                         locale.toString(at.time(), hoursAndMinutesFormat(locale));
     const QString separator = QStringLiteral(" \u00B7 ");
     return qt(entry.kind.rawValue()) + separator + qt(entry.basis.rawValue()) + separator + when;
 }
