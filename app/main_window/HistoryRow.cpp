@@ -208,10 +208,19 @@ HistoryRow::Layout HistoryRow::layoutOf(const JournalEntry& entry) {
 
 QString HistoryRow::metaLine(const JournalEntry& entry) {
     const QLocale locale = QLocale::system();
+    // Worked out once per locale: hundreds of rows share them.
+    static QString formatsOf;
+    static QString dateFormat;
+    static QString timeFormat;
+    if (formatsOf != locale.name() || dateFormat.isEmpty()) {
+        formatsOf = locale.name();
+        dateFormat = abbreviatedDateFormat(locale);
+        timeFormat = hoursAndMinutesFormat(locale);
+    }
     const QDateTime at =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(entry.at.unixTime() * 1000.0)).toLocalTime();
-    const QString when = locale.toString(at.date(), abbreviatedDateFormat(locale)) + QLatin1Char(' ') +
-                         locale.toString(at.time(), hoursAndMinutesFormat(locale));
+    const QString when =
+        locale.toString(at.date(), dateFormat) + QLatin1Char(' ') + locale.toString(at.time(), timeFormat);
     const QString separator = QStringLiteral(" \u00B7 ");
     return qt(entry.kind.rawValue()) + separator + qt(entry.basis.rawValue()) + separator + when;
 }
@@ -220,7 +229,14 @@ QToolButton* HistoryRow::makeReveal() {
     auto* reveal = new QToolButton(this);
     reveal->setAutoRaise(true);
     reveal->setIconSize({11, 11});
-    reveal->setIcon(SymbolIcon::icon("arrow.up.forward.app", palette(), QPalette::PlaceholderText));
+    // Drawn once per palette and shared by every row.
+    static QPalette drawnFor;
+    static QIcon icon;
+    if (icon.isNull() || drawnFor != palette()) {
+        drawnFor = palette();
+        icon = SymbolIcon::icon("arrow.up.forward.app", palette(), QPalette::PlaceholderText);
+    }
+    reveal->setIcon(icon);
     connect(reveal, &QToolButton::clicked, this, [this] { m_actions.revealInFinder(m_entry); });
     return reveal;
 }

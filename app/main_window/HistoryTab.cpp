@@ -11,7 +11,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orrinel {
 
@@ -114,6 +117,7 @@ void HistoryTab::renderJournal() {
     static const std::vector<JournalEntry> none;
     const std::vector<JournalEntry>& entries = listed ? journal.entries : none;
     std::map<Uuid, HistoryRow*> kept;
+    int made = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& entry = entries[i];
         const int index = static_cast<int>(i);
@@ -123,7 +127,12 @@ void HistoryTab::renderJournal() {
             row = found->second;
             m_rows.erase(found);
             row->update(entry, index, last);
+        } else if (made == rowsPerTurn) {
+            // The rows below are made (and those already made put in place) in the next turn.
+            scheduleRender();
+            break;
         } else {
+            ++made;
             row = new HistoryRow(m_model, m_actions, entry, index, m_rowLayout->parentWidget());
             row->update(entry, index, last);
             row->show();
@@ -136,11 +145,29 @@ void HistoryTab::renderJournal() {
             m_rowLayout->insertWidget(index, row);
         }
     }
+    // Rows of entries that left the journal go; rows not reached in this turn stay for the next one.
     for (const auto& [id, row] : m_rows) {
-        m_rowLayout->removeWidget(row);
-        delete row;
+        const bool listedStill = std::any_of(entries.begin(), entries.end(),
+                                             [&](const JournalEntry& entry) { return entry.id == id; });
+        if (listedStill) {
+            kept.emplace(id, row);
+        } else {
+            m_rowLayout->removeWidget(row);
+            delete row;
+        }
     }
     m_rows = std::move(kept);
+}
+
+void HistoryTab::scheduleRender() {
+    if (m_renderScheduled) {
+        return;
+    }
+    m_renderScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_renderScheduled = false;
+        renderJournal();
+    });
 }
 
 void HistoryTab::renderNotice() {

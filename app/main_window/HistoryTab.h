@@ -36,6 +36,7 @@ public:
 
 private:
     void renderJournal();
+    void scheduleRender();
     void renderNotice();
     void renderTexts();
     void confirmClear();
@@ -55,6 +56,12 @@ private:
     QPushButton* m_clear;
     QWidget* m_spacer;
     QPointer<QMessageBox> m_confirmation;
+    bool m_renderScheduled = false;
+
+public:
+    // Rows made in one turn of the event loop; the rest follow in later turns, so a long history opens at
+    // once.
+    static constexpr int rowsPerTurn = 40;
 };
 
 } // namespace orrinel

@@ -82,6 +82,24 @@ void showFiveHundredRows(benchmark::State& state) {
 }
 BENCHMARK(showFiveHundredRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Until every row is made, over as many turns of the event loop as it takes (the window answers in between).
+void makeAllFiveHundredRows(benchmark::State& state) {
+    const std::vector<JournalEntry> journal = entries(500);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Window window;
+        state.ResumeTiming();
+        window.model->setJournal(RenameJournal(HistoryLimit::fiveHundred, journal));
+        while (window.tab->rowCount() < journal.size()) {
+            QApplication::processEvents();
+        }
+        state.PauseTiming();
+        window.tab.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(makeAllFiveHundredRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void republishWithOneNewRename(benchmark::State& state) {
     Window window;
     std::vector<JournalEntry> journal = entries(500);

@@ -620,7 +620,10 @@ TEST(HistoryTab, FiveHundredRowsAreAllListedAndKeptAcrossARepublish) {
             entryIn(folder, "scan" + std::to_string(i) + ".pdf", "Letter " + std::to_string(i) + ".pdf"));
     }
     model.setJournal(RenameJournal(HistoryLimit::fiveHundred, entries));
-    EXPECT_EQ(opened.window->historyTab()->rowCount(), 500u);
+    // The first rows at once, the others over the next turns of the event loop.
+    EXPECT_EQ(opened.window->historyTab()->rowCount(), std::size_t(HistoryTab::rowsPerTurn));
+    EXPECT_TRUE(opened.shown("undo-0"));
+    EXPECT_TRUE(testing::processEventsUntil([&] { return opened.window->historyTab()->rowCount() == 500u; }));
     HistoryRow* last = opened.window->historyTab()->row(entries.back().id);
     ASSERT_TRUE(last);
     HistoryRow* first = opened.window->historyTab()->row(entries.front().id);
