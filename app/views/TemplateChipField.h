@@ -84,7 +84,7 @@ public:
 
     static constexpr const char* chipMimeType = "application/x-orrinel-template-chip";
 
-signals:
+Q_SIGNALS:
     void templateEdited(const std::string& text);
 
 protected:

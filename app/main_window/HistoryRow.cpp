@@ -1,0 +1,377 @@
+#include "app/main_window/HistoryRow.h"
+
+#include "app/main_window/ElidedLabel.h"
+#include "app/main_window/MainWindowActions.h"
+#include "app/views/SymbolIcon.h"
+#include "app/views/ViewStyle.h"
+#include "core/foundation/Text.h"
+#include "core/model/Strings.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orrinel {
+
+using ViewStyle::qt;
+
+namespace {
+
+constexpr int editorMaxWidth = 460;
+
+QString abbreviatedDateFormat(const QLocale& locale) {
+    // Qt has no medium date style: the long one without the weekday and with the month shortened.
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return format.trimmed();
+}
+
+QString hoursAndMinutesFormat(const QLocale& locale) {
+    // Some locales' short time still carries seconds; the row shows hours and minutes only.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    return format;
+}
+
+} // namespace
+
+// ---- EditableName
+
+EditableName::EditableName(AppModel& model, MainWindowActions& actions, const JournalEntry& entry,
+                           QWidget* parent)
+    : QLineEdit(parent), m_model(model), m_actions(actions), m_entry(entry) {
+    setFrame(false);
+    QPalette plain = palette();
+    plain.setColor(QPalette::Base, Qt::transparent);
+    setPalette(plain);
+    setToolTip(qt(Strings::editName(m_model.settings().language)));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        setFixedWidth(qBound(48, fontMetrics().horizontalAdvance(text) + 12, editorMaxWidth));
+    });
+    setText(qt(m_entry.currentName()));
+    setFixedWidth(qBound(48, fontMetrics().horizontalAdvance(text()) + 12, editorMaxWidth));
+    setCursorPosition(0);
+}
+
+EditableName::~EditableName() {
+    // A field that goes away commits what it holds.
+    commit();
+}
+
+void EditableName::setEntry(const JournalEntry& entry) {
+    const bool nameChanged = !sameUnicodeText(entry.currentName(), m_entry.currentName());
+    m_entry = entry;
+    if (nameChanged && !hasFocus()) {
+        setText(qt(m_entry.currentName()));
+        setCursorPosition(0);
+    }
+}
+
+void EditableName::commit() {
+    const std::string typed = text::trimmed(text().toStdString());
+    const std::string& current = m_entry.currentName();
+    if (!typed.empty() && !sameUnicodeText(typed, current)) {
+        QPointer<EditableName> self(this);
+        AppModel* model = &m_model;
+        const Uuid id = m_entry.id;
+        m_actions.rename(m_entry, typed, [self, model, id, typed] {
+            if (!self) {
+                return;
+            }
+            const auto now = model->journal().entry(id);
+            self->setText(qt(now ? now->currentName() : typed));
+        });
+        return;
+    }
+    if (text() != qt(current)) {
+        setText(qt(current));
+    }
+}
+
+void EditableName::cancelEditing() {
+    setText(qt(m_entry.currentName()));
+    clearFocus();
+}
+
+void EditableName::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        // Taken here, so that the window does not act on it.
+        cancelEditing();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        commit();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void EditableName::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // The field's own context menu is not leaving it; another window becoming active is.
+    if (event->reason() != Qt::PopupFocusReason) {
+        commit();
+    }
+}
+
+// ---- HistoryRow
+
+HistoryRow::HistoryRow(AppModel& model, MainWindowActions& actions, const JournalEntry& entry, int index,
+                       QWidget* parent)
+    : QWidget(parent), m_model(model), m_actions(actions), m_entry(entry), m_index(index),
+      m_layout(layoutOf(entry)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(10);
+    outer->addLayout(columns);
+
+    m_names = new QVBoxLayout;
+    m_names->setSpacing(2);
+    columns->addLayout(m_names, 1);
+    columns->addSpacing(8);
+
+    auto* actionColumn = new QVBoxLayout;
+    actionColumn->setSpacing(3);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_preview = new QPushButton(this);
+    m_preview->setAutoDefault(false);
+    connect(m_preview, &QPushButton::clicked, this, [this] { m_actions.preview(m_entry); });
+    m_undo = new QPushButton(this);
+    m_undo->setAutoDefault(false);
+    connect(m_undo, &QPushButton::clicked, this, [this] { m_actions.undo(m_entry); });
+    m_redo = new QPushButton(this);
+    m_redo->setAutoDefault(false);
+    connect(m_redo, &QPushButton::clicked, this, [this] { m_actions.redo(m_entry); });
+    buttons->addWidget(m_preview);
+    buttons->addWidget(m_undo);
+    buttons->addWidget(m_redo);
+    actionColumn->addLayout(buttons);
+    m_undone = new QLabel(this);
+    m_undone->setFont(ViewStyle::caption(font()));
+    ViewStyle::setTextColor(m_undone, ViewStyle::secondaryText(palette()));
+    actionColumn->addWidget(m_undone, 0, Qt::AlignRight);
+    actionColumn->addStretch();
+    columns->addLayout(actionColumn);
+    columns->setAlignment(actionColumn, Qt::AlignTop);
+
+    m_meta = new QLabel(this);
+    m_meta->setFont(ViewStyle::caption(font()));
+    ViewStyle::setTextColor(m_meta, ViewStyle::tertiaryText(palette()));
+    m_meta->setText(metaLine(entry));
+    m_names->addWidget(m_meta);
+    m_notice = new QLabel(this);
+    m_notice->setWordWrap(true);
+    m_notice->setFont(ViewStyle::caption(font()));
+    ViewStyle::setTextColor(m_notice, ViewStyle::secondaryText(palette()));
+    m_names->addWidget(m_notice);
+
+    m_willNotRename = new QLabel(this);
+    m_willNotRename->setFont(ViewStyle::caption(font()));
+    ViewStyle::setTextColor(m_willNotRename, ViewStyle::tertiaryText(palette()));
+    outer->addWidget(m_willNotRename, 0, Qt::AlignRight);
+
+    m_divider = new QFrame(this);
+    static_cast<QFrame*>(m_divider)->setFrameShape(QFrame::HLine);
+    static_cast<QFrame*>(m_divider)->setFrameShadow(QFrame::Sunken);
+    outer->addSpacing(8);
+    outer->addWidget(m_divider);
+
+    build();
+    applyIndex();
+    refreshTexts();
+    refreshNotice();
+}
+
+HistoryRow::Layout HistoryRow::layoutOf(const JournalEntry& entry) {
+    if (entry.givenNameIsRestoredName()) {
+        return Layout::givenIsRestored;
+    }
+    if (entry.differsFromRestoredName()) {
+        return Layout::notRestored;
+    }
+    return Layout::restored;
+}
+
+QString HistoryRow::metaLine(const JournalEntry& entry) {
+    const QLocale locale = QLocale::system();
+    // Worked out once per locale: hundreds of rows share them.
+    static QString formatsOf;
+    static QString dateFormat;
+    static QString timeFormat;
+    if (formatsOf != locale.name() || dateFormat.isEmpty()) {
+        formatsOf = locale.name();
+        dateFormat = abbreviatedDateFormat(locale);
+        timeFormat = hoursAndMinutesFormat(locale);
+    }
+    const QDateTime at =
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(entry.at.unixTime() * 1000.0)).toLocalTime();
+    const QString when =
+        locale.toString(at.date(), dateFormat) + QLatin1Char(' ') + locale.toString(at.time(), timeFormat);
+    const QString separator = QStringLiteral(" \u00B7 ");
+    return qt(entry.kind.rawValue()) + separator + qt(entry.basis.rawValue()) + separator + when;
+}
+
+QToolButton* HistoryRow::makeReveal() {
+    auto* reveal = new QToolButton(this);
+    reveal->setAutoRaise(true);
+    reveal->setIconSize({11, 11});
+    // Drawn once per palette and shared by every row.
+    static QPalette drawnFor;
+    static QIcon icon;
+    if (icon.isNull() || drawnFor != palette()) {
+        drawnFor = palette();
+        icon = SymbolIcon::icon("arrow.up.forward.app", palette(), QPalette::PlaceholderText);
+    }
+    reveal->setIcon(icon);
+    connect(reveal, &QToolButton::clicked, this, [this] { m_actions.revealInFinder(m_entry); });
+    return reveal;
+}
+
+void HistoryRow::build() {
+    // The editor moves between the lines only when the layout changes; the old one commits as it goes.
+    delete m_previousLine;
+    delete m_currentLine;
+    m_previousLine = m_currentLine = nullptr;
+    m_struck = nullptr;
+    m_editor = nullptr;
+    m_reveal = nullptr;
+
+    const auto editorLine = [this](const QFont& font) {
+        auto* line = new QWidget(this);
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        m_editor = new EditableName(m_model, m_actions, m_entry, line);
+        m_editor->setFont(font);
+        m_editor->setFixedWidth(
+            qBound(48, m_editor->fontMetrics().horizontalAdvance(m_editor->text()) + 12, editorMaxWidth));
+        m_reveal = makeReveal();
+        m_reveal->setParent(line);
+        row->addWidget(m_editor);
+        row->addWidget(m_reveal);
+        row->addStretch();
+        return line;
+    };
+    const auto struckLine = [this](const std::string& name, const QFont& base, bool secondary) {
+        m_struck = new ElidedLabel(Qt::ElideMiddle, this);
+        QFont font = base;
+        font.setStrikeOut(true);
+        m_struck->setFont(font);
+        if (secondary) {
+            ViewStyle::setTextColor(m_struck, ViewStyle::secondaryText(palette()));
+        }
+        m_struck->setFullText(qt(name));
+        return m_struck;
+    };
+
+    const QFont captionFont = ViewStyle::caption(font());
+    switch (m_layout) {
+    case Layout::givenIsRestored:
+        m_currentLine = editorLine(font());
+        break;
+    case Layout::notRestored:
+        m_previousLine = struckLine(m_entry.restoredName(), captionFont, true);
+        m_currentLine = editorLine(font());
+        break;
+    case Layout::restored:
+        m_previousLine = editorLine(captionFont);
+        m_currentLine = struckLine(m_entry.givenName(), font(), true);
+        break;
+    }
+    int at = 0;
+    if (m_previousLine) {
+        m_names->insertWidget(at++, m_previousLine);
+        m_previousLine->show();
+    }
+    m_names->insertWidget(at, m_currentLine);
+    m_currentLine->show();
+}
+
+void HistoryRow::applyIndex() {
+    const std::string suffix = std::to_string(m_index);
+    const auto name = [&](const char* prefix) { return qt(prefix + suffix); };
+    if (m_previousLine) {
+        (m_layout == Layout::restored ? static_cast<QWidget*>(m_editor) : m_struck)
+            ->setObjectName(name("history-previous-"));
+    }
+    (m_layout == Layout::restored ? static_cast<QWidget*>(m_struck) : m_editor)
+        ->setObjectName(name("history-name-"));
+    m_reveal->setObjectName(name("reveal-"));
+    m_notice->setObjectName(name("row-notice-"));
+    m_preview->setObjectName(name("preview-"));
+    m_undo->setObjectName(name("undo-"));
+    m_redo->setObjectName(name("redo-"));
+    m_undone->setObjectName(name("undone-"));
+    m_willNotRename->setObjectName(name("will-not-rename-"));
+}
+
+void HistoryRow::refreshTexts() {
+    const std::string& language = m_model.settings().language;
+    const bool undone = m_entry.undoState == UndoState::undone;
+    m_preview->setText(qt(Strings::preview(language)));
+    m_undo->setText(qt(Strings::undo(language)));
+    m_redo->setText(qt(Strings::redo(language)));
+    m_undo->setVisible(!undone);
+    m_redo->setVisible(undone);
+    m_undone->setText(qt(Strings::undone(language)));
+    m_undone->setVisible(undone);
+    m_willNotRename->setText(qt(Strings::willNotRenameAgain(language)));
+    m_willNotRename->setVisible(undone);
+    const QString show = qt(Strings::showInFinder(language));
+    m_reveal->setToolTip(show);
+    m_reveal->setAccessibleName(show);
+    m_editor->setToolTip(qt(Strings::editName(language)));
+}
+
+void HistoryRow::refreshNotice() {
+    const auto& notices = m_model.rowNotices();
+    const auto found = notices.find(m_entry.id);
+    const bool shown = found != notices.end();
+    const QString text = shown ? qt(found->second) : QString();
+    if (m_notice->text() != text) {
+        m_notice->setText(text);
+    }
+    m_notice->setVisible(shown);
+}
+
+void HistoryRow::update(const JournalEntry& entry, int index, bool last) {
+    m_divider->setVisible(!last);
+    const bool sameEntry = entry == m_entry && entry.undoState == m_entry.undoState;
+    if (sameEntry && index == m_index) {
+        return;
+    }
+    m_index = index;
+    if (!sameEntry) {
+        m_entry = entry;
+        const Layout layout = layoutOf(entry);
+        if (layout != m_layout) {
+            m_layout = layout;
+            build();
+        } else {
+            m_editor->setEntry(entry);
+            if (m_struck) {
+                m_struck->setFullText(
+                    qt(m_layout == Layout::restored ? m_entry.givenName() : m_entry.restoredName()));
+            }
+        }
+        m_meta->setText(metaLine(entry));
+        refreshTexts();
+    }
+    applyIndex();
+}
+
+} // namespace orrinel

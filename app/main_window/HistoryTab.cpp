@@ -1,0 +1,229 @@
+#include "app/main_window/HistoryTab.h"
+
+#include "app/main_window/HistoryRow.h"
+#include "app/main_window/MainWindowActions.h"
+#include "app/views/NoticeLine.h"
+#include "app/views/ViewStyle.h"
+#include "core/model/Strings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orrinel {
+
+using ViewStyle::qt;
+
+HistoryTab::HistoryTab(AppModel& model, MainWindowActions& actions, QWidget* parent)
+    : QWidget(parent), m_model(model), m_actions(actions) {
+    setObjectName("history-tab");
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+
+    m_off = new QLabel(this);
+    m_off->setObjectName("history-off");
+    m_off->setWordWrap(true);
+    ViewStyle::setTextColor(m_off, ViewStyle::secondaryText(palette()));
+    stack->addWidget(m_off);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName("no-renames");
+    ViewStyle::setTextColor(m_empty, ViewStyle::secondaryText(palette()));
+    stack->addWidget(m_empty);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName("history-list");
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(m_scroll);
+    m_rowLayout = new QVBoxLayout(list);
+    m_rowLayout->setContentsMargins(0, 0, 14, 0);
+    m_rowLayout->setSpacing(10);
+    m_rowLayout->addStretch();
+    m_scroll->setWidget(list);
+    stack->addWidget(m_scroll, 1);
+
+    m_noticeSlot = new QWidget(this);
+    m_noticeLayout = new QVBoxLayout(m_noticeSlot);
+    m_noticeLayout->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(m_noticeSlot);
+
+    m_clearRow = new QWidget(this);
+    auto* clearRow = new QHBoxLayout(m_clearRow);
+    clearRow->setContentsMargins(0, 0, 0, 0);
+    clearRow->addStretch();
+    m_clear = new QPushButton(m_clearRow);
+    m_clear->setObjectName("clear-history");
+    m_clear->setAutoDefault(false);
+    connect(m_clear, &QPushButton::clicked, this, [this] { confirmClear(); });
+    clearRow->addWidget(m_clear);
+    stack->addWidget(m_clearRow);
+
+    m_spacer = new QWidget(this);
+    m_spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    stack->addWidget(m_spacer, 1);
+
+    connect(&m_model, &AppModel::journalChanged, this, [this] { renderJournal(); });
+    connect(&m_model, &AppModel::noticeChanged, this, [this] { renderNotice(); });
+    connect(&m_model, &AppModel::noticeScopeChanged, this, [this] { renderNotice(); });
+    connect(&m_model, &AppModel::rowNoticesChanged, this, [this] {
+        for (const auto& [id, row] : m_rows) {
+            row->refreshNotice();
+        }
+    });
+    connect(&m_model, &AppModel::settingsChanged, this, [this] {
+        renderTexts();
+        for (const auto& [id, row] : m_rows) {
+            row->refreshTexts();
+        }
+    });
+
+    renderTexts();
+    renderJournal();
+    renderNotice();
+}
+
+// A field being edited commits as it goes and the model may announce the result: this tab, half taken
+// apart, no longer listens.
+HistoryTab::~HistoryTab() {
+    disconnect(&m_model, nullptr, this, nullptr);
+}
+
+void HistoryTab::renderTexts() {
+    const std::string& language = m_model.settings().language;
+    m_off->setText(qt(Strings::historyOffExplanation(language)));
+    m_empty->setText(qt(Strings::nothingRenamedYet(language)));
+    m_clear->setText(qt(Strings::clearHistory(language)));
+    m_clear->setAccessibleName(m_clear->text());
+}
+
+void HistoryTab::renderJournal() {
+    const RenameJournal& journal = m_model.journal();
+    const bool off = !journal.isRecording();
+    const bool listed = !off && !journal.isEmpty();
+    m_off->setVisible(off);
+    m_empty->setVisible(!off && journal.isEmpty());
+    m_scroll->setVisible(listed);
+    m_clearRow->setVisible(listed);
+    m_spacer->setVisible(!listed);
+
+    static const std::vector<JournalEntry> none;
+    const std::vector<JournalEntry>& entries = listed ? journal.entries : none;
+    std::map<Uuid, HistoryRow*> kept;
+    int made = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const JournalEntry& entry = entries[i];
+        const int index = static_cast<int>(i);
+        const bool last = i + 1 == entries.size();
+        HistoryRow* row = nullptr;
+        if (const auto found = m_rows.find(entry.id); found != m_rows.end()) {
+            row = found->second;
+            m_rows.erase(found);
+            row->update(entry, index, last);
+        } else if (made == rowsPerTurn) {
+            // The rows below are made (and those already made put in place) in the next turn.
+            scheduleRender();
+            break;
+        } else {
+            ++made;
+            row = new HistoryRow(m_model, m_actions, entry, index, m_rowLayout->parentWidget());
+            row->update(entry, index, last);
+            row->show();
+        }
+        kept.emplace(entry.id, row);
+        // Rows that stay keep their widgets (and an editor its text, cursor and focus); only their place
+        // moves.
+        if (m_rowLayout->indexOf(row) != index) {
+            m_rowLayout->removeWidget(row);
+            m_rowLayout->insertWidget(index, row);
+        }
+    }
+    // Rows of entries that left the journal go; rows not reached in this turn stay for the next one.
+    for (const auto& [id, row] : m_rows) {
+        const bool listedStill = std::any_of(entries.begin(), entries.end(),
+                                             [&](const JournalEntry& entry) { return entry.id == id; });
+        if (listedStill) {
+            kept.emplace(id, row);
+        } else {
+            m_rowLayout->removeWidget(row);
+            delete row;
+        }
+    }
+    m_rows = std::move(kept);
+}
+
+void HistoryTab::scheduleRender() {
+    if (m_renderScheduled) {
+        return;
+    }
+    m_renderScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_renderScheduled = false;
+        renderJournal();
+    });
+}
+
+void HistoryTab::renderNotice() {
+    std::optional<std::string> shown;
+    if (m_model.noticeScope() == AppModel::NoticeScope::history && m_model.notice()) {
+        shown = m_model.notice();
+    }
+    if (shown == m_shownNotice && m_noticeLayout->count() == (shown ? 1 : 0)) {
+        return;
+    }
+    m_shownNotice = shown;
+    while (QLayoutItem* item = m_noticeLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (shown) {
+        auto* line = new NoticeLine(*shown, m_noticeSlot);
+        m_noticeLayout->addWidget(line);
+        line->show();
+    }
+    m_noticeSlot->setVisible(shown.has_value());
+}
+
+void HistoryTab::confirmClear() {
+    if (m_confirmation) {
+        return;
+    }
+    const std::string& language = m_model.settings().language;
+    auto* box = new QMessageBox(window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setObjectName("clear-history-confirmation");
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(qt(Strings::clearHistory(language)));
+    box->setText(qt(Strings::clearHistory(language)));
+    box->setInformativeText(qt(Strings::clearHistoryWarning(language)));
+    QPushButton* clear = box->addButton(qt(Strings::clearHistory(language)), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(qt(Strings::cancel(language)), QMessageBox::RejectRole);
+    clear->setObjectName("clear-history-confirm");
+    cancel->setObjectName("clear-history-cancel");
+    // Emptying the history cannot be taken back: Return and Escape both keep it.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    MainWindowActions* actions = &m_actions;
+    connect(box, &QMessageBox::buttonClicked, box, [actions, clear](QAbstractButton* button) {
+        if (button == clear) {
+            actions->clearHistory();
+        }
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+HistoryRow* HistoryTab::row(const Uuid& entryID) const {
+    const auto found = m_rows.find(entryID);
+    return found == m_rows.end() ? nullptr : found->second;
+}
+
+} // namespace orrinel
