@@ -1,15 +1,19 @@
+#include "app/main_window/MainWindow.h"
+#include "app/main_window/ModelActions.h"
 #include "app/shell/AppModel.h"
 #include "app/shell/OrrinelApp.h"
 #include "app/shell/SignalNotifier.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TrayIcon.h"
+#include "app/views/FirstRunWindow.h"
+#include "app/views/SettingsView.h"
+#include "app/views/SymbolIcon.h"
 #include "core/foundation/Log.h"
 #include "core/model/Orrinel.h"
 #include "platform/log/SystemLog.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QTabWidget>
 
 #include <chrono>
 #include <csignal>
@@ -30,9 +34,11 @@ QString qtext(std::string_view text) {
 // The application's object graph, built once on the GUI thread: the live model (or the UI-test composition
 // with -OrrinelUITestMode), its start-up, the windows and the tray icon.
 struct Application {
+    // Declared first: the windows and the first-run presenter use the model, so they go before it.
     std::unique_ptr<AppModel> model;
     std::unique_ptr<OrrinelApp> app;
     std::unique_ptr<TrayIcon> tray;
+    std::unique_ptr<FirstRunPresenter> firstRun;
 };
 
 std::unique_ptr<Application> composeApplication() {
@@ -40,16 +46,22 @@ std::unique_ptr<Application> composeApplication() {
     composed->model = AppModel::makeLive();
     AppModel* model = composed->model.get();
     OrrinelApp::Parts parts;
-    // The main window's own views are not built yet: an empty tab bar carries the settings gear.
-    parts.mainRootView = [] { return new QTabWidget; };
-    parts.settingsRootView = [] { return new QWidget; };
+    // The main window's buttons reach the settings window through the application, made just below; the
+    // window is made later, when first presented.
+    Application* const whole = composed.get();
+    parts.mainRootView = MainWindow::factory(*model, [model, whole] {
+        return std::make_unique<ModelActions<>>(*model, [whole] { whole->app->openSettings(); });
+    });
+    parts.settingsRootView = SettingsView::rootViewFactory(*model);
     parts.language = [model] { return model->settings().language; };
-    parts.gearSymbol = QIcon::fromTheme("preferences-system");
+    parts.gearSymbol = SymbolIcon::icon("gearshape", QApplication::palette());
     composed->app = std::make_unique<OrrinelApp>(std::move(parts));
     OrrinelApp* app = composed->app.get();
     // Until the popover exists, a click on the icon brings the main window forward.
     composed->tray = std::make_unique<TrayIcon>(*model, [app](const QRect&) { app->reopen(); });
-    model->start();
+    composed->firstRun = std::make_unique<FirstRunPresenter>(*model);
+    FirstRunPresenter* firstRun = composed->firstRun.get();
+    model->start([firstRun] { firstRun->presentIfNeeded(); });
     // Without a tray host the icon cannot be seen: the main window opens so the application is never
     // invisible.
     if (!TrayIcon::isAvailable() || !model->settings().showsMenuBarIcon) {

@@ -17,7 +17,7 @@ public:
 
     void chooseFolder() override { m_model.chooseFolder(); }
     void addPendingFolder() override { m_model.addPendingFolder(); }
-    void removeFolder(const WatchedFolder& folder) override { m_model.removeFolder(folder); }
+    void removeFolder(const WatchedFolder& folder) override { m_model.removeFolder(folder.id); }
     void setFolderEnabled(bool enabled, const WatchedFolder& folder) override {
         m_model.setFolderEnabled(enabled, folder);
     }
