@@ -5,7 +5,7 @@
 #include "app/main_window/NewFolderSheet.h"
 #include "app/views/FolderAccessBanner.h"
 #include "app/views/ModelBanner.h"
-#include "app/views/NoticeLine.h"
+#include "app/views/NoticeSlot.h"
 #include "app/views/ReadinessBanner.h"
 #include "app/views/SymbolIcon.h"
 #include "app/views/ViewStyle.h"
@@ -33,9 +33,7 @@ FoldersTab::FoldersTab(AppModel& model, MainWindowActions& actions, QWidget* par
     m_bannerLayout->setSpacing(12);
     m_stack->addWidget(m_banners);
 
-    m_noticeSlot = new QWidget(this);
-    m_noticeLayout = new QVBoxLayout(m_noticeSlot);
-    m_noticeLayout->setContentsMargins(0, 0, 0, 0);
+    m_noticeSlot = new NoticeSlot(this);
     m_stack->addWidget(m_noticeSlot);
 
     m_empty = new QWidget(this);
@@ -173,24 +171,8 @@ void FoldersTab::renderBanners() {
 }
 
 void FoldersTab::renderNotice() {
-    std::optional<std::string> shown;
-    if (m_model.noticeScope() == AppModel::NoticeScope::folders && m_model.notice()) {
-        shown = m_model.notice();
-    }
-    if (shown == m_shownNotice && m_noticeLayout->count() == (shown ? 1 : 0)) {
-        return;
-    }
-    m_shownNotice = shown;
-    while (QLayoutItem* item = m_noticeLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (shown) {
-        auto* line = new NoticeLine(*shown, m_noticeSlot);
-        m_noticeLayout->addWidget(line);
-        line->show();
-    }
-    m_noticeSlot->setVisible(shown.has_value());
+    const bool ours = m_model.noticeScope() == AppModel::NoticeScope::folders;
+    m_noticeSlot->setNotice(ours ? m_model.notice() : std::nullopt);
 }
 
 void FoldersTab::renderFolders() {
@@ -255,8 +237,8 @@ std::vector<QWidget*> FoldersTab::shownStack() const {
             shown.push_back(banner);
         }
     }
-    for (int i = 0; i < m_noticeLayout->count(); ++i) {
-        shown.push_back(m_noticeLayout->itemAt(i)->widget());
+    if (NoticeLine* line = m_noticeSlot->line()) {
+        shown.push_back(line);
     }
     if (!m_empty->isHidden()) {
         shown.push_back(m_emptyTitle);

@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace orrinel {
 
+class NoticeSlot;
+
 class FolderCard;
 class MainWindowActions;
 
@@ -51,9 +53,7 @@ private:
     QWidget* m_banners;
     QVBoxLayout* m_bannerLayout;
     std::optional<BannerState> m_bannerState;
-    QWidget* m_noticeSlot;
-    QVBoxLayout* m_noticeLayout;
-    std::optional<std::string> m_shownNotice;
+    NoticeSlot* m_noticeSlot;
     QWidget* m_empty;
     QLabel* m_emptyTitle;
     QLabel* m_emptyExplanation;

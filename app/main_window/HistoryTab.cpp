@@ -2,7 +2,7 @@
 
 #include "app/main_window/HistoryRow.h"
 #include "app/main_window/MainWindowActions.h"
-#include "app/views/NoticeLine.h"
+#include "app/views/NoticeSlot.h"
 #include "app/views/ViewStyle.h"
 #include "core/model/Strings.h"
 
@@ -50,9 +50,7 @@ HistoryTab::HistoryTab(AppModel& model, MainWindowActions& actions, QWidget* par
     m_scroll->setWidget(list);
     stack->addWidget(m_scroll, 1);
 
-    m_noticeSlot = new QWidget(this);
-    m_noticeLayout = new QVBoxLayout(m_noticeSlot);
-    m_noticeLayout->setContentsMargins(0, 0, 0, 0);
+    m_noticeSlot = new NoticeSlot(this);
     stack->addWidget(m_noticeSlot);
 
     m_clearRow = new QWidget(this);
@@ -171,24 +169,8 @@ void HistoryTab::scheduleRender() {
 }
 
 void HistoryTab::renderNotice() {
-    std::optional<std::string> shown;
-    if (m_model.noticeScope() == AppModel::NoticeScope::history && m_model.notice()) {
-        shown = m_model.notice();
-    }
-    if (shown == m_shownNotice && m_noticeLayout->count() == (shown ? 1 : 0)) {
-        return;
-    }
-    m_shownNotice = shown;
-    while (QLayoutItem* item = m_noticeLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (shown) {
-        auto* line = new NoticeLine(*shown, m_noticeSlot);
-        m_noticeLayout->addWidget(line);
-        line->show();
-    }
-    m_noticeSlot->setVisible(shown.has_value());
+    const bool ours = m_model.noticeScope() == AppModel::NoticeScope::history;
+    m_noticeSlot->setNotice(ours ? m_model.notice() : std::nullopt);
 }
 
 void HistoryTab::confirmClear() {

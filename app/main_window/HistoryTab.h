@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace orrinel {
 
+class NoticeSlot;
+
 class HistoryRow;
 class MainWindowActions;
 
@@ -49,9 +51,7 @@ private:
     QScrollArea* m_scroll;
     QVBoxLayout* m_rowLayout;
     std::map<Uuid, HistoryRow*> m_rows;
-    QWidget* m_noticeSlot;
-    QVBoxLayout* m_noticeLayout;
-    std::optional<std::string> m_shownNotice;
+    NoticeSlot* m_noticeSlot;
     QWidget* m_clearRow;
     QPushButton* m_clear;
     QWidget* m_spacer;

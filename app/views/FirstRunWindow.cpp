@@ -35,18 +35,6 @@ QLabel* captionLabel(QWidget* parent) {
     return label;
 }
 
-QPushButton* linkButton(const char* name, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setFlat(true);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(ViewStyle::caption(parent->font()));
-    // A link, not a button: no frame and no button-wide padding.
-    button->setStyleSheet("QPushButton { border: none; padding: 2px 4px; color: palette(link); }");
-    return button;
-}
-
 QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
@@ -102,8 +90,8 @@ FirstRunWindow::FirstRunWindow(AppModel& model, MakerLinks links, OpenLink openL
     });
 
     auto* row = new QHBoxLayout;
-    m_privacyLink = linkButton("first-run-privacy-link", this);
-    m_termsLink = linkButton("first-run-terms-link", this);
+    m_privacyLink = ViewStyle::linkButton("first-run-privacy-link", this);
+    m_termsLink = ViewStyle::linkButton("first-run-terms-link", this);
     m_privacyLink->setVisible(m_links.privacy.has_value());
     m_termsLink->setVisible(m_links.terms.has_value());
     connect(m_privacyLink, &QPushButton::clicked, this, [this] {

@@ -40,18 +40,6 @@ QLabel* captionLabel(QWidget* parent) {
     return label;
 }
 
-QPushButton* linkButton(const char* name, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setFlat(true);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(ViewStyle::caption(parent->font()));
-    // A link, not a button: no frame and no button-wide padding.
-    button->setStyleSheet("QPushButton { border: none; padding: 2px 4px; color: palette(link); }");
-    return button;
-}
-
 QPushButton* captionButton(const char* name, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
@@ -310,8 +298,8 @@ QWidget* SettingsView::buildFooter() {
     footer->setObjectName("settings-footer");
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 16, 16, 16);
-    m_privacyLink = linkButton("settings-privacy-link", footer);
-    m_termsLink = linkButton("settings-terms-link", footer);
+    m_privacyLink = ViewStyle::linkButton("settings-privacy-link", footer);
+    m_termsLink = ViewStyle::linkButton("settings-terms-link", footer);
     m_privacyLink->setVisible(m_links.privacy.has_value());
     m_termsLink->setVisible(m_links.terms.has_value());
     connect(m_privacyLink, &QPushButton::clicked, this, [this] {

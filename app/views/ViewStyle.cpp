@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPushButton>
 
 namespace orrinel::ViewStyle {
 
@@ -73,6 +74,18 @@ void setTextColor(QLabel* label, const QColor& color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+}
+
+QPushButton* linkButton(const char* name, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(caption(parent->font()));
+    // A link, not a button: no frame and no button-wide padding.
+    button->setStyleSheet("QPushButton { border: none; padding: 2px 4px; color: palette(link); }");
+    return button;
 }
 
 } // namespace orrinel::ViewStyle

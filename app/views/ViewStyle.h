@@ -10,6 +10,8 @@
 
 class QLabel;
 
+class QPushButton;
+
 namespace orrinel {
 
 // The few text styles and fills the views share, derived from the application's font and palette so that
@@ -38,6 +40,9 @@ void setTextColor(QLabel* label, const QColor& color);
 inline QString qt(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// A flat button that reads as a link, for the privacy and terms links.
+QPushButton* linkButton(const char* name, QWidget* parent);
 
 } // namespace ViewStyle
 } // namespace orrinel
