@@ -5,6 +5,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ChunkedReader.h"
 #include "platform/files/DirectoryListing.h"
+#include "platform/files/FileDescriptor.h"
 #include "platform/files/XdgDirectories.h"
 #include "platform/http/HttpClient.h"
 
@@ -31,29 +32,6 @@ bool fileExists(const std::filesystem::path& path) {
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
-
-// Closes the partial file on every way out; a failure to close there is of no interest.
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : m_fd(fd) {}
-    ~OpenFile() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int fd() const { return m_fd; }
-    // errno of a failed close, 0 when it closed.
-    int close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -327,7 +305,8 @@ std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCa
     }
 
     std::optional<VLMDownloadFailure> failure;
-    std::optional<OpenFile> out;
+    // Closed on every way out; a failure to close is of interest only at the end, where it is checked.
+    std::optional<platform::FileDescriptor> out;
     std::string buffer;
     buffer.reserve(blockSize);
     int64_t received = 0;
@@ -340,8 +319,8 @@ std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCa
         hasher.update(block);
         std::size_t written = 0;
         while (written < block.size()) {
-            const ssize_t done = write ? write(out->fd(), block.data() + written, block.size() - written)
-                                       : ::write(out->fd(), block.data() + written, block.size() - written);
+            const ssize_t done = write ? write(out->get(), block.data() + written, block.size() - written)
+                                       : ::write(out->get(), block.data() + written, block.size() - written);
             if (done < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -411,7 +390,7 @@ std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCa
     if (!buffer.empty() && !writeBuffer(buffer.size())) {
         return failure;
     }
-    if (const int error = out->close(); error != 0) {
+    if (const int error = out->close() == 0 ? 0 : errno; error != 0) {
         return posixFailure(error);
     }
     if (hexDigest(hasher.finish()) != file.sha256) {

@@ -2,6 +2,7 @@
 
 #include "core/foundation/Json.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileDescriptor.h"
 
 #include <fmt/format.h>
 
@@ -41,8 +42,9 @@ bool readFully(int fd, char* into, std::size_t count) {
 // A safetensors file begins with the length of its JSON header (8 bytes, little-endian) and the header.
 Expected<int64_t, std::string> checkSafetensors(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const platform::FileDescriptor opened(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = opened.get();
+    if (!opened) {
         return unexpected(fmt::format("the model folder lacks the weights file \"{}\"", name));
     }
     unsigned char length[8] = {};
@@ -58,7 +60,6 @@ Expected<int64_t, std::string> checkSafetensors(const std::filesystem::path& fil
     } else {
         readable = false;
     }
-    ::close(fd);
     const auto parsed = readable ? json::parse(header) : std::nullopt;
     if (!parsed || !parsed->is_object()) {
         return unexpected(fmt::format("the weights file \"{}\" is not in the safetensors format", name));
