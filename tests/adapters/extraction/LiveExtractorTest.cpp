@@ -413,12 +413,14 @@ TEST_F(LiveExtractorTest, HelpersAtRestHoldLittleMemory) {
             EXPECT_GT(extractor.waitingMemoryBytes(), LiveExtractor::restingMemoryBytes)
                 << "a helper that read a picture is heavy; otherwise this test shows nothing";
         }
+        // The heavy helpers end one by one as each one's rest comes, so a moment with the right count can
+        // still hold a heavy one: rest is reached when count and memory agree.
         EXPECT_TRUE(eventually([&] {
             return extractor.waitingHelpers() == c.waitingAtRest &&
-                   childProcesses().size() == c.waitingAtRest;
+                   childProcesses().size() == c.waitingAtRest &&
+                   extractor.waitingMemoryBytes() <= LiveExtractor::restingMemoryBytes;
         })) << extractor.waitingHelpers()
-            << " waiting";
-        EXPECT_LE(extractor.waitingMemoryBytes(), LiveExtractor::restingMemoryBytes);
+            << " waiting, holding " << extractor.waitingMemoryBytes() << " bytes";
         // Rest is no end: the next file is read as before.
         auto content = extractor.extract(c.file, c.kind);
         EXPECT_TRUE(content);
