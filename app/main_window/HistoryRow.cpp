@@ -2,6 +2,7 @@
 
 #include "app/main_window/ElidedLabel.h"
 #include "app/main_window/MainWindowActions.h"
+#include "app/views/NameEditor.h"
 #include "app/views/SymbolIcon.h"
 #include "app/views/ViewStyle.h"
 #include "core/foundation/Text.h"
@@ -10,9 +11,9 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -42,90 +43,6 @@ QString hoursAndMinutesFormat(const QLocale& locale) {
 }
 
 } // namespace
-
-// ---- EditableName
-
-EditableName::EditableName(AppModel& model, MainWindowActions& actions, const JournalEntry& entry,
-                           QWidget* parent)
-    : QLineEdit(parent), m_model(model), m_actions(actions), m_entry(entry) {
-    setFrame(false);
-    QPalette plain = palette();
-    plain.setColor(QPalette::Base, Qt::transparent);
-    setPalette(plain);
-    setToolTip(qt(Strings::editName(m_model.settings().language)));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-        setFixedWidth(qBound(48, fontMetrics().horizontalAdvance(text) + 12, editorMaxWidth));
-    });
-    setText(qt(m_entry.currentName()));
-    setFixedWidth(qBound(48, fontMetrics().horizontalAdvance(text()) + 12, editorMaxWidth));
-    setCursorPosition(0);
-}
-
-EditableName::~EditableName() {
-    // A field that goes away commits what it holds.
-    commit();
-}
-
-void EditableName::setEntry(const JournalEntry& entry) {
-    const bool nameChanged = !sameUnicodeText(entry.currentName(), m_entry.currentName());
-    m_entry = entry;
-    if (nameChanged && !hasFocus()) {
-        setText(qt(m_entry.currentName()));
-        setCursorPosition(0);
-    }
-}
-
-void EditableName::commit() {
-    const std::string typed = text::trimmed(text().toStdString());
-    const std::string& current = m_entry.currentName();
-    if (!typed.empty() && !sameUnicodeText(typed, current)) {
-        QPointer<EditableName> self(this);
-        AppModel* model = &m_model;
-        const Uuid id = m_entry.id;
-        m_actions.rename(m_entry, typed, [self, model, id, typed] {
-            if (!self) {
-                return;
-            }
-            const auto now = model->journal().entry(id);
-            self->setText(qt(now ? now->currentName() : typed));
-        });
-        return;
-    }
-    if (text() != qt(current)) {
-        setText(qt(current));
-    }
-}
-
-void EditableName::cancelEditing() {
-    setText(qt(m_entry.currentName()));
-    clearFocus();
-}
-
-void EditableName::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        // Taken here, so that the window does not act on it.
-        cancelEditing();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        commit();
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
-void EditableName::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    // The field's own context menu is not leaving it; another window becoming active is.
-    if (event->reason() != Qt::PopupFocusReason) {
-        commit();
-    }
-}
-
-// ---- HistoryRow
 
 HistoryRow::HistoryRow(AppModel& model, MainWindowActions& actions, const JournalEntry& entry, int index,
                        QWidget* parent)
@@ -241,10 +158,43 @@ QToolButton* HistoryRow::makeReveal() {
     return reveal;
 }
 
+NameEditor* HistoryRow::makeEditor(const QFont& font, QWidget* parent) {
+    auto* editor = new NameEditor(qt(m_entry.currentName()), parent);
+    editor->setFont(font);
+    editor->setToolTip(qt(Strings::editName(m_model.settings().language)));
+    // As wide as its text, so that the reveal button sits right after the name.
+    editor->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    const auto fit = [editor](const QString& text) {
+        editor->setFixedWidth(qBound(48, editor->fontMetrics().horizontalAdvance(text) + 12, editorMaxWidth));
+    };
+    fit(editor->text());
+    connect(editor, &QLineEdit::textChanged, editor, fit);
+    connect(editor, &NameEditor::renameRequested, this, [this, editor](const QString& asked) {
+        QPointer<NameEditor> field(editor);
+        AppModel* model = &m_model;
+        const Uuid id = m_entry.id;
+        m_actions.rename(m_entry, asked.toStdString(), [field, model, id, asked] {
+            if (!field) {
+                return;
+            }
+            const auto now = model->journal().entry(id);
+            field->renameFinished(now ? std::optional(qt(now->currentName())) : std::nullopt, asked);
+        });
+    });
+    return editor;
+}
+
+void HistoryRow::retire(QWidget* line) {
+    if (line) {
+        line->hide();
+        delete line;
+    }
+}
+
 void HistoryRow::build() {
     // The editor moves between the lines only when the layout changes; the old one commits as it goes.
-    delete m_previousLine;
-    delete m_currentLine;
+    retire(m_previousLine);
+    retire(m_currentLine);
     m_previousLine = m_currentLine = nullptr;
     m_struck = nullptr;
     m_editor = nullptr;
@@ -255,10 +205,7 @@ void HistoryRow::build() {
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
-        m_editor = new EditableName(m_model, m_actions, m_entry, line);
-        m_editor->setFont(font);
-        m_editor->setFixedWidth(
-            qBound(48, m_editor->fontMetrics().horizontalAdvance(m_editor->text()) + 12, editorMaxWidth));
+        m_editor = makeEditor(font, line);
         m_reveal = makeReveal();
         m_reveal->setParent(line);
         row->addWidget(m_editor);
@@ -362,7 +309,7 @@ void HistoryRow::update(const JournalEntry& entry, int index, bool last) {
             m_layout = layout;
             build();
         } else {
-            m_editor->setEntry(entry);
+            m_editor->setCurrentName(qt(entry.currentName()));
             if (m_struck) {
                 m_struck->setFullText(
                     qt(m_layout == Layout::restored ? m_entry.givenName() : m_entry.restoredName()));

@@ -3,7 +3,6 @@
 #include "app/shell/AppModel.h"
 #include "core/model/JournalEntry.h"
 
-#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,34 +18,7 @@ namespace orrinel {
 
 class ElidedLabel;
 class MainWindowActions;
-
-// A file's present name, edited in place. Return, leaving the field, the window losing activation while the
-// field has focus, and the field going away all commit; Escape reverts. A commit renames only when the text,
-// trimmed, is not empty and differs from the current name; otherwise the field shows the current name again.
-class EditableName : public QLineEdit {
-    Q_OBJECT
-public:
-    EditableName(AppModel& model, MainWindowActions& actions, const JournalEntry& entry,
-                 QWidget* parent = nullptr);
-    ~EditableName() override;
-
-    // The entry as the journal now holds it: an unfocused field follows its current name, a focused one keeps
-    // what is typed.
-    void setEntry(const JournalEntry& entry);
-    const JournalEntry& entry() const { return m_entry; }
-
-    void commit();
-    void cancelEditing();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    AppModel& m_model;
-    MainWindowActions& m_actions;
-    JournalEntry m_entry;
-};
+class NameEditor;
 
 // One journal entry in the History tab: the names in one of three layouts, the meta line, the row notice and
 // the actions. Kept by entry id: an edit in progress survives new renames above it.
@@ -63,7 +35,7 @@ public:
     void refreshNotice();
 
     const JournalEntry& entry() const { return m_entry; }
-    EditableName* editor() const { return m_editor; }
+    NameEditor* editor() const { return m_editor; }
 
     enum class Layout { givenIsRestored, notRestored, restored };
     static Layout layoutOf(const JournalEntry& entry);
@@ -74,6 +46,9 @@ private:
     void build();
     void applyIndex();
     QToolButton* makeReveal();
+    NameEditor* makeEditor(const QFont& font, QWidget* parent);
+    // Puts a line out of sight before it goes, so that an editor on it commits what it holds.
+    static void retire(QWidget* line);
 
     AppModel& m_model;
     MainWindowActions& m_actions;
@@ -85,7 +60,7 @@ private:
     QWidget* m_previousLine = nullptr;
     QWidget* m_currentLine = nullptr;
     ElidedLabel* m_struck = nullptr;
-    EditableName* m_editor = nullptr;
+    NameEditor* m_editor = nullptr;
     QToolButton* m_reveal = nullptr;
     QLabel* m_meta;
     QLabel* m_notice;

@@ -151,6 +151,7 @@ void HistoryTab::renderJournal() {
             kept.emplace(id, row);
         } else {
             m_rowLayout->removeWidget(row);
+            row->hide(); // an editor on the row commits as it disappears
             delete row;
         }
     }

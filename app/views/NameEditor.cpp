@@ -27,7 +27,10 @@ void NameEditor::setCurrentName(const QString& name) {
 
 void NameEditor::commit() {
     const QString trimmed = text().trimmed();
-    if (!trimmed.isEmpty() && trimmed != m_currentName) {
+    // A name typed in another Unicode form of the same characters is the same name.
+    const bool same = trimmed.normalized(QString::NormalizationForm_C) ==
+                      m_currentName.normalized(QString::NormalizationForm_C);
+    if (!trimmed.isEmpty() && !same) {
         if (m_renaming == trimmed) {
             return;
         }

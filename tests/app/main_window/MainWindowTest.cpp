@@ -5,12 +5,16 @@
 #include "app/main_window/FoldersTab.h"
 #include "app/main_window/HistoryRow.h"
 #include "app/main_window/HistoryTab.h"
+#include "app/main_window/ModelActions.h"
 #include "app/main_window/NewFolderSheet.h"
 #include "app/views/BannerBox.h"
+#include "app/views/NameEditor.h"
 #include "app/views/NoticeLine.h"
 #include "app/views/TemplateChipField.h"
 #include "app/views/ViewStyle.h"
+#include "core/model/OrrinelStore.h"
 #include "core/model/Strings.h"
+#include "harness/Scenario.h"
 #include "tests/app/main_window/support/ScriptedActions.h"
 #include "tests/app/shell/support/QtApplication.h"
 #include "tests/support/QtTestApplication.h"
@@ -18,65 +22,29 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
 namespace orrinel {
 namespace {
 
-using testing::ScriptedActions;
 using ViewStyle::qt;
 
-// The whole application over the harness, started, with its main window shown.
-struct Opened {
-    std::unique_ptr<AppModel> model;
-    ScriptedActions* actions = nullptr;
-    std::unique_ptr<MainWindow> window;
+const std::vector<std::string> languages{"en", "fr", "de"};
 
-    template <class T = QWidget> T* find(const QString& name) const { return window->findChild<T*>(name); }
-    // A control shown now (not merely present in a hidden part).
-    template <class T = QWidget> T* shown(const QString& name) const {
-        T* widget = find<T>(name);
-        return widget && widget->isVisibleTo(window.get()) ? widget : nullptr;
-    }
-};
-
-Opened open(AppModel::Environment environment) {
-    Opened opened;
-    // Files that are still being written: nothing is renamed behind the test's back.
-    environment.emplace("ORRINEL_SCENARIO", "still-writing");
-    opened.model = AppModel::makeUITest(environment);
-    bool started = false;
-    opened.model->start([&] { started = true; });
-    EXPECT_TRUE(testing::processEventsUntil([&] { return started; }));
-    auto actions = std::make_unique<ScriptedActions>(*opened.model);
-    opened.actions = actions.get();
-    opened.window = std::make_unique<MainWindow>(*opened.model, std::move(actions));
-    opened.window->resize(780, 560);
-    opened.window->show();
-    QApplication::setActiveWindow(opened.window.get());
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened.window.get()));
-    return opened;
-}
-
-JournalEntry entryIn(const Uuid& folder, const std::string& from, const std::string& to,
-                     double at = 800000000) {
-    JournalEntry entry;
-    entry.id = Uuid::random();
-    entry.folderID = folder;
-    entry.originalName = from;
-    entry.newName = to;
-    entry.at = Date{at};
-    entry.identity = FileIdentity{"file-" + entry.id.string(), "volume"};
-    entry.kind = FileKind::pdf;
-    entry.basis = NamingBasis::model;
-    entry.confidence = 0.9;
-    return entry;
+std::string spoken(const std::string& language) {
+    return language == "fr" || language == "de" ? language : "en";
 }
 
 WatchedFolder folderNamed(const std::string& name) {
@@ -85,222 +53,412 @@ WatchedFolder folderNamed(const std::string& name) {
     folder.name = name;
     folder.displayPath = "/home/user/" + name;
     folder.isEnabled = true;
+    folder.renamesExistingFiles = true;
     return folder;
 }
 
-const std::vector<std::string> languages{"en", "fr", "de"};
+// The application's model in its UI-test composition, started, with the main window made as the program makes
+// it: through MainWindow::factory over ModelActions, so that every control runs the model's own operation.
+struct Opened {
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+    int settingsOpened = 0;
+
+    template <class T = QWidget> T* find(const QString& name) const { return window->findChild<T*>(name); }
+    template <class T = QWidget> T* find(const std::string& name) const { return find<T>(qt(name)); }
+    template <class T = QWidget> T* find(const char* name) const { return find<T>(QString::fromUtf8(name)); }
+    // A control shown now (not merely present in a hidden part).
+    template <class T = QWidget> T* shown(const QString& name) const {
+        T* widget = find<T>(name);
+        return widget && widget->isVisibleTo(window.get()) ? widget : nullptr;
+    }
+    template <class T = QWidget> T* shown(const std::string& name) const { return shown<T>(qt(name)); }
+    template <class T = QWidget> T* shown(const char* name) const {
+        return shown<T>(QString::fromUtf8(name));
+    }
+    FoldersTab* folders() const { return window->foldersTab(); }
+    HistoryTab* history() const { return window->historyTab(); }
+    // Waits for the model's operations to reach the window.
+    bool until(const std::function<bool()>& condition) const {
+        return testing::processEventsUntil(condition);
+    }
+};
+
+struct Launch {
+    explicit Launch(AppModel::Environment environment, std::vector<WatchedFolder> stored = {})
+        : environment(std::move(environment)), stored(std::move(stored)) {}
+
+    AppModel::Environment environment;
+    // Folders in the store before the model starts (the scenario's folder is then not seeded).
+    std::vector<WatchedFolder> stored;
+    // Runs with the window shown, before the model starts.
+    std::function<void(Opened&)> beforeStart;
+    std::size_t journalEntries = 0;
+};
+
+std::unique_ptr<Opened> open(Launch setup) {
+    auto opened = std::make_unique<Opened>();
+    // Files that are still being written unless told otherwise: nothing is renamed behind the test's back.
+    setup.environment.emplace("ORRINEL_SCENARIO", "still-writing");
+    opened->model = AppModel::makeUITest(setup.environment);
+    AppModel& model = *opened->model;
+    for (const WatchedFolder& folder : setup.stored) {
+        EXPECT_TRUE(model.store()->addFolder(folder));
+    }
+    Opened* raw = opened.get();
+    const auto factory = MainWindow::factory(model, [raw] {
+        return std::make_unique<ModelActions<>>(*raw->model, [raw] { ++raw->settingsOpened; });
+    });
+    opened->window.reset(static_cast<MainWindow*>(factory()));
+    opened->window->resize(780, 560);
+    opened->window->show();
+    QApplication::setActiveWindow(opened->window.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened->window.get()));
+    if (setup.beforeStart) {
+        setup.beforeStart(*opened);
+    }
+    bool started = false;
+    model.start([&] { started = true; });
+    EXPECT_TRUE(opened->until([&] { return started && !model.isPumping(); }));
+    EXPECT_TRUE(opened->until([&] { return model.journal().count() == setup.journalEntries; }))
+        << model.journal().count() << " entries";
+    return opened;
+}
+
+std::unique_ptr<Opened> open(const std::string& language, AppModel::Environment environment = {}) {
+    environment.emplace("ORRINEL_LANGUAGE", language);
+    return open(Launch{std::move(environment)});
+}
+
+// Lets queued work of the model run out, where a test checks that nothing happened.
+void settle() {
+    testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(150));
+}
+
+// ---- Main window and Folders tab
 
 TEST(MainWindow, TabsAreLabelledInTheSettingsLanguageAndOnlyExactCodesTranslate) {
     for (const std::string language : {"en", "fr", "de", "FR", "de-CH", ""}) {
         SCOPED_TRACE(language);
-        Opened opened = open({{"ORRINEL_LANGUAGE", language}});
-        const std::string spoken = language == "fr" || language == "de" ? language : "en";
-        EXPECT_EQ(opened.window->tabs()->tabText(0), qt(Strings::foldersTab(spoken)));
-        EXPECT_EQ(opened.window->tabs()->tabText(1), qt(Strings::historyTab(spoken)));
-        EXPECT_EQ(opened.window->selection(), MainWindow::Tab::folders);
+        auto opened = open(language);
+        EXPECT_EQ(opened->window->tabs()->tabText(0), qt(Strings::foldersTab(spoken(language))));
+        EXPECT_EQ(opened->window->tabs()->tabText(1), qt(Strings::historyTab(spoken(language))));
+        EXPECT_EQ(opened->window->selection(), MainWindow::Tab::folders);
+        if (language == "fr") {
+            EXPECT_EQ(opened->window->tabs()->tabText(0), "Dossiers");
+            EXPECT_EQ(opened->window->tabs()->tabText(1), "Historique");
+        }
     }
-    Opened french = open({{"ORRINEL_LANGUAGE", "fr"}});
-    EXPECT_EQ(french.window->tabs()->tabText(0), "Dossiers");
-    EXPECT_EQ(french.window->tabs()->tabText(1), "Historique");
+}
+
+// What an element of the Folders tab's stack is, for reading the order at a glance.
+std::string elementOf(QWidget* widget) {
+    if (const auto* card = dynamic_cast<FolderCard*>(widget)) {
+        return "card:" + card->folder().name;
+    }
+    if (dynamic_cast<NoticeLine*>(widget)) {
+        return "notice";
+    }
+    if (widget->objectName() == "no-folders") {
+        return "empty";
+    }
+    if (widget->objectName() == "add-folder") {
+        return "add";
+    }
+    if (dynamic_cast<BannerView*>(widget)) {
+        for (const char* banner : {"readiness-banner", "model-banner"}) {
+            if (widget->findChild<QWidget*>(banner)) {
+                return std::string(banner).substr(0, std::string(banner).find('-'));
+            }
+        }
+        if (const auto* access = widget->findChild<QLabel*>("folder-access-banner")) {
+            return "access:" + access->text().toStdString();
+        }
+    }
+    return "?" + widget->objectName().toStdString();
+}
+
+std::vector<std::string> stackOf(const Opened& opened) {
+    std::vector<std::string> elements;
+    for (QWidget* widget : opened.folders()->shownStack()) {
+        elements.push_back(elementOf(widget));
+    }
+    return elements;
+}
+
+// The stack once the model's start-up work (the first pump, access checks) has reached the tab.
+::testing::AssertionResult stackBecomes(const Opened& opened, const std::vector<std::string>& expected) {
+    if (opened.until([&] { return stackOf(opened) == expected; })) {
+        return ::testing::AssertionSuccess();
+    }
+    std::string shown;
+    for (const std::string& element : stackOf(opened)) {
+        shown += element + " | ";
+    }
+    return ::testing::AssertionFailure() << "shown: " << shown;
+}
+
+// Pressing Add folder… and then Add folder in the sheet: the model's picker gives the scenario's folder.
+void addThroughTheSheet(Opened& opened) {
+    QTest::mouseClick(opened.shown<QPushButton>("add-folder"), Qt::LeftButton);
+    NewFolderSheet* sheet = opened.folders()->sheet();
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("new-folder-add"), Qt::LeftButton);
+    ASSERT_TRUE(opened.until([&] { return !opened.folders()->sheet() && !opened.model->pendingFolder(); }));
 }
 
 TEST(FoldersTab, ShowsBannersThenTheNoticeThenTheCardsThenTheAddButton) {
-    for (const std::string& language : languages) {
-        SCOPED_TRACE(language);
-        Opened opened = open({{"ORRINEL_LANGUAGE", language}, {"ORRINEL_FOLDER_ACCESS", "lost"}});
-        AppModel& model = *opened.model;
-        std::vector<WatchedFolder> folders = model.folders();
-        ASSERT_EQ(folders.size(), 1u);
-        folders.push_back(folderNamed("Invoices"));
-        folders.push_back(folderNamed("Scans"));
-        model.setFolders(folders);
-        model.setFoldersWithoutAccess({folders[2].id, folders[0].id});
-        model.setReadiness(QueueReadiness::paused());
-        model.setWorkByFolder({{folders[0].id, 2}});
-        model.setNotice("Something about folders");
-        model.setNoticeScope(AppModel::NoticeScope::folders);
-
-        const std::vector<QWidget*> stack = opened.window->foldersTab()->shownStack();
-        // Readiness banner, two access banners in the list's order, the notice, three cards, the add button.
-        ASSERT_EQ(stack.size(), 8u);
-        EXPECT_TRUE(dynamic_cast<BannerView*>(stack[0]));
-        const auto* firstAccess = stack[1]->findChild<QLabel*>();
-        ASSERT_TRUE(firstAccess);
-        EXPECT_TRUE(stack[1]->findChildren<QLabel*>().size() > 0);
-        const auto* notice = dynamic_cast<NoticeLine*>(stack[3]);
-        ASSERT_TRUE(notice);
-        EXPECT_EQ(notice->text(), "Something about folders");
-        for (int i = 0; i < 3; ++i) {
-            const auto* card = dynamic_cast<FolderCard*>(stack[4 + i]);
-            ASSERT_TRUE(card);
-            EXPECT_EQ(card->folder().id, folders[i].id);
-            EXPECT_TRUE(opened.find(qt("folder-name-" + std::to_string(i))));
-        }
-        EXPECT_EQ(stack[7]->objectName(), "add-folder");
-        // The banners of the two folders name them, in the folders' order.
-        const auto texts = [](QWidget* widget) {
-            QString all;
-            for (const QLabel* label : widget->findChildren<QLabel*>()) {
-                all += label->text() + "\n";
+    struct Case {
+        const char* label;
+        AppModel::Environment environment;
+        std::vector<WatchedFolder> stored;
+        std::function<std::vector<std::string>(const std::string&)> expected;
+        // After adding the scenario's folder once more, refused as already watched.
+        std::function<std::vector<std::string>(const std::string&)> expectedAfterDuplicate;
+    };
+    const WatchedFolder downloads = Scenario::folder();
+    const WatchedFolder scans = folderNamed("Scans");
+    const std::vector<Case> cases{
+        {"paused with files waiting, the model switched off",
+         {{"ORRINEL_SCENARIO", "paused"}, {"ORRINEL_MODEL", "appleIntelligenceOff"}},
+         {},
+         [](const std::string&) {
+             return std::vector<std::string>{"readiness", "model", "card:Downloads", "add"};
+         },
+         [](const std::string&) {
+             return std::vector<std::string>{"readiness", "model", "notice", "card:Downloads", "add"};
+         }},
+        {"two folders without access",
+         {{"ORRINEL_FOLDER_ACCESS", "lost"}},
+         {scans, downloads},
+         [](const std::string& language) {
+             return std::vector<std::string>{"access:" + Strings::lostAccessTo("Scans", language),
+                                             "access:" + Strings::lostAccessTo("Downloads", language),
+                                             "card:Scans", "card:Downloads", "add"};
+         },
+         [](const std::string& language) {
+             return std::vector<std::string>{"access:" + Strings::lostAccessTo("Scans", language),
+                                             "access:" + Strings::lostAccessTo("Downloads", language),
+                                             "notice",
+                                             "card:Scans",
+                                             "card:Downloads",
+                                             "add"};
+         }},
+        {"nothing in the way",
+         {{"ORRINEL_SCENARIO", "ordinary-downloads"}},
+         {},
+         [](const std::string&) {
+             return std::vector<std::string>{"card:Downloads", "add"};
+         },
+         [](const std::string&) {
+             return std::vector<std::string>{"notice", "card:Downloads", "add"};
+         }},
+    };
+    for (const Case& each : cases) {
+        for (const std::string& language : languages) {
+            SCOPED_TRACE(std::string(each.label) + " / " + language);
+            Launch setup{each.environment, each.stored};
+            setup.environment.emplace("ORRINEL_LANGUAGE", language);
+            if (const auto scenario = setup.environment.find("ORRINEL_SCENARIO");
+                scenario != setup.environment.end() && scenario->second == "ordinary-downloads") {
+                setup.journalEntries = 3;
             }
-            return all;
-        };
-        EXPECT_TRUE(texts(stack[1]).contains(qt(folders[0].name)));
-        EXPECT_TRUE(texts(stack[2]).contains(qt(folders[2].name)));
-        // The queued folder waits, with the reason of the readiness.
-        const QWidget* waiting = opened.shown("folder-waiting-0");
-        ASSERT_TRUE(waiting);
-        EXPECT_EQ(waiting->toolTip(), qt(Strings::pausedNotice(language)));
-        EXPECT_FALSE(opened.shown("folder-working-0"));
-        EXPECT_FALSE(opened.shown("folder-waiting-1"));
+            auto opened = open(setup);
+            EXPECT_TRUE(stackBecomes(*opened, each.expected(language)));
 
-        // A notice of the History tab, running readiness and an available model leave only cards and button.
-        model.setNoticeScope(AppModel::NoticeScope::history);
-        model.setReadiness(QueueReadiness::run());
-        model.setFoldersWithoutAccess({});
-        EXPECT_EQ(opened.window->foldersTab()->shownStack().size(), 4u);
-        EXPECT_TRUE(opened.shown("folder-working-0"));
-        EXPECT_EQ(opened.find("folder-working-0")->toolTip(), qt(Strings::readingFiles(language)));
+            addThroughTheSheet(*opened);
+            ASSERT_TRUE(opened->until([&] { return opened->model->notice().has_value(); }));
+            EXPECT_EQ(stackOf(*opened), each.expectedAfterDuplicate(language));
+            const auto* notice = opened->folders()->findChild<NoticeLine*>("notice");
+            ASSERT_TRUE(notice);
+            EXPECT_EQ(notice->text(), qt(Strings::alreadyWatched("Downloads", language)));
+
+            // A notice that belongs to the History tab is not shown here.
+            opened->model->setNoticeScope(AppModel::NoticeScope::history);
+            EXPECT_EQ(stackOf(*opened), each.expected(language));
+        }
     }
 }
 
 TEST(FoldersTab, TheEmptyStateLeadsThroughTheSheetWhichCancelEscapeAndReturnClose) {
+    const std::map<std::string, std::string> titles{
+        {"en", "Add Downloads"}, {"fr", "Ajouter « Downloads »"}, {"de", "„Downloads“ hinzufügen"}};
     for (const std::string& language : languages) {
         SCOPED_TRACE(language);
-        Opened opened = open({{"ORRINEL_LANGUAGE", language}, {"ORRINEL_NO_FOLDERS", "1"}});
-        AppModel& model = *opened.model;
+        auto opened = open(language, {{"ORRINEL_NO_FOLDERS", "1"}});
+        AppModel& model = *opened->model;
         ASSERT_TRUE(model.folders().empty());
-        const auto* title = opened.shown<QLabel>("no-folders");
+        EXPECT_EQ(stackOf(*opened), (std::vector<std::string>{"empty", "add"}));
+        const auto* title = opened->shown<QLabel>("no-folders");
         ASSERT_TRUE(title);
         EXPECT_EQ(title->text(), qt(Strings::noFoldersYet(language)));
-        EXPECT_FALSE(opened.shown("folder-list"));
-        auto* add = opened.shown<QPushButton>("add-folder");
+        EXPECT_FALSE(opened->shown("folder-list"));
+        auto* add = opened->shown<QPushButton>("add-folder");
         ASSERT_TRUE(add);
         EXPECT_EQ(add->text(), qt(Strings::addFolderEllipsis(language)));
 
-        // A cancelled pick opens nothing.
-        QTest::mouseClick(add, Qt::LeftButton);
-        EXPECT_FALSE(opened.window->foldersTab()->sheet());
-
-        opened.actions->picked = "/home/user/Downloads";
-        const std::vector<std::string> expectedTitle{"Add Downloads", "Ajouter « Downloads »",
-                                                     "„Downloads“ hinzufügen"};
         const auto openSheet = [&]() -> NewFolderSheet* {
             QTest::mouseClick(add, Qt::LeftButton);
-            NewFolderSheet* sheet = opened.window->foldersTab()->sheet();
+            NewFolderSheet* sheet = opened->folders()->sheet();
             EXPECT_TRUE(sheet && sheet->isVisible());
+            EXPECT_TRUE(model.pendingFolder());
             return sheet;
+        };
+        const auto closed = [&] {
+            return opened->until([&] { return !opened->folders()->sheet(); }) && !model.pendingFolder();
         };
         NewFolderSheet* sheet = openSheet();
         ASSERT_TRUE(sheet);
         const auto* sheetTitle = sheet->findChild<QLabel*>("new-folder-title");
         ASSERT_TRUE(sheetTitle);
-        EXPECT_EQ(sheetTitle->text().toStdString(), expectedTitle[language == "fr"   ? 1
-                                                                  : language == "de" ? 2
-                                                                                     : 0]);
-        const auto* documents = sheet->findChild<TemplateChipField*>("new-folder-template");
-        ASSERT_TRUE(documents);
-        EXPECT_EQ(documents->templateText(), model.settings().templateText);
+        EXPECT_EQ(sheetTitle->text().toStdString(), titles.at(language));
+        EXPECT_EQ(sheet->findChild<TemplateChipField*>("new-folder-template")->templateText(),
+                  model.settings().templateText);
+        EXPECT_EQ(sheet->findChild<TemplateChipField*>("new-folder-receipt-template")->templateText(),
+                  model.settings().receiptTemplate);
         EXPECT_EQ(sheet->findChild<TemplateChipField*>("new-folder-photo-template")->templateText(),
                   model.settings().photoTemplate);
         EXPECT_FALSE(sheet->findChild<QCheckBox*>("new-folder-skip-existing")->isChecked());
 
+        // Cancel, then Escape: the sheet goes and nothing is added.
         QTest::mouseClick(sheet->findChild<QPushButton*>("new-folder-cancel"), Qt::LeftButton);
-        EXPECT_FALSE(model.pendingFolder());
-        EXPECT_TRUE(testing::processEventsUntil([&] { return !opened.window->foldersTab()->sheet(); }));
-
+        EXPECT_TRUE(closed());
         sheet = openSheet();
         ASSERT_TRUE(sheet);
         QTest::keyClick(sheet, Qt::Key_Escape);
-        EXPECT_FALSE(model.pendingFolder());
-        EXPECT_EQ(opened.actions->count("addPendingFolder"), 0);
+        EXPECT_TRUE(closed());
+        settle();
+        EXPECT_TRUE(model.folders().empty());
+        EXPECT_TRUE(opened->shown("no-folders"));
 
+        // Return adds the folder as edited: a changed photo template is its only override, and an emptied
+        // template is no override at all (the folder keeps to the template of Settings).
         sheet = openSheet();
         ASSERT_TRUE(sheet);
-        const Uuid pendingID = model.pendingFolder()->id;
         sheet->findChild<QCheckBox*>("new-folder-skip-existing")->setChecked(true);
         sheet->findChild<TemplateChipField*>("new-folder-photo-template")->appendToken(NameToken::date);
-        // An emptied template is no override: the folder keeps to the template of Settings.
         auto* receipt = sheet->findChild<TemplateChipField*>("new-folder-receipt-template");
         while (!receipt->templateText().empty()) {
             receipt->removePart(0);
         }
         sheet->findChild<QPushButton*>("new-folder-add")->setFocus();
         QTest::keyClick(sheet, Qt::Key_Return);
-        EXPECT_EQ(opened.actions->count("addPendingFolder"), 1);
-        ASSERT_TRUE(opened.actions->added);
-        EXPECT_EQ(opened.actions->added->id, pendingID);
-        EXPECT_TRUE(opened.actions->added->skipsExisting);
-        EXPECT_EQ(opened.actions->added->photoTemplate, model.settings().photoTemplate + " {date}");
-        EXPECT_EQ(opened.actions->added->templateText, model.settings().templateText);
-        EXPECT_EQ(opened.actions->added->receiptTemplate, model.settings().receiptTemplate);
-        EXPECT_TRUE(testing::processEventsUntil([&] { return !opened.window->foldersTab()->sheet(); }));
+        EXPECT_TRUE(closed());
+        ASSERT_TRUE(opened->until([&] { return model.folders().size() == 1; }));
+        const WatchedFolder& added = model.folders().front();
+        EXPECT_EQ(added.name, "Downloads");
+        EXPECT_FALSE(added.renamesExistingFiles);
+        EXPECT_EQ(added.photoTemplateOverride, model.settings().photoTemplate + " {date}");
+        EXPECT_FALSE(added.templateOverride);
+        EXPECT_FALSE(added.receiptTemplateOverride);
+        EXPECT_EQ(stackOf(*opened), (std::vector<std::string>{"card:Downloads", "add"}));
+        EXPECT_FALSE(model.notice());
 
-        // The duplicate notice of the model shows on this tab.
-        const std::string duplicate = Strings::alreadyWatched("Downloads", language);
-        model.setNotice(duplicate);
-        model.setNoticeScope(AppModel::NoticeScope::folders);
-        const auto* notice = opened.window->foldersTab()->findChild<NoticeLine*>("notice");
+        // The same folder once more: refused, and the tab says why.
+        addThroughTheSheet(*opened);
+        ASSERT_TRUE(opened->until([&] { return model.notice().has_value(); }));
+        const auto* notice = opened->shown<NoticeLine>("notice");
         ASSERT_TRUE(notice);
-        EXPECT_EQ(notice->text(), qt(duplicate));
+        EXPECT_EQ(notice->text(), qt(Strings::alreadyWatched("Downloads", language)));
+        EXPECT_EQ(model.folders().size(), 1u);
     }
 }
 
-TEST(FoldersTab, TheAddButtonIsDisabledAtTwentyFolders) {
-    Opened opened = open({});
-    for (const auto& [count, enabled] :
-         std::vector<std::pair<int, bool>>{{19, true}, {20, false}, {1, true}}) {
-        SCOPED_TRACE(count);
-        std::vector<WatchedFolder> folders;
-        for (int i = 0; i < count; ++i) {
-            folders.push_back(folderNamed("Folder " + std::to_string(i)));
-        }
-        opened.model->setFolders(folders);
-        auto* add = opened.shown<QPushButton>("add-folder");
-        ASSERT_TRUE(add);
-        EXPECT_EQ(add->isEnabled(), enabled);
-        EXPECT_TRUE(opened.find("remove-folder-" + QString::number(count - 1)));
-        EXPECT_FALSE(opened.find("remove-folder-" + QString::number(count)));
-    }
+// The model's picker always gives a folder: a pick the user cancels needs a picker that can say no.
+TEST(FoldersTab, ACancelledPickOpensNoSheet) {
+    AppModel::Environment environment{{"ORRINEL_SCENARIO", "still-writing"}, {"ORRINEL_NO_FOLDERS", "1"}};
+    auto model = AppModel::makeUITest(environment);
+    auto actions = std::make_unique<testing::ScriptedActions>(*model);
+    testing::ScriptedActions* scripted = actions.get();
+    MainWindow window(*model, std::move(actions));
+    window.show();
+    auto* add = window.findChild<QPushButton*>("add-folder");
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(scripted->calls, (std::vector<std::string>{"chooseFolder"}));
+    EXPECT_FALSE(model->pendingFolder());
+    EXPECT_FALSE(window.foldersTab()->sheet());
 }
+
+TEST(FoldersTab, TheAddButtonIsDisabledAtTwentyFoldersAndEnabledBelow) {
+    std::vector<WatchedFolder> nineteen;
+    for (int i = 0; i < 19; ++i) {
+        nineteen.push_back(folderNamed("Folder " + std::to_string(i)));
+    }
+    auto opened = open(Launch{{{"ORRINEL_LANGUAGE", "de"}}, nineteen});
+    AppModel& model = *opened->model;
+    ASSERT_EQ(model.folders().size(), 19u);
+    auto* add = opened->shown<QPushButton>("add-folder");
+    ASSERT_TRUE(add);
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_TRUE(opened->find("remove-folder-18"));
+
+    addThroughTheSheet(*opened);
+    ASSERT_TRUE(opened->until([&] { return model.folders().size() == 20; }));
+    EXPECT_FALSE(add->isEnabled());
+    // Disabled, and its caption still shows.
+    const auto captions = opened->folders()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(captions.begin(), captions.end(), [&](const QLabel* label) {
+        return label->isVisibleTo(opened->window.get()) &&
+               label->text() == qt(Strings::subfoldersIncluded("de"));
+    }));
+    EXPECT_EQ(opened->find<QLabel>("folder-name-19")->text(), "Downloads");
+    EXPECT_FALSE(opened->find("remove-folder-20"));
+
+    QTest::mouseClick(opened->find<QPushButton>("remove-folder-0"), Qt::LeftButton);
+    ASSERT_TRUE(opened->until([&] { return model.folders().size() == 19; }));
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_FALSE(opened->find("remove-folder-19"));
+}
+
+// ---- Folder cards
 
 TEST(FolderCard, PauseResumeAndRemoveKeepOtherCardsAndTheirState) {
     for (const std::string& language : languages) {
         SCOPED_TRACE(language);
-        Opened opened = open({{"ORRINEL_LANGUAGE", language}});
-        AppModel& model = *opened.model;
-        std::vector<WatchedFolder> folders = model.folders();
-        folders.insert(folders.begin(), folderNamed("Desk"));
-        model.setFolders(folders);
-        FolderCard* second = opened.window->foldersTab()->card(folders[1].id);
+        const WatchedFolder desk = folderNamed("Desk");
+        auto opened = open(Launch{{{"ORRINEL_LANGUAGE", language}}, {desk, Scenario::folder()}});
+        AppModel& model = *opened->model;
+        ASSERT_EQ(model.folders().size(), 2u);
+        const WatchedFolder downloads = model.folders()[1];
+        FolderCard* second = opened->folders()->card(downloads.id);
         ASSERT_TRUE(second);
-        QTest::mouseClick(opened.find<QAbstractButton>("expand-folder-1"), Qt::LeftButton);
+        QTest::mouseClick(opened->find<QAbstractButton>("expand-folder-1"), Qt::LeftButton);
         EXPECT_TRUE(second->isExpanded());
 
-        auto* pause = opened.find<QPushButton>("pause-folder-1");
+        const auto pausedCaptionShown = [&] {
+            for (const QLabel* label : second->findChildren<QLabel*>()) {
+                if (label->isVisibleTo(second) && label->text() == qt(Strings::paused(language))) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        auto* pause = opened->find<QPushButton>("pause-folder-1");
         EXPECT_EQ(pause->text(), qt(Strings::pause(language)));
+        EXPECT_FALSE(pausedCaptionShown());
         QTest::mouseClick(pause, Qt::LeftButton);
-        EXPECT_EQ(opened.actions->calls.back(), "setFolderEnabled:false");
+        ASSERT_TRUE(opened->until([&] { return !model.folders()[1].isEnabled; }));
+        EXPECT_TRUE(model.store()->folders()[1].isEnabled == false);
         EXPECT_EQ(pause->text(), qt(Strings::resume(language)));
-        bool captionShown = false;
-        for (const QLabel* label : second->findChildren<QLabel*>()) {
-            captionShown = captionShown ||
-                           (label->isVisibleTo(second) && label->text() == qt(Strings::paused(language)));
-        }
-        EXPECT_TRUE(captionShown);
-        QTest::mouseClick(pause, Qt::LeftButton);
-        EXPECT_EQ(opened.actions->calls.back(), "setFolderEnabled:true");
-        EXPECT_EQ(pause->text(), qt(Strings::pause(language)));
+        EXPECT_TRUE(pausedCaptionShown());
+        EXPECT_TRUE(model.folders()[0].isEnabled);
 
-        // Removing the first folder moves the second up: same card, still expanded, identifiers renumbered.
-        QTest::mouseClick(opened.find<QPushButton>("remove-folder-0"), Qt::LeftButton);
-        EXPECT_EQ(opened.actions->calls.back(), "removeFolder:Desk");
-        ASSERT_EQ(model.folders().size(), 1u);
-        EXPECT_EQ(opened.window->foldersTab()->card(folders[1].id), second);
+        QTest::mouseClick(pause, Qt::LeftButton);
+        ASSERT_TRUE(opened->until([&] { return model.folders()[1].isEnabled; }));
+        EXPECT_EQ(pause->text(), qt(Strings::pause(language)));
+        EXPECT_FALSE(pausedCaptionShown());
+
+        // Removing the first folder moves the second up: the same card, still expanded, renumbered.
+        QTest::mouseClick(opened->find<QPushButton>("remove-folder-0"), Qt::LeftButton);
+        ASSERT_TRUE(opened->until([&] { return model.folders().size() == 1; }));
+        EXPECT_EQ(model.folders().front().id, downloads.id);
+        EXPECT_FALSE(opened->folders()->card(desk.id));
+        EXPECT_EQ(opened->folders()->card(downloads.id), second);
         EXPECT_TRUE(second->isExpanded());
-        EXPECT_EQ(opened.find("pause-folder-0"), pause);
-        EXPECT_FALSE(opened.find("pause-folder-1"));
-        EXPECT_TRUE(opened.find("folder-template-receipt-0"));
+        EXPECT_EQ(opened->find("pause-folder-0"), pause);
+        EXPECT_FALSE(opened->find("pause-folder-1"));
+        EXPECT_TRUE(opened->find("folder-template-receipt-0"));
     }
 }
 
@@ -321,172 +479,237 @@ TEST(FolderTemplate, OnlyAnOverrideThatReadsAsATemplateIsStored) {
     }
 }
 
-TEST(FolderTemplate, AnEditIsStoredAsItGoesAndTheQuestionAskedOnceWhenItEnds) {
+TEST(FolderTemplate, AnOverrideIsStoredAsItGoesAndTheQuestionAskedOnceWhenTheFolderHasRenames) {
     for (const std::string& language : languages) {
         for (const bool hasEntries : {false, true}) {
-            SCOPED_TRACE(language + (hasEntries ? " with entries" : " without entries"));
-            Opened opened = open({{"ORRINEL_LANGUAGE", language}, {"ORRINEL_SCENARIO", "still-writing"}});
-            AppModel& model = *opened.model;
-            ASSERT_EQ(model.folders().size(), 1u);
+            SCOPED_TRACE(language + (hasEntries ? " with renames" : " without renames"));
+            Launch setup{{{"ORRINEL_LANGUAGE", language},
+                          {"ORRINEL_SCENARIO", hasEntries ? "ordinary-downloads" : "still-writing"}}};
+            setup.journalEntries = hasEntries ? 3 : 0;
+            auto opened = open(setup);
+            AppModel& model = *opened->model;
             const WatchedFolder folder = model.folders().front();
-            RenameJournal journal(HistoryLimit::hundred, {});
-            journal.entries.push_back(entryIn(hasEntries ? folder.id : Uuid::random(), "a.pdf", "b.pdf"));
-            model.setJournal(journal);
+            const auto stored = [&] { return model.folders().front().receiptTemplateOverride; };
+            const auto questions = [&] {
+                return opened->window->findChildren<QMessageBox*>("folder-template-question").size();
+            };
 
-            QTest::mouseClick(opened.find<QAbstractButton>("expand-folder-0"), Qt::LeftButton);
-            FolderCard* card = opened.window->foldersTab()->card(folder.id);
+            QTest::mouseClick(opened->find<QAbstractButton>("expand-folder-0"), Qt::LeftButton);
+            FolderCard* card = opened->folders()->card(folder.id);
             FolderTemplate* row = card->templateRow(AppModel::TemplateSlot::receipt);
             ASSERT_TRUE(row);
             EXPECT_EQ(row->objectName(), "folder-template-receipt-0");
-            // An empty editor: nothing is stored on showing it.
             EXPECT_EQ(row->field()->templateText(), "");
-            EXPECT_TRUE(opened.actions->storedOverrides.empty());
 
-            // Chip by chip: each stored, no question in between.
+            // Chip by chip: each step stored, no question in between.
             row->field()->appendToken(NameToken::sender);
+            ASSERT_TRUE(opened->until([&] { return stored() == "{sender}"; }));
             row->field()->appendToken(NameToken::date);
-            ASSERT_EQ(opened.actions->storedOverrides.size(), 2u);
-            EXPECT_EQ(opened.actions->storedOverrides.back(), "{sender} {date}");
-            EXPECT_EQ(model.folders().front().receiptTemplateOverride, "{sender} {date}");
-            EXPECT_FALSE(row->question());
-            // The republished folder leaves the draft alone.
+            ASSERT_TRUE(opened->until([&] { return stored() == "{sender} {date}"; }));
             EXPECT_EQ(row->field()->templateText(), "{sender} {date}");
+            EXPECT_EQ(questions(), 0);
 
-            // Closing the card ends the edit.
-            QTest::mouseClick(opened.find<QAbstractButton>("expand-folder-0"), Qt::LeftButton);
-            QMessageBox* question = opened.window->findChild<QMessageBox*>("folder-template-question");
+            // A text that is no template (only literal text left) is not stored.
+            row->field()->setTemplateText("Scan {date}");
+            row->field()->removePart(1);
+            EXPECT_EQ(row->field()->templateText(), "Scan");
+            settle();
+            EXPECT_EQ(stored(), "{sender} {date}");
+
+            // Closing the card ends the edit: the question comes once, and only for a folder with renames.
+            QTest::mouseClick(opened->find<QAbstractButton>("expand-folder-0"), Qt::LeftButton);
             if (!hasEntries) {
-                EXPECT_FALSE(question);
+                EXPECT_EQ(questions(), 0);
                 continue;
             }
-            ASSERT_TRUE(question);
+            ASSERT_EQ(questions(), 1);
+            QMessageBox* question = opened->window->findChild<QMessageBox*>("folder-template-question");
             EXPECT_EQ(question->text(), qt(Strings::applyTemplateToRenamed(language)));
-            EXPECT_EQ(opened.window->findChildren<QMessageBox*>().size(), 1);
-            QTest::mouseClick(question->findChild<QPushButton*>("folder-template-apply"), Qt::LeftButton);
-            EXPECT_EQ(opened.actions->count("renameExistingFiles:" + folder.name), 1);
+            auto* keep = question->findChild<QPushButton*>("folder-template-keep");
+            ASSERT_TRUE(keep);
+            EXPECT_EQ(keep->text(), qt(Strings::onlyNewFiles(language)));
+            EXPECT_EQ(question->findChild<QPushButton*>("folder-template-apply")->text(),
+                      qt(Strings::renameExistingToo(language)));
+            QTest::mouseClick(keep, Qt::LeftButton);
+            EXPECT_TRUE(opened->until([&] { return questions() == 0; }));
 
-            // Emptying the row clears the override; the question comes once more, when the edit ends.
-            QTest::mouseClick(opened.find<QAbstractButton>("expand-folder-0"), Qt::LeftButton);
+            // Open and closed again without an edit: no question.
+            QTest::mouseClick(opened->find<QAbstractButton>("expand-folder-0"), Qt::LeftButton);
             row = card->templateRow(AppModel::TemplateSlot::receipt);
             EXPECT_EQ(row->field()->templateText(), "{sender} {date}");
+            QTest::mouseClick(opened->find<QAbstractButton>("expand-folder-0"), Qt::LeftButton);
+            EXPECT_EQ(questions(), 0);
+
+            // Emptying the row removes the override; the question comes again when the edit ends.
+            QTest::mouseClick(opened->find<QAbstractButton>("expand-folder-0"), Qt::LeftButton);
+            row = card->templateRow(AppModel::TemplateSlot::receipt);
             row->field()->removePart(0);
             row->field()->removePart(0);
-            EXPECT_EQ(opened.actions->storedOverrides.back(), std::nullopt);
-            EXPECT_FALSE(model.folders().front().receiptTemplateOverride);
+            ASSERT_TRUE(opened->until([&] { return !stored(); }));
             row->finishEdit();
             row->finishEdit();
-            question = row->question();
-            ASSERT_TRUE(question);
-            QTest::mouseClick(question->findChild<QPushButton*>("folder-template-keep"), Qt::LeftButton);
-            EXPECT_EQ(opened.actions->count("renameExistingFiles:" + folder.name), 1);
+            EXPECT_EQ(questions(), 1);
+            QTest::mouseClick(opened->window->findChild<QMessageBox*>("folder-template-question")
+                                  ->findChild<QPushButton*>("folder-template-apply"),
+                              Qt::LeftButton);
+            EXPECT_TRUE(opened->until([&] { return questions() == 0 && !model.isPumping(); }));
         }
     }
 }
 
+// ---- History tab and rows
+
 TEST(HistoryTab, ShowsOffEmptyOrRowsAndClearsOnlyAfterConfirming) {
     for (const std::string& language : languages) {
         SCOPED_TRACE(language);
-        Opened opened = open({{"ORRINEL_LANGUAGE", language}});
-        AppModel& model = *opened.model;
-        opened.window->select(MainWindow::Tab::history);
-        const Uuid folder = model.folders().front().id;
-
-        model.setJournal(RenameJournal(HistoryLimit::none, {}));
-        ASSERT_TRUE(opened.shown<QLabel>("history-off"));
-        EXPECT_EQ(opened.find<QLabel>("history-off")->text(), qt(Strings::historyOffExplanation(language)));
-        EXPECT_FALSE(opened.shown("no-renames"));
-        EXPECT_FALSE(opened.shown("clear-history"));
-
-        model.setJournal(RenameJournal(HistoryLimit::hundred, {}));
-        ASSERT_TRUE(opened.shown<QLabel>("no-renames"));
-        EXPECT_EQ(opened.find<QLabel>("no-renames")->text(), qt(Strings::nothingRenamedYet(language)));
-        EXPECT_FALSE(opened.shown("history-off"));
-        EXPECT_FALSE(opened.shown("clear-history"));
-
-        model.setJournal(
-            RenameJournal(HistoryLimit::hundred, {entryIn(folder, "scan1.pdf", "Acme Invoice.pdf"),
-                                                  entryIn(folder, "scan2.pdf", "Acme Letter.pdf"),
-                                                  entryIn(folder, "scan3.pdf", "Acme Offer.pdf")}));
-        EXPECT_EQ(opened.window->historyTab()->rowCount(), 3u);
-        EXPECT_TRUE(opened.shown("undo-2"));
-        auto* clear = opened.shown<QPushButton>("clear-history");
+        {
+            auto opened = open(language, {{"ORRINEL_SCENARIO", "history-off"}});
+            opened->window->select(MainWindow::Tab::history);
+            ASSERT_TRUE(opened->shown<QLabel>("history-off"));
+            EXPECT_EQ(opened->find<QLabel>("history-off")->text(),
+                      qt(Strings::historyOffExplanation(language)));
+            EXPECT_FALSE(opened->shown("no-renames"));
+            EXPECT_FALSE(opened->shown("history-list"));
+            EXPECT_FALSE(opened->shown("clear-history"));
+        }
+        {
+            auto opened = open(language);
+            opened->window->select(MainWindow::Tab::history);
+            ASSERT_TRUE(opened->shown<QLabel>("no-renames"));
+            EXPECT_EQ(opened->find<QLabel>("no-renames")->text(), qt(Strings::nothingRenamedYet(language)));
+            EXPECT_FALSE(opened->shown("history-off"));
+            EXPECT_FALSE(opened->shown("clear-history"));
+        }
+        Launch setup{{{"ORRINEL_LANGUAGE", language}, {"ORRINEL_SCENARIO", "ordinary-downloads"}}};
+        setup.journalEntries = 3;
+        auto opened = open(setup);
+        AppModel& model = *opened->model;
+        opened->window->select(MainWindow::Tab::history);
+        EXPECT_EQ(opened->history()->rowCount(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            const JournalEntry& entry = model.journal().entries[static_cast<std::size_t>(i)];
+            EXPECT_EQ(opened->history()->row(entry.id)->findChild<QWidget*>(qt("undo-" + std::to_string(i))),
+                      opened->shown("undo-" + std::to_string(i)));
+        }
+        EXPECT_FALSE(opened->shown("no-renames"));
+        auto* clear = opened->shown<QPushButton>("clear-history");
         ASSERT_TRUE(clear);
         EXPECT_EQ(clear->text(), qt(Strings::clearHistory(language)));
 
-        QTest::mouseClick(clear, Qt::LeftButton);
-        QMessageBox* confirmation = opened.window->historyTab()->confirmation();
-        ASSERT_TRUE(confirmation);
-        EXPECT_EQ(confirmation->informativeText(), qt(Strings::clearHistoryWarning(language)));
-        auto* cancel = confirmation->findChild<QPushButton*>("clear-history-cancel");
-        EXPECT_EQ(confirmation->defaultButton(), cancel);
-        EXPECT_EQ(cancel->text(), qt(Strings::cancel(language)));
-        // Return takes the default: the history stays.
-        QTest::keyClick(confirmation, Qt::Key_Return);
-        EXPECT_EQ(opened.actions->count("clearHistory"), 0);
-        EXPECT_EQ(model.journal().count(), 3u);
+        // Return and Escape both take Cancel: the history stays.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            QTest::mouseClick(clear, Qt::LeftButton);
+            QMessageBox* confirmation = opened->history()->confirmation();
+            ASSERT_TRUE(confirmation);
+            EXPECT_EQ(confirmation->text(), qt(Strings::clearHistory(language)));
+            EXPECT_EQ(confirmation->informativeText(), qt(Strings::clearHistoryWarning(language)));
+            auto* cancel = confirmation->findChild<QPushButton*>("clear-history-cancel");
+            EXPECT_EQ(confirmation->defaultButton(), cancel);
+            EXPECT_EQ(cancel->text(), qt(Strings::cancel(language)));
+            EXPECT_EQ(confirmation->findChild<QPushButton*>("clear-history-confirm")->text(),
+                      qt(Strings::clearHistory(language)));
+            QTest::keyClick(confirmation, key);
+            EXPECT_TRUE(opened->until([&] { return !opened->history()->confirmation(); }));
+            settle();
+            EXPECT_EQ(model.journal().count(), 3u);
+        }
 
         QTest::mouseClick(clear, Qt::LeftButton);
-        confirmation = opened.window->historyTab()->confirmation();
+        QMessageBox* confirmation = opened->history()->confirmation();
         ASSERT_TRUE(confirmation);
         QTest::mouseClick(confirmation->findChild<QPushButton*>("clear-history-confirm"), Qt::LeftButton);
-        EXPECT_EQ(opened.actions->count("clearHistory"), 1);
-        EXPECT_TRUE(opened.shown("no-renames"));
-        EXPECT_EQ(opened.window->historyTab()->rowCount(), 0u);
+        ASSERT_TRUE(opened->until([&] { return model.journal().isEmpty(); }));
+        EXPECT_TRUE(opened->shown("no-renames"));
+        EXPECT_FALSE(opened->shown("clear-history"));
+        EXPECT_EQ(opened->history()->rowCount(), 0u);
     }
 }
 
 TEST(HistoryRow, UndoThenRedoMovesTheEditorAndChangesButtonsAndCaptions) {
     for (const std::string& language : languages) {
         SCOPED_TRACE(language);
-        Opened opened = open({{"ORRINEL_LANGUAGE", language}});
-        AppModel& model = *opened.model;
-        opened.window->select(MainWindow::Tab::history);
-        const JournalEntry entry = entryIn(model.folders().front().id, "scan.pdf", "Acme Invoice.pdf");
-        model.setJournal(RenameJournal(HistoryLimit::hundred, {entry}));
+        Launch setup{{{"ORRINEL_LANGUAGE", language}, {"ORRINEL_SCENARIO", "ordinary-downloads"}}};
+        setup.journalEntries = 3;
+        auto opened = open(setup);
+        AppModel& model = *opened->model;
+        opened->window->select(MainWindow::Tab::history);
+        const JournalEntry entry = model.journal().entries.front();
+        ASSERT_NE(entry.originalName, entry.newName);
+        const QString original = qt(entry.originalName);
+        const QString given = qt(entry.newName);
 
         const auto check = [&](bool undone) {
-            EXPECT_EQ(opened.shown("undo-0") != nullptr, !undone);
-            EXPECT_EQ(opened.shown("redo-0") != nullptr, undone);
-            EXPECT_EQ(opened.shown("undone-0") != nullptr, undone);
-            EXPECT_EQ(opened.shown("will-not-rename-0") != nullptr, undone);
-            auto* editor = opened.find<EditableName>(undone ? "history-previous-0" : "history-name-0");
+            EXPECT_EQ(opened->shown("undo-0") != nullptr, !undone);
+            EXPECT_EQ(opened->shown("redo-0") != nullptr, undone);
+            EXPECT_EQ(opened->shown("undone-0") != nullptr, undone);
+            EXPECT_EQ(opened->shown("will-not-rename-0") != nullptr, undone);
+            auto* editor = opened->find<NameEditor>(undone ? "history-previous-0" : "history-name-0");
             ASSERT_TRUE(editor);
-            EXPECT_EQ(editor->text(), undone ? "scan.pdf" : "Acme Invoice.pdf");
-            auto* struck = opened.find<ElidedLabel>(undone ? "history-name-0" : "history-previous-0");
-            ASSERT_TRUE(struck);
-            EXPECT_EQ(struck->fullText(), undone ? "Acme Invoice.pdf" : "scan.pdf");
-            EXPECT_TRUE(struck->font().strikeOut());
+            EXPECT_EQ(editor->text(), undone ? original : given);
+            EXPECT_EQ(editor->toolTip(), qt(Strings::editName(language)));
+            auto* reveal = opened->find("reveal-0");
+            ASSERT_TRUE(reveal);
+            EXPECT_EQ(reveal->parentWidget(), editor->parentWidget());
+            EXPECT_EQ(reveal->toolTip(), qt(Strings::showInFinder(language)));
+            // Undone, the given name is struck through under the editor.
+            auto* struck = opened->find<ElidedLabel>("history-name-0");
+            if (undone) {
+                ASSERT_TRUE(struck);
+                EXPECT_EQ(struck->fullText(), given);
+                EXPECT_TRUE(struck->font().strikeOut());
+            }
         };
         check(false);
-        EXPECT_EQ(opened.find<QPushButton>("undo-0")->text(), qt(Strings::undo(language)));
-        QTest::mouseClick(opened.find<QPushButton>("undo-0"), Qt::LeftButton);
+        // The file carries the given name: the name it had before is struck through above it.
+        ASSERT_TRUE(opened->find<ElidedLabel>("history-previous-0"));
+        EXPECT_EQ(opened->find<ElidedLabel>("history-previous-0")->fullText(), original);
+        EXPECT_EQ(opened->find<QPushButton>("undo-0")->text(), qt(Strings::undo(language)));
+        EXPECT_EQ(opened->find<QPushButton>("preview-0")->text(), qt(Strings::preview(language)));
+        QTest::mouseClick(opened->find<QPushButton>("undo-0"), Qt::LeftButton);
+        ASSERT_TRUE(
+            opened->until([&] { return model.journal().entries.front().undoState == UndoState::undone; }));
         check(true);
-        EXPECT_EQ(opened.find<QPushButton>("redo-0")->text(), qt(Strings::redo(language)));
-        EXPECT_EQ(opened.find<QLabel>("undone-0")->text(), qt(Strings::undone(language)));
-        EXPECT_EQ(opened.find<QLabel>("will-not-rename-0")->text(),
+        EXPECT_EQ(opened->find<QPushButton>("redo-0")->text(), qt(Strings::redo(language)));
+        EXPECT_EQ(opened->find<QLabel>("undone-0")->text(), qt(Strings::undone(language)));
+        EXPECT_EQ(opened->find<QLabel>("will-not-rename-0")->text(),
                   qt(Strings::willNotRenameAgain(language)));
-        QTest::mouseClick(opened.find<QPushButton>("redo-0"), Qt::LeftButton);
-        check(false);
-        EXPECT_EQ(opened.actions->calls, (std::vector<std::string>{"undo", "redo"}));
+        // The other rows are untouched.
+        EXPECT_TRUE(opened->shown("undo-1"));
+        EXPECT_FALSE(opened->shown("redo-1"));
 
-        // A row notice shows under the meta line.
+        QTest::mouseClick(opened->find<QPushButton>("redo-0"), Qt::LeftButton);
+        ASSERT_TRUE(
+            opened->until([&] { return model.journal().entries.front().undoState != UndoState::undone; }));
+        check(false);
+        EXPECT_FALSE(opened->find<ElidedLabel>("history-name-0"));
+
+        // A row notice set by the model shows under the meta line.
         model.setRowNotice("The original name was taken", entry.id);
-        ASSERT_TRUE(opened.shown<QLabel>("row-notice-0"));
-        EXPECT_EQ(opened.find<QLabel>("row-notice-0")->text(), "The original name was taken");
-        QTest::mouseClick(opened.find<QPushButton>("preview-0"), Qt::LeftButton);
-        QTest::mouseClick(opened.find<QWidget>("reveal-0"), Qt::LeftButton);
-        EXPECT_EQ(opened.actions->calls.back(), "revealInFinder");
-        EXPECT_EQ(opened.actions->count("preview"), 1);
+        ASSERT_TRUE(opened->shown<QLabel>("row-notice-0"));
+        EXPECT_EQ(opened->find<QLabel>("row-notice-0")->text(), "The original name was taken");
+        EXPECT_FALSE(opened->shown("row-notice-1"));
     }
 }
 
 TEST(HistoryRow, TheThreeNameLayoutsAndTheMetaLine) {
-    Opened opened = open({});
-    const Uuid folder = opened.model->folders().front().id;
-    JournalEntry same = entryIn(folder, "Report.pdf", "Report.pdf");
-    JournalEntry byHand = entryIn(folder, "scan.pdf", "Acme.pdf");
+    auto opened = open("en");
+    const Uuid folder = opened->model->folders().front().id;
+    const auto entryIn = [&](const std::string& from, const std::string& to) {
+        JournalEntry entry;
+        entry.id = Uuid::random();
+        entry.folderID = folder;
+        entry.originalName = from;
+        entry.newName = to;
+        entry.at = Date{800000000};
+        entry.identity = FileIdentity{"file-" + entry.id.string(), "volume"};
+        entry.kind = FileKind::pdf;
+        entry.basis = NamingBasis::model;
+        return entry;
+    };
+    JournalEntry same = entryIn("Report.pdf", "Report.pdf");
+    JournalEntry byHand = entryIn("scan.pdf", "Acme.pdf");
     byHand.editedAs = "Mine.pdf";
-    JournalEntry shot = entryIn(folder, "Screen Shot.png", "Login page.png");
+    JournalEntry shot = entryIn("Screen Shot.png", "Login page.png");
     shot.kind = FileKind::screenshot;
     shot.basis = NamingBasis::vlm;
     EXPECT_EQ(HistoryRow::layoutOf(same), HistoryRow::Layout::givenIsRestored);
@@ -495,148 +718,229 @@ TEST(HistoryRow, TheThreeNameLayoutsAndTheMetaLine) {
     EXPECT_EQ(HistoryRow::layoutOf(shot), HistoryRow::Layout::restored);
     EXPECT_TRUE(HistoryRow::metaLine(shot).startsWith(QString::fromUtf8("screenshot \u00B7 vlm \u00B7 ")));
 
-    opened.window->select(MainWindow::Tab::history);
-    opened.model->setJournal(RenameJournal(HistoryLimit::hundred, {same, byHand}));
-    EXPECT_FALSE(opened.find("history-previous-0"));
-    EXPECT_EQ(opened.find<EditableName>("history-name-0")->text(), "Report.pdf");
-    EXPECT_EQ(opened.find<EditableName>("history-name-1")->text(), "Mine.pdf");
-    EXPECT_EQ(opened.find<ElidedLabel>("history-previous-1")->fullText(), "scan.pdf");
-    EXPECT_EQ(opened.find("history-name-1")->parentWidget(), opened.find("reveal-1")->parentWidget());
+    opened->window->select(MainWindow::Tab::history);
+    opened->model->setJournal(RenameJournal(HistoryLimit::hundred, {same, byHand}));
+    EXPECT_FALSE(opened->find("history-previous-0"));
+    EXPECT_EQ(opened->find<NameEditor>("history-name-0")->text(), "Report.pdf");
+    EXPECT_EQ(opened->find<NameEditor>("history-name-1")->text(), "Mine.pdf");
+    EXPECT_EQ(opened->find<ElidedLabel>("history-previous-1")->fullText(), "scan.pdf");
+    EXPECT_EQ(opened->find("history-name-1")->parentWidget(), opened->find("reveal-1")->parentWidget());
 }
 
-TEST(EditableName, TypedNamesAreTrimmedBlankOrUnchangedOnesRenameNothingAndEscapeReverts) {
-    Opened opened = open({});
-    AppModel& model = *opened.model;
-    opened.window->select(MainWindow::Tab::history);
-    model.setJournal(
-        RenameJournal(HistoryLimit::hundred, {entryIn(model.folders().front().id, "scan.pdf", "Acme.pdf")}));
-    struct Case {
-        const char* typed;
-        Qt::Key key;
-        std::vector<std::string> renamed;
-        const char* shown;
-    };
-    const std::vector<Case> cases{
-        {"   ", Qt::Key_Return, {}, "Acme.pdf"},
-        {"  Acme.pdf  ", Qt::Key_Return, {}, "Acme.pdf"},
-        {"Other.pdf", Qt::Key_Escape, {}, "Acme.pdf"},
-        {"  Acme Invoice 2024.pdf \n", Qt::Key_Return, {"Acme Invoice 2024.pdf"}, "Acme Invoice 2024.pdf"},
-    };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.typed);
-        auto* editor = opened.find<EditableName>("history-name-0");
-        ASSERT_TRUE(editor);
+TEST(HistoryRow, TypedNamesAreTrimmedBlankOrUnchangedOnesRenameNothingAndEscapeReverts) {
+    for (const std::string& language : languages) {
+        SCOPED_TRACE(language);
+        Launch setup{{{"ORRINEL_LANGUAGE", language}, {"ORRINEL_SCENARIO", "ordinary-downloads"}}};
+        setup.journalEntries = 3;
+        auto opened = open(setup);
+        AppModel& model = *opened->model;
+        opened->window->select(MainWindow::Tab::history);
+        // The PDF's row: a typed name keeps the file's extension, so the test types names that end in it.
+        const auto& entries = model.journal().entries;
+        const auto pdf = std::find_if(entries.begin(), entries.end(),
+                                      [](const JournalEntry& entry) { return entry.kind == FileKind::pdf; });
+        ASSERT_NE(pdf, entries.end());
+        const Uuid id = pdf->id;
+        const std::string given = pdf->newName;
+        const std::string row = std::to_string(pdf - entries.begin());
+        const auto current = [&] { return model.journal().entry(id)->currentName(); };
+        struct Case {
+            std::string typed;
+            Qt::Key key;
+            std::string renamedTo; // empty: nothing is renamed
+        };
+        const std::vector<Case> cases{
+            {"   ", Qt::Key_Return, ""},
+            {"  " + given + "  ", Qt::Key_Return, ""},
+            {"Other.pdf", Qt::Key_Escape, ""},
+            {"  Acme Invoice 2024.pdf \n", Qt::Key_Return, "Acme Invoice 2024.pdf"},
+        };
+        for (const Case& each : cases) {
+            SCOPED_TRACE(each.typed);
+            const std::string before = current();
+            auto* editor = opened->find<NameEditor>("history-name-" + row);
+            ASSERT_TRUE(editor);
+            editor->setFocus();
+            editor->selectAll();
+            editor->insert(qt(each.typed));
+            QTest::keyClick(editor, each.key);
+            if (each.renamedTo.empty()) {
+                settle();
+                EXPECT_EQ(current(), before);
+                EXPECT_EQ(editor->text(), qt(before));
+            } else {
+                ASSERT_TRUE(opened->until([&] { return current() == each.renamedTo; })) << current();
+                EXPECT_TRUE(opened->until([&] { return editor->text() == qt(each.renamedTo); }));
+                EXPECT_EQ(opened->find<ElidedLabel>("history-previous-" + row)->fullText(),
+                          qt(model.journal().entry(id)->restoredName()));
+            }
+            if (each.key == Qt::Key_Escape) {
+                EXPECT_FALSE(editor->hasFocus());
+            }
+        }
+        // Leaving the field commits what it holds.
+        auto* editor = opened->find<NameEditor>("history-name-" + row);
         editor->setFocus();
         editor->selectAll();
-        editor->insert(QString::fromUtf8(each.typed));
-        QTest::keyClick(editor, each.key);
-        EXPECT_EQ(opened.actions->renamed, each.renamed);
-        EXPECT_EQ(editor->text(), each.shown);
-        if (each.key == Qt::Key_Escape) {
-            EXPECT_FALSE(editor->hasFocus());
-        }
+        editor->insert("Left.pdf");
+        opened->find<QWidget>("clear-history")->setFocus();
+        EXPECT_TRUE(opened->until([&] { return current() == "Left.pdf"; }));
     }
-    // Leaving the field commits what it holds.
-    auto* editor = opened.find<EditableName>("history-name-0");
-    editor->setFocus();
-    editor->selectAll();
-    editor->insert("Left.pdf");
-    opened.find<QWidget>("clear-history")->setFocus();
-    EXPECT_EQ(opened.actions->renamed.back(), "Left.pdf");
 }
 
 TEST(HistoryTab, ARowBeingEditedKeepsItsTextCursorAndFocusWhileRenamesArriveAbove) {
     for (const std::string& language : languages) {
         SCOPED_TRACE(language);
-        Opened opened = open({{"ORRINEL_LANGUAGE", language}});
-        AppModel& model = *opened.model;
-        opened.window->select(MainWindow::Tab::history);
-        const Uuid folder = model.folders().front().id;
-        RenameJournal journal(HistoryLimit::hundred, {entryIn(folder, "scan.pdf", "Acme.pdf")});
-        model.setJournal(journal);
-        auto* editor = opened.find<EditableName>("history-name-0");
+        NameEditor* editor = nullptr;
+        Uuid first;
+        Launch setup{{{"ORRINEL_LANGUAGE", language}, {"ORRINEL_SCENARIO", "ordinary-downloads"}}};
+        setup.journalEntries = 3;
+        // The pump republishes the journal after every file: the user starts typing in the first row as soon
+        // as it shows, and the next files arrive while the edit goes on.
+        setup.beforeStart = [&](Opened& starting) {
+            starting.window->select(MainWindow::Tab::history);
+            Opened* const o = &starting;
+            QObject::connect(o->model.get(), &AppModel::journalChanged, o->window.get(),
+                             [&editor, &first, o] {
+                                 if (editor || o->model->journal().count() != 1) {
+                                     return;
+                                 }
+                                 first = o->model->journal().entries.front().id;
+                                 editor = o->find<NameEditor>("history-name-0");
+                                 ASSERT_TRUE(editor);
+                                 editor->setFocus();
+                                 editor->selectAll();
+                                 editor->insert("Half typed");
+                                 editor->setCursorPosition(4);
+                             });
+        };
+        auto opened = open(setup);
+        AppModel& model = *opened->model;
         ASSERT_TRUE(editor);
-        editor->setFocus();
-        ASSERT_TRUE(testing::processEventsUntil([&] { return editor->hasFocus(); }));
-        editor->selectAll();
-        editor->insert("Half typed");
-        editor->setCursorPosition(4);
-
-        for (int i = 1; i <= 3; ++i) {
-            journal.entries.insert(journal.entries.begin(),
-                                   entryIn(folder, "new" + std::to_string(i) + ".pdf", "New.pdf"));
-            model.setJournal(journal);
-            EXPECT_EQ(opened.find<EditableName>(qt("history-name-" + std::to_string(i))), editor);
-            EXPECT_EQ(editor->text(), "Half typed");
-            EXPECT_EQ(editor->cursorPosition(), 4);
-            EXPECT_TRUE(editor->hasFocus());
-            EXPECT_TRUE(opened.find(qt("undo-" + std::to_string(i))));
-        }
-        EXPECT_TRUE(opened.actions->renamed.empty());
-        // No divider after the last row.
-        EXPECT_EQ(opened.window->historyTab()->rowCount(), 4u);
+        EXPECT_EQ(model.journal().entries.back().id, first);
+        EXPECT_EQ(opened->find<NameEditor>("history-name-2"), editor);
+        EXPECT_EQ(opened->history()->row(first)->editor(), editor);
+        EXPECT_EQ(editor->text(), "Half typed");
+        EXPECT_EQ(editor->cursorPosition(), 4);
+        EXPECT_TRUE(editor->hasFocus());
+        EXPECT_TRUE(opened->shown("undo-2"));
+        EXPECT_FALSE(opened->find("undo-3"));
+        // Nothing was committed meanwhile; Return now renames the file.
+        const std::string extension =
+            std::filesystem::path(model.journal().entry(first)->currentName()).extension().string();
+        EXPECT_NE(model.journal().entry(first)->currentName(), "Half typed" + extension);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(opened->until(
+            [&] { return model.journal().entry(first)->currentName() == "Half typed" + extension; }));
     }
 }
+
+TEST(HistoryTab, FiveHundredRowsOpenAndScrollWithoutAPause) {
+    auto opened = open("en");
+    AppModel& model = *opened->model;
+    opened->window->select(MainWindow::Tab::history);
+    const Uuid folder = model.folders().front().id;
+    std::vector<JournalEntry> entries;
+    for (int i = 0; i < 500; ++i) {
+        JournalEntry entry;
+        entry.id = Uuid::random();
+        entry.folderID = folder;
+        entry.originalName = "scan" + std::to_string(i) + ".pdf";
+        entry.newName = "Letter " + std::to_string(i) + ".pdf";
+        entry.at = Date{800000000.0 + i};
+        entry.identity = FileIdentity{"file-" + std::to_string(i), "volume"};
+        entry.kind = FileKind::pdf;
+        entry.basis = NamingBasis::model;
+        entries.push_back(entry);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    model.setJournal(RenameJournal(HistoryLimit::fiveHundred, entries));
+    const qint64 firstTurn = clock.elapsed();
+    // The first rows at once, the others over the next turns of the event loop.
+    EXPECT_EQ(opened->history()->rowCount(), std::size_t(HistoryTab::rowsPerTurn));
+    EXPECT_TRUE(opened->shown("undo-0"));
+    qint64 longestTurn = firstTurn;
+    while (opened->history()->rowCount() < 500u) {
+        QElapsedTimer turn;
+        turn.start();
+        QApplication::processEvents();
+        longestTurn = std::max(longestTurn, turn.elapsed());
+        ASSERT_LT(clock.elapsed(), 20000);
+    }
+    const qint64 allRows = clock.elapsed();
+    auto* scroll = opened->find<QScrollArea>("history-list");
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QApplication::processEvents();
+    EXPECT_GT(bar->maximum(), 0);
+    clock.restart();
+    qint64 longestStep = 0;
+    for (int step = 0; step <= 20; ++step) {
+        QElapsedTimer paint;
+        paint.start();
+        bar->setValue(bar->maximum() * step / 20);
+        scroll->viewport()->repaint();
+        longestStep = std::max(longestStep, paint.elapsed());
+    }
+    // Seen, not asserted: how long the list takes is the benchmark's to judge.
+    std::cout << "500 rows: first turn " << firstTurn << " ms, longest turn " << longestTurn
+              << " ms, all rows " << allRows << " ms; scrolling: longest step " << longestStep
+              << " ms, 21 steps " << clock.elapsed() << " ms\n";
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // A republish with one new entry keeps every other row.
+    HistoryRow* top = opened->history()->row(entries.front().id);
+    const Uuid dropped = entries.back().id;
+    JournalEntry fresh = entries.front();
+    fresh.id = Uuid::random();
+    fresh.identity = FileIdentity{"file-new", "volume"};
+    entries.insert(entries.begin(), fresh);
+    entries.pop_back();
+    model.setJournal(RenameJournal(HistoryLimit::fiveHundred, entries));
+    EXPECT_EQ(opened->history()->rowCount(), 500u);
+    EXPECT_FALSE(opened->history()->row(dropped));
+    EXPECT_EQ(opened->history()->row(entries[1].id), top);
+    EXPECT_EQ(opened->find("undo-1"), top->findChild<QPushButton*>("undo-1"));
+    EXPECT_TRUE(opened->find("undo-499"));
+    EXPECT_FALSE(opened->find("undo-500"));
+}
+
+// ---- Screenshots, for a person to look at
 
 TEST(MainWindow, ScreenshotsOfBothTabsInThreeLanguages) {
     const QString folder = QStringLiteral(ORRINEL_BINARY_DIR "/screenshots/main_window");
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const std::string& language : languages) {
         SCOPED_TRACE(language);
-        Opened opened = open({{"ORRINEL_LANGUAGE", language}, {"ORRINEL_FOLDER_ACCESS", "lost"}});
-        AppModel& model = *opened.model;
-        std::vector<WatchedFolder> folders = model.folders();
-        WatchedFolder paused = folderNamed("Scans");
-        paused.isEnabled = false;
-        folders.push_back(paused);
-        model.setFolders(folders);
-        model.setWorkByFolder({{folders[0].id, 3}});
-        QTest::mouseClick(opened.find<QAbstractButton>("expand-folder-1"), Qt::LeftButton);
+        {
+            WatchedFolder scans = folderNamed("Scans");
+            scans.isEnabled = false;
+            scans.receiptTemplateOverride = "{sender} {date} {amount}";
+            auto opened = open(Launch{{{"ORRINEL_LANGUAGE", language},
+                                       {"ORRINEL_SCENARIO", "paused"},
+                                       {"ORRINEL_MODEL", "appleIntelligenceOff"}},
+                                      {Scenario::folder(), scans}});
+            QTest::mouseClick(opened->find<QAbstractButton>("expand-folder-1"), Qt::LeftButton);
+            opened->window->resize(780, 720);
+            QApplication::processEvents();
+            EXPECT_TRUE(opened->window->grab().save(folder + "/folders-" + qt(language) + ".png"));
+        }
+        Launch setup{{{"ORRINEL_LANGUAGE", language}, {"ORRINEL_SCENARIO", "ordinary-downloads"}}};
+        setup.journalEntries = 3;
+        auto opened = open(setup);
+        AppModel& model = *opened->model;
+        opened->window->select(MainWindow::Tab::history);
+        QTest::mouseClick(opened->find<QPushButton>("undo-1"), Qt::LeftButton);
+        ASSERT_TRUE(opened->until([&] { return model.journal().entries[1].undoState == UndoState::undone; }));
+        const JournalEntry third = model.journal().entries[2];
+        model.rename(third, "Swisscom March.pdf");
+        ASSERT_TRUE(opened->until([&] { return model.journal().entry(third.id)->editedAs.has_value(); }));
+        model.setRowNotice(Strings::undoneWithDifferentName("IMG_2291 2.jpg", language),
+                           model.journal().entries[1].id);
         QApplication::processEvents();
-        EXPECT_TRUE(opened.window->grab().save(folder + "/folders-" + qt(language) + ".png"));
-
-        JournalEntry undone = entryIn(folders[0].id, "IMG_2041.jpg", "Beach at sunset.jpg");
-        undone.undoState = UndoState::undone;
-        JournalEntry edited = entryIn(folders[0].id, "scan0003.pdf", "Acme Invoice 2024-03.pdf");
-        edited.editedAs = "Acme March.pdf";
-        model.setJournal(
-            RenameJournal(HistoryLimit::hundred,
-                          {entryIn(folders[0].id, "document.pdf", "Tax Office Letter.pdf"), undone, edited}));
-        model.setRowNotice(Strings::undoneWithDifferentName("IMG_2041 2.jpg", language), undone.id);
-        opened.window->select(MainWindow::Tab::history);
-        QApplication::processEvents();
-        EXPECT_TRUE(opened.window->grab().save(folder + "/history-" + qt(language) + ".png"));
+        EXPECT_TRUE(opened->window->grab().save(folder + "/history-" + qt(language) + ".png"));
     }
-}
-
-TEST(HistoryTab, FiveHundredRowsAreAllListedAndKeptAcrossARepublish) {
-    Opened opened = open({});
-    AppModel& model = *opened.model;
-    opened.window->select(MainWindow::Tab::history);
-    const Uuid folder = model.folders().front().id;
-    std::vector<JournalEntry> entries;
-    for (int i = 0; i < 500; ++i) {
-        entries.push_back(
-            entryIn(folder, "scan" + std::to_string(i) + ".pdf", "Letter " + std::to_string(i) + ".pdf"));
-    }
-    model.setJournal(RenameJournal(HistoryLimit::fiveHundred, entries));
-    // The first rows at once, the others over the next turns of the event loop.
-    EXPECT_EQ(opened.window->historyTab()->rowCount(), std::size_t(HistoryTab::rowsPerTurn));
-    EXPECT_TRUE(opened.shown("undo-0"));
-    EXPECT_TRUE(testing::processEventsUntil([&] { return opened.window->historyTab()->rowCount() == 500u; }));
-    HistoryRow* last = opened.window->historyTab()->row(entries.back().id);
-    ASSERT_TRUE(last);
-    HistoryRow* first = opened.window->historyTab()->row(entries.front().id);
-    const Uuid dropped = entries.back().id;
-    entries.insert(entries.begin(), entryIn(folder, "new.pdf", "New.pdf"));
-    entries.pop_back();
-    model.setJournal(RenameJournal(HistoryLimit::fiveHundred, entries));
-    EXPECT_EQ(opened.window->historyTab()->rowCount(), 500u);
-    EXPECT_FALSE(opened.window->historyTab()->row(dropped));
-    EXPECT_EQ(opened.window->historyTab()->row(entries[1].id), first);
-    EXPECT_EQ(opened.find("undo-1"), first->findChild<QPushButton*>("undo-1"));
-    EXPECT_TRUE(opened.find("undo-499"));
-    EXPECT_FALSE(opened.find("undo-500"));
 }
 
 } // namespace

@@ -102,6 +102,21 @@ TEST(NameEditor, CommitsFromEveryWayOfLeavingAndRevertsOnEscape) {
     }
 }
 
+TEST(NameEditor, TheSameNameInAnotherUnicodeFormAsksForNothing) {
+    Stage stage(false);
+    stage.editor->renameFinished(QString::fromUtf8("Caf\u00E9.pdf"), {});
+    QSignalSpy requests(stage.editor, &NameEditor::renameRequested);
+    // Typed through the field's own editing: QTest types ASCII keys only.
+    stage.editor->selectAll();
+    stage.editor->insert(QString::fromUtf8("Cafe\u0301.pdf"));
+    QTest::keyClick(stage.editor, Qt::Key_Return);
+    EXPECT_EQ(requests.count(), 0);
+    EXPECT_EQ(stage.editor->text(), QString::fromUtf8("Caf\u00E9.pdf"));
+    stage.type(QString::fromUtf8("Cafe.pdf"));
+    QTest::keyClick(stage.editor, Qt::Key_Return);
+    EXPECT_EQ(requests.count(), 1);
+}
+
 TEST(NameEditor, FollowsTheJournalOnlyWhileNotBeingEdited) {
     Stage stage(true);
     stage.type("My typing");
