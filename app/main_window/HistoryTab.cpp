@@ -2,6 +2,7 @@
 
 #include "app/main_window/HistoryRow.h"
 #include "app/main_window/MainWindowActions.h"
+#include "app/main_window/RowStack.h"
 #include "app/views/NoticeSlot.h"
 #include "app/views/ViewStyle.h"
 #include "core/model/Strings.h"
@@ -39,15 +40,11 @@ HistoryTab::HistoryTab(AppModel& model, MainWindowActions& actions, QWidget* par
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName("history-list");
-    m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget(m_scroll);
-    m_rowLayout = new QVBoxLayout(list);
-    m_rowLayout->setContentsMargins(0, 0, 14, 0);
-    m_rowLayout->setSpacing(10);
-    m_rowLayout->addStretch();
-    m_scroll->setWidget(list);
+    m_list = new RowStack(10, 14, m_scroll);
+    m_scroll->setWidget(m_list);
+    m_scroll->viewport()->installEventFilter(m_list);
     stack->addWidget(m_scroll, 1);
 
     m_noticeSlot = new NoticeSlot(this);
@@ -115,6 +112,8 @@ void HistoryTab::renderJournal() {
     static const std::vector<JournalEntry> none;
     const std::vector<JournalEntry>& entries = listed ? journal.entries : none;
     std::map<Uuid, HistoryRow*> kept;
+    std::vector<QWidget*> order;
+    order.reserve(entries.size());
     int made = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& entry = entries[i];
@@ -126,36 +125,26 @@ void HistoryTab::renderJournal() {
             m_rows.erase(found);
             row->update(entry, index, last);
         } else if (made == rowsPerTurn) {
-            // The rows below are made (and those already made put in place) in the next turn.
+            // Made in a later turn; the rows that exist are all put in place now.
             scheduleRender();
-            break;
+            continue;
         } else {
             ++made;
-            row = new HistoryRow(m_model, m_actions, entry, index, m_rowLayout->parentWidget());
+            row = new HistoryRow(m_model, m_actions, entry, index, m_list);
             row->update(entry, index, last);
-            row->show();
         }
         kept.emplace(entry.id, row);
         // Rows that stay keep their widgets (and an editor its text, cursor and focus); only their place
         // moves.
-        if (m_rowLayout->indexOf(row) != index) {
-            m_rowLayout->removeWidget(row);
-            m_rowLayout->insertWidget(index, row);
-        }
+        order.push_back(row);
     }
-    // Rows of entries that left the journal go; rows not reached in this turn stay for the next one.
+    // What is left are the rows of entries that left the journal.
     for (const auto& [id, row] : m_rows) {
-        const bool listedStill = std::any_of(entries.begin(), entries.end(),
-                                             [&](const JournalEntry& entry) { return entry.id == id; });
-        if (listedStill) {
-            kept.emplace(id, row);
-        } else {
-            m_rowLayout->removeWidget(row);
-            row->hide(); // an editor on the row commits as it disappears
-            delete row;
-        }
+        row->hide(); // an editor on the row commits as it disappears
+        delete row;
     }
     m_rows = std::move(kept);
+    m_list->setRows(std::move(order));
 }
 
 void HistoryTab::scheduleRender() {

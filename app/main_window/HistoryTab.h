@@ -20,6 +20,7 @@ namespace orrinel {
 class NoticeSlot;
 
 class HistoryRow;
+class RowStack;
 class MainWindowActions;
 
 // The rename journal, newest first: the history-off text, the empty text, or one row per entry (kept by entry
@@ -49,7 +50,7 @@ private:
     QLabel* m_off;
     QLabel* m_empty;
     QScrollArea* m_scroll;
-    QVBoxLayout* m_rowLayout;
+    RowStack* m_list;
     std::map<Uuid, HistoryRow*> m_rows;
     NoticeSlot* m_noticeSlot;
     QWidget* m_clearRow;
@@ -59,9 +60,9 @@ private:
     bool m_renderScheduled = false;
 
 public:
-    // Rows made in one turn of the event loop; the rest follow in later turns, so a long history opens at
-    // once.
-    static constexpr int rowsPerTurn = 40;
+    // Rows made in one turn of the event loop, about a screenful: a long history opens at once and the rest
+    // follows in later turns, none long enough to be seen as a pause.
+    static constexpr int rowsPerTurn = 10;
 };
 
 } // namespace orrinel

@@ -688,6 +688,17 @@ TEST(HistoryRow, UndoThenRedoMovesTheEditorAndChangesButtonsAndCaptions) {
         ASSERT_TRUE(opened->shown<QLabel>("row-notice-0"));
         EXPECT_EQ(opened->find<QLabel>("row-notice-0")->text(), "The original name was taken");
         EXPECT_FALSE(opened->shown("row-notice-1"));
+        // The row grew by its notice and the rows below moved down, clear of it.
+        HistoryRow* top = opened->history()->row(entry.id);
+        HistoryRow* below = opened->history()->row(model.journal().entries[1].id);
+        EXPECT_TRUE(opened->until([&] {
+            return below->geometry().top() > top->geometry().bottom() &&
+                   top->geometry().contains(opened->find("row-notice-0")
+                                                ->geometry()
+                                                .translated(opened->find("row-notice-0")
+                                                                ->parentWidget()
+                                                                ->mapTo(top->parentWidget(), QPoint())));
+        }));
     }
 }
 
