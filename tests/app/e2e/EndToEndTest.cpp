@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -349,6 +350,13 @@ TEST_P(EndToEnd, FromTheTray) {
     ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.shows("open-orrinel") || s.window("main"); }))
         << "a click on the tray icon opened nothing" << failed();
     if (m_seen.shows("open-orrinel")) {
+        // The popover hangs just below the icon, over its place.
+        const QRect popover = ScreenState::geometry(*m_seen.windowHolding("open-orrinel"));
+        const QRect icon = tray->geometry;
+        EXPECT_LE(std::abs(popover.top() - icon.bottom()), 16)
+            << "popover at " << popover.x() << "," << popover.y() << failed();
+        EXPECT_TRUE(popover.left() <= icon.center().x() && icon.center().x() <= popover.right())
+            << "popover from x " << popover.left() << " to " << popover.right() << failed();
         checkPopover();
         shot("popover");
         ASSERT_TRUE(clickOn("open-orrinel")) << failed();

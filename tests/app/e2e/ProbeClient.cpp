@@ -59,6 +59,15 @@ const json::Value* ScreenState::window(std::string_view name) const {
     return nullptr;
 }
 
+const json::Value* ScreenState::windowHolding(std::string_view name) const {
+    for (const json::Value& top : m_windows) {
+        if (firstIn(top, [name](const json::Value& node) { return json::string(node, "name") == name; })) {
+            return &top;
+        }
+    }
+    return nullptr;
+}
+
 const json::Value* ScreenState::find(std::string_view name, std::string_view window) const {
     for (const json::Value& top : m_windows) {
         if (!window.empty() && json::string(top, "name") != window) {

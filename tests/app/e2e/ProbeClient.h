@@ -21,6 +21,8 @@ public:
 
     // The visible top-level window of that objectName.
     const json::Value* window(std::string_view name) const;
+    // The visible top-level window that holds a visible widget of that objectName.
+    const json::Value* windowHolding(std::string_view name) const;
     // The first visible widget of that objectName, inside the named window when one is given.
     const json::Value* find(std::string_view name, std::string_view window = {}) const;
     bool shows(std::string_view name, std::string_view window = {}) const { return find(name, window); }
