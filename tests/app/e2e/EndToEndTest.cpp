@@ -18,7 +18,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -199,9 +198,7 @@ void EndToEnd::checkPopover() {
     } else {
         EXPECT_FALSE(m_seen.shows("popover-model")) << failed();
     }
-    if (!m_dump.historyOff) {
-        checkHistoryTab("popover-", "");
-    }
+    checkHistoryTab("popover-", "");
 }
 
 // The Folders tab: the readiness and model banners as the dump words them, and the watched folders.
