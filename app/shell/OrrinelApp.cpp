@@ -15,7 +15,11 @@ std::vector<QWidget*> visibleWindows() {
     std::vector<QWidget*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = widget->windowType();
-        if (widget->isVisible() && !widget->isMinimized() && (type == Qt::Window || type == Qt::Dialog)) {
+        // Under an XEmbed tray host the tray icon is a top-level window of its own that bypasses the window
+        // manager: it is not a window to bring forward, or a click on the icon would open nothing.
+        const bool ours = !widget->windowFlags().testFlag(Qt::BypassWindowManagerHint);
+        if (ours && widget->isVisible() && !widget->isMinimized() &&
+            (type == Qt::Window || type == Qt::Dialog)) {
             windows.push_back(widget);
         }
     }

@@ -45,6 +45,17 @@ TEST_F(OrrinelAppTest, ReopenWithNoWindowShownBringsUpTheMainWindowWithOneGearEv
     EXPECT_EQ(m_mainViews, 1);
 }
 
+TEST_F(OrrinelAppTest, ReopenLooksPastTheTrayIconsOwnWindow) {
+    // What Qt shows for the icon under an XEmbed tray host: a frameless top-level that bypasses the window
+    // manager.
+    QWidget trayIcon(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    trayIcon.show();
+    OrrinelApp app(parts());
+    EXPECT_TRUE(app.reopen());
+    ASSERT_NE(app.mainPresenter().window(), nullptr);
+    EXPECT_TRUE(app.mainPresenter().window()->isVisible());
+}
+
 TEST_F(OrrinelAppTest, ReopenWhileAWindowIsShownMakesAndShowsNothingElse) {
     OrrinelApp app(parts());
     app.openSettings();
