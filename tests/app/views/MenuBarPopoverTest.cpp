@@ -614,6 +614,13 @@ TEST(MenuBarPopover, Screenshots) {
         model.setAvailability(ModelAvailability::available);
         QTest::qWait(50);
         EXPECT_TRUE(shown->popup->grab().save(folder + "/popover-paused-" + qt(language) + ".png"));
+
+        model.changeSettings([](Settings& settings) { settings.isPaused = false; });
+        model.setReadiness(QueueReadiness::run());
+        model.setIsWorking(true);
+        QTest::qWait(50);
+        ASSERT_NE(shown->shown("working"), nullptr);
+        EXPECT_TRUE(shown->popup->grab().save(folder + "/popover-working-" + qt(language) + ".png"));
     }
 }
 
