@@ -92,7 +92,6 @@ PopoverHistoryRow::Layout PopoverHistoryRow::layoutOf(const JournalEntry& entry)
 
 PopoverHistoryRow::PopoverHistoryRow(AppModel& model, const JournalEntry& entry, int index, QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(entry), m_index(index), m_layout(layoutOf(entry)) {
-    setAttribute(Qt::WA_Hover);
     m_stack = new QVBoxLayout(this);
     m_stack->setContentsMargins(hoverReachX, hoverReachY, hoverReachX, hoverReachY);
     m_stack->setSpacing(1);

@@ -349,6 +349,34 @@ TEST(MenuBarPopover, TheListShowsOnlyWhenTheHistoryHoldsEntries) {
     }
 }
 
+TEST(MenuBarPopover, ALongHistoryIsListedInFullInOrderAndScrolls) {
+    auto shown = show({}, 3);
+    AppModel& model = *shown->model;
+    RenameJournal journal(HistoryLimit::fiveHundred, {});
+    const JournalEntry sample = model.journal().entries.front();
+    for (int n = 0; n < 120; ++n) {
+        JournalEntry entry = sample;
+        entry.id = Uuid::random();
+        entry.newName = "Renamed " + std::to_string(n) + ".pdf";
+        journal.entries.push_back(entry);
+    }
+    model.setJournal(journal);
+    // Made a part at a time, so opening does not wait for all of them.
+    EXPECT_LE(shown->popover->rowCount(), static_cast<std::size_t>(MenuBarPopover::rowsPerTurn));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return shown->popover->rowCount() == 120; }));
+    for (const int i : {0, 39, 40, 119}) {
+        SCOPED_TRACE(i);
+        auto* editor = shown->find<NameEditor>(at("popover-name-", i));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), qt(journal.entries[i].newName));
+    }
+    auto* list = shown->shown<QScrollArea>("popover-list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->height(), MenuBarPopover::listHeight(shown->popover->visibleFrameHeight(), 120, 0));
+    EXPECT_LT(list->height(), 20 + 36 * 120);
+    EXPECT_GT(list->widget()->height(), list->height());
+}
+
 TEST(PopoverHistoryRow, ShowsWhichNameIsEditableByTheEntrysState) {
     for (const std::string& language : languages) {
         SCOPED_TRACE(language);
@@ -586,6 +614,13 @@ TEST(MenuBarPopover, Screenshots) {
         model.setAvailability(ModelAvailability::available);
         QTest::qWait(50);
         EXPECT_TRUE(shown->popup->grab().save(folder + "/popover-paused-" + qt(language) + ".png"));
+
+        model.changeSettings([](Settings& settings) { settings.isPaused = false; });
+        model.setReadiness(QueueReadiness::run());
+        model.setIsWorking(true);
+        QTest::qWait(50);
+        ASSERT_NE(shown->shown("working"), nullptr);
+        EXPECT_TRUE(shown->popup->grab().save(folder + "/popover-working-" + qt(language) + ".png"));
     }
 }
 
