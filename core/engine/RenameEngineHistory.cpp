@@ -37,8 +37,11 @@ RenameEngine::UndoResult RenameEngine::undo(const Uuid& entryID,
     }
     const UndoOutcome plan = UndoPlanner{}.planUndo(*entry, m_state.journal, folderURL, *m_fileSystem);
     if (auto failure = plan.failure()) {
-        // Every refusal marks the entry, whatever its reason.
-        m_state.journal.setUndoState(entryID, UndoState::unavailable);
+        // A refusal marks the entry, except a second undo of an undone one (a double press): marking that
+        // would make the journal say the file still has the given name, and let a sweep rename it again.
+        if (entry->undoState != UndoState::undone) {
+            m_state.journal.setUndoState(entryID, UndoState::unavailable);
+        }
         return {UndoResult::Refused{*failure}};
     }
     const UndoAction action = *plan.action();

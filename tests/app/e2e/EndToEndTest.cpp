@@ -330,11 +330,19 @@ TEST_P(EndToEnd, FromTheTray) {
     m_dump = ScenarioDump::of(run.scenario, run.language);
 
     // The icon sits in the tray host, and nothing else shows until it is clicked.
+    // The tray host may still move the icon after embedding it (under load it shows first at its origin):
+    // the place to click is the one that has held for a few looks in a row.
     std::optional<ProbeClient::Tray> tray;
+    auto shown = [](const std::optional<ProbeClient::Tray>& t) {
+        return t && t->available && t->visible && !t->geometry.isEmpty();
+    };
+    int steadyLooks = 0;
     const QDeadlineTimer deadline(settleLimitMs);
-    while (!deadline.hasExpired() &&
-           !(tray && tray->available && tray->visible && !tray->geometry.isEmpty())) {
-        tray = m_probe.tray();
+    while (!deadline.hasExpired() && steadyLooks < 4) {
+        auto looked = m_probe.tray();
+        steadyLooks =
+            shown(looked) && shown(tray) && looked->geometry == tray->geometry ? steadyLooks + 1 : 0;
+        tray = std::move(looked);
         QThread::msleep(50);
     }
     ASSERT_TRUE(tray && tray->available && tray->visible && !tray->geometry.isEmpty())

@@ -76,6 +76,18 @@ TEST_F(History, UndoRefusalsMarkTheEntryUnavailable) {
     EXPECT_EQ(entry(id).undoState, UndoState::unavailable);
 }
 
+TEST_F(History, ASecondUndoOfAnUndoneEntryLeavesItUndone) {
+    const Uuid id = renamed("scan.pdf", "Acme Invoice.pdf");
+    ASSERT_TRUE(engine.undo(id, fs::path("/in")).entry());
+    EXPECT_EQ(engine.undo(id, fs::path("/in")),
+              RenameEngine::UndoResult{RenameEngine::UndoResult::Refused{UndoFailure::alreadyUndone}});
+    EXPECT_EQ(entry(id).undoState, UndoState::undone);
+    EXPECT_EQ(entry(id).undoneAs, "scan.pdf");
+    // Still undone, so it can be redone and is never taken for a file the engine may rename.
+    EXPECT_TRUE(engine.redo(id, fs::path("/in")).entry());
+    EXPECT_TRUE(fileSystem->exists("/in/Acme Invoice.pdf"));
+}
+
 TEST_F(History, AFailedUndoRenameIsFileMissing) {
     const Uuid id = renamed("scan.pdf", "Acme Invoice.pdf");
     fileSystem->setFailNextRename(FileSystemError::notFound("Acme Invoice.pdf"));
