@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/shell/AppModel.h"
+#include "app/shell/OrrinelApp.h"
+#include "app/shell/TrayIcon.h"
+#include "app/views/FirstRunWindow.h"
+
+#include <functional>
+#include <memory>
+
+namespace orrinel::bench {
+
+// The program's object graph, composed as app/main.cpp composes it, over a model of the caller's choice: the
+// windows, the tray icon, the first-run presenter, then the start-up routine.
+struct Composition {
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<OrrinelApp> app;
+    std::unique_ptr<TrayIcon> tray;
+    std::unique_ptr<FirstRunPresenter> firstRun;
+
+    // `started` runs when the start-up routine has ended.
+    static std::unique_ptr<Composition> compose(std::unique_ptr<AppModel> model,
+                                                std::function<void()> started = {});
+};
+
+} // namespace orrinel::bench
