@@ -7,7 +7,9 @@
 #include "app/main_window/HistoryTab.h"
 #include "app/main_window/MainWindow.h"
 #include "app/shell/FolderAccess.h"
+#include "app/shell/UITestProbe.h"
 #include "bench/app/Composition.h"
+#include "bench/app/ProbeClient.h"
 #include "bench/app/ProcessReadings.h"
 #include "bench/app/ProgramRun.h"
 #include "bench/app/WakeReport.h"
@@ -188,11 +190,12 @@ MainWindow* mainWindowOf(Composition& composed) {
     return window ? window->findChild<MainWindow*>() : nullptr;
 }
 
-// In-process: from the start of main() (the libraries already loaded) to the tray icon shown and the event
-// loop idle, over the UI-test composition as the program makes it. Idle: the start-up routine has ended and
-// the event loop is about to wait.
-Figure startUpInProcess(SteadyClock::time_point mainEntered) {
-    Figure figure{"start-up to tray icon and idle, UI-test (in-process)", "not measured",
+// In-process, the share of the start-up that is ours: from composing the UI-test application as the program
+// does (the libraries loaded and the QApplication made) to the tray icon shown and the event loop idle: the
+// start-up routine has ended and the event loop is about to wait.
+Figure startUpInProcess() {
+    const SteadyClock::time_point composing = SteadyClock::now();
+    Figure figure{"  of which composing and starting, in-process", "not measured",
                   "<= " + formatted(startUpTargetMs, 0, "ms"), std::nullopt, ""};
     bool started = false;
     auto composed = Composition::compose(AppModel::makeLive(uiTestArguments(), {}), [&] { started = true; });
@@ -201,7 +204,7 @@ Figure startUpInProcess(SteadyClock::time_point mainEntered) {
         return figure;
     }
     const SteadyClock::time_point idle = runUntilIdle();
-    const double elapsed = millisecondsBetween(mainEntered, idle);
+    const double elapsed = millisecondsBetween(composing, idle);
     figure.measured = formatted(elapsed, 0, "ms");
     figure.met = elapsed <= startUpTargetMs;
     figure.note = TrayIcon::isAvailable() ? "tray icon shown"
@@ -209,6 +212,79 @@ Figure startUpInProcess(SteadyClock::time_point mainEntered) {
     // Left for the next figures to reuse nothing: each composition starts from scratch.
     composed.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return figure;
+}
+
+// Whether the program shows itself: its tray icon, or, with no tray host to show it (offscreen), the main
+// window the program opens in its place.
+bool showsItself(ProbeClient& probe) {
+    const auto tray = probe.ask(R"({"op":"tray"})", std::chrono::seconds(5));
+    if (!tray || json::boolean(*tray, "visible") != true) {
+        return false;
+    }
+    if (json::boolean(*tray, "available") == true) {
+        return true;
+    }
+    const auto windows = probe.ask(R"({"op":"windows"})", std::chrono::seconds(5));
+    const json::Value* listed = windows ? json::field(*windows, "windows") : nullptr;
+    if (!listed || !listed->is_array()) {
+        return false;
+    }
+    return std::any_of(listed->begin(), listed->end(), [](const json::Value& window) {
+        return json::string(window, "name") == "main" && json::boolean(window, "visible") == true;
+    });
+}
+
+// The real program launched in the UI-test mode: from the launch to the moment it shows itself (asked through
+// the probe that only this mode opens) and then stays still: no thread wakes for 300 ms. The later of the two
+// counts. Five launches, each with fresh private folders; the median is the figure.
+Figure startUpLaunched(const std::filesystem::path& program) {
+    Figure figure{"start-up to tray icon and idle, UI-test (launched)", "not measured",
+                  "<= " + formatted(startUpTargetMs, 0, "ms"), std::nullopt, ""};
+    std::vector<double> launches;
+    std::vector<double> shownAt;
+    for (int launch = 0; launch < 5; ++launch) {
+        ProgramRun run(program);
+        if (!run.start({QString::fromUtf8(AppModel::uiTestArgument.data(),
+                                          qsizetype(AppModel::uiTestArgument.size()))})) {
+            figure.note = "the program did not start";
+            return figure;
+        }
+        auto probe =
+            ProbeClient::connect(run.runtimeHome() / Orrinel::bundleIdentifier / UITestProbe::socketName,
+                                 std::chrono::seconds(10));
+        if (!probe) {
+            figure.note = "the program's UI-test probe never listened";
+            return figure;
+        }
+        const auto deadline = SteadyClock::now() + std::chrono::seconds(10);
+        while (!showsItself(*probe)) {
+            if (SteadyClock::now() > deadline) {
+                figure.note = "the program never showed its tray icon or main window";
+                return figure;
+            }
+        }
+        const auto shown = SteadyClock::now();
+        const auto still =
+            lastWakeBeforeStillness(run.pid(), std::chrono::milliseconds(300), std::chrono::seconds(10));
+        if (!still) {
+            figure.note = "the program never became still";
+            return figure;
+        }
+        launches.push_back(millisecondsBetween(run.startedAt(), std::max(shown, *still)));
+        shownAt.push_back(millisecondsBetween(run.startedAt(), shown));
+    }
+    const double first = launches.front();
+    std::sort(launches.begin(), launches.end());
+    std::sort(shownAt.begin(), shownAt.end());
+    const double median = launches[launches.size() / 2];
+    figure.measured = formatted(median, 0, "ms");
+    figure.met = median <= startUpTargetMs;
+    figure.note =
+        "median of 5 (first " + formatted(first, 0, "ms") + ", slowest " +
+        formatted(launches.back(), 0, "ms") + "); shown after " +
+        formatted(shownAt[shownAt.size() / 2], 0, "ms") +
+        (TrayIcon::isAvailable() ? "" : "; no tray host offscreen: the main window stands for the icon");
     return figure;
 }
 
@@ -463,7 +539,6 @@ std::chrono::seconds restWindow(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const SteadyClock::time_point entered = SteadyClock::now();
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -471,7 +546,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::vector<Figure> figures;
-    figures.push_back(startUpInProcess(entered));
+    figures.push_back(startUpLaunched(ORRINEL_PROGRAM));
+    figures.push_back(startUpInProcess());
     for (Figure& figure : historyAndPopover()) {
         figures.push_back(std::move(figure));
     }

@@ -1,5 +1,6 @@
 #include "bench/app/ProcessReadings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,32 @@ std::optional<std::chrono::milliseconds> waitUntilAtRest(pid_t pid, std::chrono:
             ticksThen = ticksNow;
         } else if (Clock::now() - quietSince >= quietFor) {
             return std::chrono::duration_cast<std::chrono::milliseconds>(quietSince - started);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::chrono::steady_clock::time_point>
+lastWakeBeforeStillness(pid_t pid, std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + limit;
+    auto lastWake = Clock::now();
+    auto seen = threadSwitches(pid);
+    while (Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        auto now = threadSwitches(pid);
+        if (now.empty()) {
+            return std::nullopt;
+        }
+        const bool woke = now.size() != seen.size() ||
+                          !std::equal(now.begin(), now.end(), seen.begin(), [](const auto& a, const auto& b) {
+                              return a.first == b.first && a.second.voluntary == b.second.voluntary;
+                          });
+        if (woke) {
+            lastWake = Clock::now();
+            seen = std::move(now);
+        } else if (Clock::now() - lastWake >= quiet) {
+            return lastWake;
         }
     }
     return std::nullopt;

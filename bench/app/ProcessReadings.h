@@ -33,4 +33,9 @@ std::optional<std::chrono::milliseconds> waitUntilAtRest(pid_t pid, std::chrono:
                                                          uint64_t quietTicks,
                                                          std::chrono::milliseconds limit);
 
+// The moment the process last woke before staying still (no thread woke) for `quiet`, watched every 2 ms;
+// none when it never stays still within `limit` or ends.
+std::optional<std::chrono::steady_clock::time_point>
+lastWakeBeforeStillness(pid_t pid, std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
+
 } // namespace orrinel::bench
