@@ -1,7 +1,9 @@
 #include "app/main_window/MainWindow.h"
 #include "app/main_window/ModelActions.h"
 #include "app/shell/AppModel.h"
+#include "app/shell/MenuBarWindow.h"
 #include "app/shell/OrrinelApp.h"
+#include "app/shell/QuitPath.h"
 #include "app/shell/SignalNotifier.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TrayIcon.h"
@@ -38,6 +40,7 @@ struct Application {
     // Declared first: the windows and the first-run presenter use the model, so they go before it.
     std::unique_ptr<AppModel> model;
     std::unique_ptr<OrrinelApp> app;
+    std::unique_ptr<MenuBarWindow> menuBar;
     std::unique_ptr<TrayIcon> tray;
     std::unique_ptr<FirstRunPresenter> firstRun;
 };
@@ -58,8 +61,19 @@ std::unique_ptr<Application> composeApplication() {
     parts.gearSymbol = SymbolIcon::icon("gearshape", QApplication::palette());
     composed->app = std::make_unique<OrrinelApp>(std::move(parts));
     OrrinelApp* app = composed->app.get();
-    // Until the popover exists, a click on the icon brings the main window forward.
-    composed->tray = std::make_unique<TrayIcon>(*model, [app](const QRect&) { app->reopen(); });
+    // A click on the tray icon opens the popover at the icon, and a second click closes it.
+    MenuBarPopover::Actions popoverActions;
+    popoverActions.openMainWindow = [app] { app->presentMainWindow(); };
+    popoverActions.openSettings = [app] { app->openSettings(); };
+    popoverActions.quit = [whole] {
+        if (!whole->model || !whole->model->isQuitting()) {
+            quitApplication(whole->model);
+        }
+    };
+    composed->menuBar = std::make_unique<MenuBarWindow>(*model, std::move(popoverActions));
+    MenuBarWindow* menuBar = composed->menuBar.get();
+    composed->tray =
+        std::make_unique<TrayIcon>(*model, [menuBar](const QRect& icon) { menuBar->toggle(icon); });
     composed->firstRun = std::make_unique<FirstRunPresenter>(*model);
     FirstRunPresenter* firstRun = composed->firstRun.get();
     model->start([firstRun] { firstRun->presentIfNeeded(); });
