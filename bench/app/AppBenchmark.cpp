@@ -21,6 +21,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -344,9 +345,47 @@ std::vector<Figure> historyAndPopover() {
     }
     figures.push_back(history);
     figures.push_back(historyAgain);
-    figures.push_back(Figure{"popover shown, 500 entries", "not measured",
-                             "<= " + formatted(showTargetMs, 0, "ms"), std::nullopt,
-                             "pending: the application has no popover yet"});
+
+    // The popover, opened by a click on the tray icon at the top right of the screen, with the main window
+    // closed as it is at rest; the rows of all 500 entries were made while it was hidden.
+    Figure popover{"popover shown, 500 entries (first click)", "not measured",
+                   "<= " + formatted(showTargetMs, 0, "ms"), std::nullopt, ""};
+    Figure popoverAgain{"popover shown, 500 entries (median of 10 more)", "not measured",
+                        "<= " + formatted(showTargetMs, 0, "ms"), std::nullopt, ""};
+    MenuBarWindow* menuBar = composed->menuBar.get();
+    composed->app->mainPresenter().window()->close();
+    const bool rowsMade =
+        spinUntil([&] { return menuBar->popover()->rowCount() == composed->model->journal().count(); },
+                  std::chrono::seconds(20));
+    runUntilIdle();
+    const QRect icon(QGuiApplication::primaryScreen()->geometry().right() - 40, 0, 22, 22);
+    const auto inPopover = [menuBar](QWidget* widget) { return widget->window() == menuBar; };
+    if (const auto first = FrameWatch::timeToFrame(inPopover, [&] { menuBar->toggle(icon); });
+        first && rowsMade) {
+        popover.measured = formatted(*first, 1, "ms");
+        popover.met = *first <= showTargetMs;
+        popover.note = std::to_string(menuBar->popover()->rowCount()) + " rows";
+    } else {
+        popover.note = rowsMade ? "the popover never showed" : "the popover never held a row per entry";
+    }
+    std::vector<double> reopened;
+    for (int round = 0; round < 10 && popover.met.has_value(); ++round) {
+        menuBar->hide();
+        runUntilIdle();
+        if (const auto shown = FrameWatch::timeToFrame(inPopover, [&] { menuBar->open(icon); })) {
+            reopened.push_back(*shown);
+        }
+    }
+    if (!reopened.empty()) {
+        std::sort(reopened.begin(), reopened.end());
+        const double median = reopened[reopened.size() / 2];
+        popoverAgain.measured = formatted(median, 1, "ms");
+        popoverAgain.met = median <= showTargetMs;
+        popoverAgain.note = "slowest " + formatted(reopened.back(), 1, "ms");
+    }
+    menuBar->hide();
+    figures.push_back(popover);
+    figures.push_back(popoverAgain);
     return figures;
 }
 
@@ -558,8 +597,7 @@ int main(int argc, char** argv) {
 
     print(figures);
     printWakes(live.wakes);
-    const bool allTaken = std::all_of(figures.begin(), figures.end(), [](const Figure& figure) {
-        return figure.measured != "not measured" || figure.note.starts_with("pending");
-    });
+    const bool allTaken = std::all_of(figures.begin(), figures.end(),
+                                      [](const Figure& figure) { return figure.measured != "not measured"; });
     return allTaken ? 0 : 1;
 }

@@ -24,7 +24,14 @@ std::unique_ptr<Composition> Composition::compose(std::unique_ptr<AppModel> made
     parts.gearSymbol = SymbolIcon::icon("gearshape", QApplication::palette());
     composed->app = std::make_unique<OrrinelApp>(std::move(parts));
     OrrinelApp* app = composed->app.get();
-    composed->tray = std::make_unique<TrayIcon>(*model, [app](const QRect&) { app->reopen(); });
+    MenuBarPopover::Actions popoverActions;
+    popoverActions.openMainWindow = [app] { app->presentMainWindow(); };
+    popoverActions.openSettings = [app] { app->openSettings(); };
+    popoverActions.quit = [] {};
+    composed->menuBar = std::make_unique<MenuBarWindow>(*model, std::move(popoverActions));
+    MenuBarWindow* menuBar = composed->menuBar.get();
+    composed->tray =
+        std::make_unique<TrayIcon>(*model, [menuBar](const QRect& icon) { menuBar->toggle(icon); });
     composed->firstRun = std::make_unique<FirstRunPresenter>(*model);
     FirstRunPresenter* firstRun = composed->firstRun.get();
     model->start([firstRun, started = std::move(started)] {
