@@ -1,7 +1,12 @@
-// What the whole application costs: to start, to show its History tab and popover, and at rest. Each figure
-// is printed beside its target; a missed target is printed as missed, and the program fails only when a
-// figure could not be taken at all. Run from `make bench`; `--rest-seconds=N` sets the window in which
-// wake-ups are counted (60 by default, two of the pump's idle intervals).
+// What the whole application costs, each figure printed beside its target:
+// - start-up: the built program launched in the UI-test mode, from the launch to its tray icon shown (asked
+//   through the probe that only that mode opens) and the process still;
+// - the History tab and the popover shown with 500 journal entries, in-process over the same composition;
+// - resident memory at rest: the program in live mode with 20 watched folders of 500 files each;
+// - wake-ups at rest, counted per thread from outside the process (WakeReport.h says how).
+// A missed target is printed as missed; the program fails only when a figure could not be taken at all. Run
+// from `make bench`; `--rest-seconds=N` sets the window in which wake-ups are counted (60 by default, two of
+// the pump's idle intervals).
 #include "adapters/system/SystemClock.h"
 #include "adapters/system/UserDefaultsStorage.h"
 #include "app/main_window/HistoryTab.h"
@@ -196,8 +201,7 @@ MainWindow* mainWindowOf(Composition& composed) {
 // start-up routine has ended and the event loop is about to wait.
 Figure startUpInProcess() {
     const SteadyClock::time_point composing = SteadyClock::now();
-    Figure figure{"  of which composing and starting, in-process", "not measured",
-                  "<= " + formatted(startUpTargetMs, 0, "ms"), std::nullopt, ""};
+    Figure figure{"  of which composing and starting, in-process", "not measured", "-", std::nullopt, ""};
     bool started = false;
     auto composed = Composition::compose(AppModel::makeLive(uiTestArguments(), {}), [&] { started = true; });
     if (!spinUntil([&] { return started; }, std::chrono::seconds(10))) {
@@ -207,10 +211,8 @@ Figure startUpInProcess() {
     const SteadyClock::time_point idle = runUntilIdle();
     const double elapsed = millisecondsBetween(composing, idle);
     figure.measured = formatted(elapsed, 0, "ms");
-    figure.met = elapsed <= startUpTargetMs;
-    figure.note = TrayIcon::isAvailable() ? "tray icon shown"
-                                          : "no tray host offscreen: the main window is shown in its place";
-    // Left for the next figures to reuse nothing: each composition starts from scratch.
+    figure.note = "the rest is loading the program and its libraries";
+    // The next figures compose afresh.
     composed.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return figure;
