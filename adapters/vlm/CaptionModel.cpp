@@ -1,5 +1,7 @@
 #include "adapters/vlm/CaptionModel.h"
 
+#include "platform/visionmodel/VisionImageModule.h"
+
 #include <chrono>
 
 namespace orrinel {
@@ -39,7 +41,7 @@ CaptionModel::load(const std::string& modelID, const std::function<void(double)>
 
 visionimage::PreparedImage CaptionModel::prepareImage(const std::filesystem::path& picture,
                                                       double maxDimension) {
-    if (auto prepared = visionimage::prepare(picture, maxDimension)) {
+    if (auto prepared = VisionImageModule::besideProgram().prepare(picture, maxDimension)) {
         return std::move(*prepared);
     }
     return {"file://" + std::filesystem::absolute(picture).string(), 0, 0, false};

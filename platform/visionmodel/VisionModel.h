@@ -2,8 +2,8 @@
 
 #include "core/foundation/Expected.h"
 #include "platform/localmodel/ModelServer.h"
+#include "platform/visionmodel/PreparedImage.h"
 #include "platform/visionmodel/VisionChat.h"
-#include "platform/visionmodel/VisionImage.h"
 #include "platform/visionmodel/VisionModelFolder.h"
 
 #include <filesystem>

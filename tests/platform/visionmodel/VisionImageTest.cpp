@@ -1,4 +1,4 @@
-#include "platform/visionmodel/VisionImage.h"
+#include "platform/visionmodel/image/VisionImage.h"
 
 #include "core/foundation/Base64.h"
 #include "tests/support/TemporaryFolder.h"

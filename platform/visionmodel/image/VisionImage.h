@@ -1,20 +1,14 @@
 #pragma once
 
 #include "platform/bitmap/Bitmap.h"
+#include "platform/visionmodel/PreparedImage.h"
 
 #include <filesystem>
 #include <optional>
-#include <string>
 
+// Making a picture ready for the caption model: decoded, turned upright, scaled down and encoded again. Built
+// into the module that VisionImageModule loads, and into the tests; the program itself does not link it.
 namespace orrinel::visionimage {
-
-// A picture as the model is handed it.
-struct PreparedImage {
-    std::string dataUrl; // "data:<type>;base64,..."
-    int width = 0;       // of what is sent; 0 when the file went as it is
-    int height = 0;
-    bool decoded = false; // false: the file's own bytes, for the server to decode its own way
-};
 
 // The EXIF orientation (1 to 8) the file states; 1 when it states none or cannot be read.
 int orientation(const std::filesystem::path& file);

@@ -1,8 +1,6 @@
-#include "platform/visionmodel/VisionImage.h"
+#include "platform/visionmodel/image/VisionImage.h"
 
 #include "core/foundation/Base64.h"
-#include "core/foundation/Text.h"
-#include "platform/files/ChunkedReader.h"
 #include "platform/image/ImageFile.h"
 
 #include <exiv2/exiv2.hpp>
@@ -16,8 +14,6 @@
 
 namespace orrinel::visionimage {
 namespace {
-
-constexpr std::size_t largestRawPicture = 32u << 20;
 
 cv::Mat toMat(const Bitmap& bitmap) {
     const int type = bitmap.format == Bitmap::Format::gray ? CV_8UC1 : CV_8UC3;
@@ -40,20 +36,6 @@ Bitmap toBitmap(const cv::Mat& mat, Bitmap::Format format) {
                     bitmap.bytesPerRow());
     }
     return bitmap;
-}
-
-std::string mediaType(const std::filesystem::path& file) {
-    std::string extension = text::lowercased(file.extension().string());
-    if (!extension.empty()) {
-        extension.erase(0, 1);
-    }
-    if (extension == "jpg" || extension == "jpeg") {
-        return "image/jpeg";
-    }
-    if (extension.empty()) {
-        return "application/octet-stream";
-    }
-    return "image/" + extension;
 }
 
 } // namespace
@@ -145,19 +127,7 @@ std::optional<PreparedImage> prepare(const std::filesystem::path& file, double m
                                  upright.height, true};
         }
     }
-    std::string bytes;
-    bool tooLarge = false;
-    const std::error_code error = platform::readInChunks(file.string(), [&](std::string_view chunk) {
-        if (bytes.size() + chunk.size() > largestRawPicture) {
-            tooLarge = true;
-            return;
-        }
-        bytes.append(chunk);
-    });
-    if (error || tooLarge) {
-        return std::nullopt;
-    }
-    return PreparedImage{"data:" + mediaType(file) + ";base64," + base64::encode(bytes), 0, 0, false};
+    return PreparedImage::asItIs(file);
 }
 
 } // namespace orrinel::visionimage

@@ -1,0 +1,49 @@
+#include "bench/app/Composition.h"
+
+#include "app/main_window/MainWindow.h"
+#include "app/main_window/ModelActions.h"
+#include "app/views/SettingsView.h"
+#include "app/views/SymbolIcon.h"
+
+#include <QApplication>
+
+namespace orrinel::bench {
+
+std::unique_ptr<Composition> Composition::compose(std::unique_ptr<AppModel> made,
+                                                  std::function<void()> started) {
+    auto composed = std::make_unique<Composition>();
+    composed->model = std::move(made);
+    AppModel* model = composed->model.get();
+    OrrinelApp::Parts parts;
+    Composition* const whole = composed.get();
+    parts.mainRootView = MainWindow::factory(*model, [model, whole] {
+        return std::make_unique<ModelActions<>>(*model, [whole] { whole->app->openSettings(); });
+    });
+    parts.settingsRootView = SettingsView::rootViewFactory(*model);
+    parts.language = [model] { return model->settings().language; };
+    parts.gearSymbol = SymbolIcon::icon("gearshape", QApplication::palette());
+    composed->app = std::make_unique<OrrinelApp>(std::move(parts));
+    OrrinelApp* app = composed->app.get();
+    MenuBarPopover::Actions popoverActions;
+    popoverActions.openMainWindow = [app] { app->presentMainWindow(); };
+    popoverActions.openSettings = [app] { app->openSettings(); };
+    popoverActions.quit = [] {};
+    composed->menuBar = std::make_unique<MenuBarWindow>(*model, std::move(popoverActions));
+    MenuBarWindow* menuBar = composed->menuBar.get();
+    composed->tray =
+        std::make_unique<TrayIcon>(*model, [menuBar](const QRect& icon) { menuBar->toggle(icon); });
+    composed->firstRun = std::make_unique<FirstRunPresenter>(*model);
+    FirstRunPresenter* firstRun = composed->firstRun.get();
+    model->start([firstRun, started = std::move(started)] {
+        firstRun->presentIfNeeded();
+        if (started) {
+            started();
+        }
+    });
+    if (!TrayIcon::isAvailable() || !model->settings().showsMenuBarIcon) {
+        app->presentMainWindow();
+    }
+    return composed;
+}
+
+} // namespace orrinel::bench
