@@ -5,6 +5,7 @@
 #include "app/shell/SignalNotifier.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TrayIcon.h"
+#include "app/shell/UITestProbe.h"
 #include "app/views/FirstRunWindow.h"
 #include "app/views/SettingsView.h"
 #include "app/views/SymbolIcon.h"
@@ -107,6 +108,9 @@ int main(int argc, char* argv[]) {
         log::notice("shell", "reopen requested by another launch");
         app->reopen();
     });
+    // End-to-end runs read the windows and press their controls through a probe only the UI-test mode opens.
+    const auto probe = UITestProbe::openIfWanted(QCoreApplication::arguments(),
+                                                 SingleInstance::defaultFolder(), &composed->tray->icon());
 
     // A logout sends SIGTERM: the file in progress may finish and the journal is saved before the process
     // ends. When the drain did not end in time the engine is still busy: the process ends without tearing

@@ -30,7 +30,7 @@ protected:
         }
     }
 
-    std::unique_ptr<QProcess> launch() {
+    std::unique_ptr<QProcess> launch(const QStringList& arguments = {}) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -39,13 +39,13 @@ protected:
         environment.insert("XDG_DATA_HOME", QString::fromStdString(m_home.makeFolder("data")));
         environment.insert("TZ", "UTC");
         process->setProcessEnvironment(environment);
-        process->start(ORRINEL_PROGRAM, {});
+        process->start(ORRINEL_PROGRAM, arguments);
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;
     }
 
-    std::string socketPath() const {
-        return m_home / ("runtime/" + std::string(Orrinel::bundleIdentifier) + "/instance");
+    std::string socketPath(std::string_view name = "instance") const {
+        return m_home / ("runtime/" + std::string(Orrinel::bundleIdentifier) + "/" + std::string(name));
     }
 
     // The first launch is ready once something accepts connections on its socket.
@@ -116,6 +116,36 @@ TEST_F(ProgramTest, AnUnsafeRuntimeFolderStopsTheLaunchInsteadOfRunningUnguarded
     ASSERT_TRUE(launched->waitForFinished(20000));
     EXPECT_EQ(launched->exitCode(), 1);
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+TEST_F(ProgramTest, OnlyTheUITestModeOpensTheProbe) {
+    const auto live = launch();
+    ASSERT_TRUE(waitUntilListening());
+    EXPECT_FALSE(std::filesystem::exists(socketPath("uitest-probe")));
+    stop(*live, SIGTERM);
+
+    const auto uiTest = launch({"-OrrinelUITestMode"});
+    ASSERT_TRUE(waitUntilListening());
+    // The probe opens once the windows are composed, a moment after the instance socket.
+    QLocalSocket probe;
+    const QDeadlineTimer deadline(20000);
+    for (;;) {
+        probe.connectToServer(QString::fromStdString(socketPath("uitest-probe")));
+        if (probe.waitForConnected(200) || deadline.hasExpired()) {
+            break;
+        }
+        probe.abort();
+        QThread::msleep(50);
+    }
+    ASSERT_EQ(probe.state(), QLocalSocket::ConnectedState);
+    probe.write("{\"op\":\"tray\"}\n");
+    QByteArray answer;
+    while (!answer.contains('\n') && probe.waitForReadyRead(5000)) {
+        answer += probe.readAll();
+    }
+    EXPECT_TRUE(answer.startsWith("{\"ok\":true,")) << answer.toStdString();
+    stop(*uiTest, SIGTERM);
+    EXPECT_EQ(uiTest->exitCode(), 0);
 }
 
 } // namespace
