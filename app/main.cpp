@@ -25,6 +25,9 @@ namespace {
 
 using namespace orrinel;
 
+// Opens the UI-test probe in the live mode too, for end-to-end runs over real folders.
+constexpr std::string_view liveProbeArgument = "-OrrinelLiveProbe";
+
 // How long a later launch waits for the running instance to bring its main window back.
 constexpr std::chrono::milliseconds reopenTimeout{5000};
 
@@ -109,8 +112,18 @@ int main(int argc, char* argv[]) {
         app->reopen();
     });
     // End-to-end runs read the windows and press their controls through a probe only the UI-test mode opens.
-    const auto probe = UITestProbe::openIfWanted(QCoreApplication::arguments(),
-                                                 SingleInstance::defaultFolder(), &composed->tray->icon());
+    auto probe = UITestProbe::openIfWanted(QCoreApplication::arguments(), SingleInstance::defaultFolder(),
+                                           &composed->tray->icon());
+    // The live run over real folders drives the same window; it asks for the probe by name, so that no
+    // ordinary launch ever listens for it.
+    if (!probe && QCoreApplication::arguments().contains(qtext(liveProbeArgument))) {
+        probe = std::make_unique<UITestProbe>(
+            qtext(SingleInstance::defaultFolder() + "/" + std::string(UITestProbe::socketName)),
+            &composed->tray->icon());
+        if (!probe->listen()) {
+            probe.reset();
+        }
+    }
 
     // A logout sends SIGTERM: the file in progress may finish and the journal is saved before the process
     // ends. When the drain did not end in time the engine is still busy: the process ends without tearing
