@@ -7,6 +7,7 @@
 #include "core/foundation/Date.h"
 #include "core/foundation/Json.h"
 #include "core/model/JournalStore.h"
+#include "core/model/ModelAvailability.h"
 #include "core/model/Orrinel.h"
 #include "core/model/OrrinelStore.h"
 #include "core/model/RenameJournal.h"
@@ -199,6 +200,14 @@ public:
         return found;
     }
 
+    // Whether a visible control of any window reads the text, as a person would see it.
+    bool showsText(const std::string& text) {
+        const json::Value answer = ask({{"op", "windows"}});
+        const json::Value* windows = json::field(answer, "windows");
+        return windows && windows->is_array() &&
+               std::ranges::any_of(*windows, [&](const json::Value& window) { return holds(window, text); });
+    }
+
     // The names the History tab shows, row by row.
     std::vector<std::string> historyNames() {
         const auto widgets = visibleWidgets();
@@ -228,6 +237,18 @@ public:
     }
 
 private:
+    static bool holds(const json::Value& node, const std::string& text) {
+        if (!node.is_object() || json::boolean(node, "visible") != true) {
+            return false;
+        }
+        if (json::string(node, "text") == text) {
+            return true;
+        }
+        const json::Value* children = json::field(node, "children");
+        return children && children->is_array() &&
+               std::ranges::any_of(*children, [&](const json::Value& child) { return holds(child, text); });
+    }
+
     static void collect(const json::Value& node, std::map<std::string, json::Value>& found) {
         if (!node.is_object() || json::boolean(node, "visible") != true) {
             return;
@@ -310,8 +331,8 @@ protected:
         environment.insert("LANG", "C.UTF-8");
         environment.insert("LANGUAGE", "en");
         m_program->setProcessEnvironment(environment);
+        m_program->setProcessChannelMode(QProcess::MergedChannels);
         m_program->setStandardOutputFile(QString::fromStdString(logFile().string()));
-        m_program->setStandardErrorFile(QString::fromStdString(logFile().string()));
         m_program->start(ORRINEL_PROGRAM, {"-OrrinelLiveProbe"});
         ASSERT_TRUE(m_program->waitForStarted(10000));
         ASSERT_TRUE(waitUntilListening()) << readText(logFile());
@@ -399,6 +420,10 @@ PdfWriter scannedPdf(const fs::path& scratch, const std::vector<std::string>& li
     fs::remove(scratch);
     return scan;
 }
+
+// The model banner's title when no model server answers.
+const std::string modelOffTitle =
+    std::string(ModelAvailability(ModelAvailability::appleIntelligenceOff).title("en").value());
 
 // Whether any model server already answers at the usual addresses; a run cannot then choose its own.
 std::optional<std::string> serverAlreadyRunning() {
@@ -522,6 +547,8 @@ TEST_F(LiveRun, FilesDroppedIntoTheFolderAreRenamedAsPlannedAndTheHistoryOutlive
     {
         WindowProbe window(probePath());
         ASSERT_TRUE(window.isConnected());
+        // With the model answering, the Folders tab shows no model banner.
+        EXPECT_FALSE(window.showsText(modelOffTitle));
         ASSERT_TRUE(window.showHistory());
         shownBefore = window.historyNames();
         const auto row = std::ranges::find(shownBefore, dropped[0].planned.name);
@@ -610,10 +637,20 @@ TEST_F(LiveRun, WithoutAModelServerTheBannerShowsAndPdfsAreNamedFromTheirMetadat
         << "\n"
         << readText(logFile());
 
-    // Without a journal the log is where the banner's state can be read from outside the window.
+    // The Folders tab shows the model banner; the log says the same where it goes to standard error.
+    {
+        WindowProbe window(probePath());
+        ASSERT_TRUE(window.isConnected());
+        bool shown = false;
+        for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+            shown = window.showsText(modelOffTitle);
+            QThread::msleep(100);
+        }
+        EXPECT_TRUE(shown);
+    }
     if (!platform::journalIsAvailable()) {
-        EXPECT_NE(readText(logFile()).find("language model availability: appleIntelligenceOff; banner: "
-                                           "Apple Intelligence is switched off."),
+        EXPECT_NE(readText(logFile()).find("language model availability: appleIntelligenceOff; banner: " +
+                                           std::string(modelOffTitle)),
                   std::string::npos)
             << readText(logFile());
     }
