@@ -122,7 +122,7 @@ int main(int argc, char* argv[]) {
         log::notice("shell", "reopen requested by another launch");
         app->reopen();
     });
-    // End-to-end runs read the windows and press their controls through a probe only the UI-test mode opens.
+    // End-to-end runs read the windows and press their controls through a probe that only they ask for.
     const auto probe = UITestProbe::openIfWanted(QCoreApplication::arguments(),
                                                  SingleInstance::defaultFolder(), &composed->tray->icon());
 

@@ -4,6 +4,7 @@
 #include "app/shell/Updater.h"
 #include "app/shell/WatchLoop.h"
 #include "core/engine/RenameEngine.h"
+#include "core/foundation/Log.h"
 #include "core/model/DescriberDownloadOutcome.h"
 #include "core/model/JournalStore.h"
 #include "core/model/Signal.h"
@@ -58,6 +59,12 @@ void AppModel::saveJournal() {
 }
 
 void AppModel::setAvailability(ModelAvailability availability) {
+    if (availability != m_availability) {
+        // The one trace of the model banner outside the window: why files are named without the model.
+        const auto banner = availability.title(m_settings.language);
+        log::notice("shell", "language model availability: {}; banner: {}", availability.rawValue(),
+                    banner ? *banner : std::string_view("none"));
+    }
     assign(m_availability, availability, &AppModel::availabilityChanged);
 }
 

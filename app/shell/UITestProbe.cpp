@@ -200,7 +200,7 @@ void sendKey(const QPointer<QWidget>& widget, QKeyCombination combination, const
 } // namespace
 
 bool UITestProbe::isWanted(const QStringList& arguments) {
-    return arguments.contains(qtext(AppModel::uiTestArgument));
+    return arguments.contains(qtext(AppModel::uiTestArgument)) || arguments.contains(qtext(liveRunArgument));
 }
 
 std::unique_ptr<UITestProbe> UITestProbe::openIfWanted(const QStringList& arguments,

@@ -31,13 +31,16 @@ class UITestProbe : public QObject {
     Q_OBJECT
 public:
     static constexpr std::string_view socketName = "uitest-probe";
+    // The live run over real folders drives the same windows; it asks for the probe by name, so that no
+    // ordinary launch ever listens for it.
+    static constexpr std::string_view liveRunArgument = "-OrrinelLiveProbe";
 
-    // True only when the launch arguments hold the UI-test argument as one whole argument, as the
-    // composition root decides.
+    // True only when the launch arguments hold the UI-test argument or the live-run argument as one whole
+    // argument.
     static bool isWanted(const QStringList& arguments);
 
-    // The probe listening in `folder` (a folder only this user can enter) when the launch is in the UI-test
-    // mode; none in the live mode, or when it cannot listen (logged).
+    // The probe listening in `folder` (a folder only this user can enter) when `isWanted`; none in an
+    // ordinary launch, or when it cannot listen (logged).
     static std::unique_ptr<UITestProbe> openIfWanted(const QStringList& arguments, const std::string& folder,
                                                      QSystemTrayIcon* tray);
 

@@ -79,7 +79,7 @@ struct ProbedWindow {
     QTabBar* tabs;
 };
 
-TEST(UITestProbe, OpensOnlyForTheUITestArgumentGivenWhole) {
+TEST(UITestProbe, OpensOnlyForTheUITestOrLiveRunArgumentGivenWhole) {
     const struct {
         QStringList arguments;
         bool wanted;
@@ -90,6 +90,8 @@ TEST(UITestProbe, OpensOnlyForTheUITestArgumentGivenWhole) {
         {{"orrinel", "-OrrinelUITestMode=1"}, false},
         {{"orrinel", "-orrineluitestmode"}, false},
         {{"orrinel", "OrrinelUITestMode"}, false},
+        {{"orrinel", "-OrrinelLiveProbe"}, true},
+        {{"orrinel", "-OrrinelLiveProbe=1"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -1,0 +1,666 @@
+// The program as a person runs it: live mode over a folder of its own on this machine, the real extraction
+// helper, and a fake model server on one of the model servers' usual ports.
+#include "adapters/extraction/LiveExtractor.h"
+#include "adapters/intelligence/FoundationModelProposer.h"
+#include "adapters/system/UserDefaultsStorage.h"
+#include "app/shell/FolderAccess.h"
+#include "core/foundation/Date.h"
+#include "core/foundation/Json.h"
+#include "core/model/JournalStore.h"
+#include "core/model/ModelAvailability.h"
+#include "core/model/Orrinel.h"
+#include "core/model/OrrinelStore.h"
+#include "core/model/RenameJournal.h"
+#include "core/model/Settings.h"
+#include "core/model/UndoState.h"
+#include "core/naming/NamingRequest.h"
+#include "core/naming/RenamePlanner.h"
+#include "platform/localmodel/ModelServerDiscovery.h"
+#include "platform/log/SystemLog.h"
+#include "platform/pdf/PdfDocument.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/extraction/FileFixtures.h"
+#include "tests/support/extraction/ImageFixtures.h"
+#include "tests/support/extraction/PdfWriter.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orrinel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::PdfWriter;
+using testing::TemporaryFolder;
+
+std::string readText(const fs::path& file) {
+    return TemporaryFolder::read(file.string());
+}
+
+// What the planner makes of a file, asked the way the engine asks: the same extraction helper, the same
+// request, the same proposer (over the given server, or none) and the default settings the run starts with.
+struct Planned {
+    std::string name;
+    NamingBasis basis;
+};
+
+std::optional<Planned> plannedName(const fs::path& file, const std::optional<std::string>& serverUrl) {
+    const std::string currentName = file.filename().string();
+    const FileKind kind = FileKind::fromFileName(currentName);
+    LiveExtractor extractor(LiveExtractor::defaultTimeout, ORRINEL_EXTRACT_HELPER);
+    auto content = extractor.extract(file, kind);
+    if (!content) {
+        ADD_FAILURE() << "cannot read " << currentName;
+        return std::nullopt;
+    }
+    const Settings settings;
+    const NamingRequest request =
+        NamingRequest::fromContent(kind, *content, settings.templateText, settings.instruction);
+    std::optional<RawProposal> proposal;
+    if (serverUrl) {
+        auto probe = std::make_shared<ModelServerProbe>(
+            std::vector<ModelServerCandidate>{{"fake", *serverUrl}}, std::chrono::hours(1));
+        probe->refreshAndWait(10s);
+        FoundationModelProposer proposer(probe);
+        if (auto answer = proposer.propose(request)) {
+            proposal = std::move(*answer);
+        }
+    }
+    const RenamePlanner planner{MetadataNamer(currentTimeZoneId())};
+    const std::vector<std::string> existing{currentName};
+    const RenamePlan plan = planner.plan({
+        .kind = kind,
+        .content = std::move(*content),
+        .proposal = std::move(proposal),
+        .generalTemplate = NameTemplate::parse(settings.templateText).value(),
+        .receiptTemplate = NameTemplate::parse(settings.receiptTemplate).value(),
+        .photoTemplate = NameTemplate::parse(settings.photoTemplate).value(),
+        .floor = settings.confidenceFloor,
+        .dateStyle = settings.dateStyle,
+        .existingNames = existing,
+    });
+    if (!plan.newName()) {
+        ADD_FAILURE() << currentName << " would be left alone: " << plan.skipReason()->rawValue();
+        return std::nullopt;
+    }
+    return Planned{*plan.newName(), plan.basis.value_or(NamingBasis::filename)};
+}
+
+// The fake model server as its own process, on the first free one of the usual ports.
+class FakeServerProcess {
+public:
+    FakeServerProcess(const fs::path& script, const fs::path& output) : m_output(output) {
+        m_process.setStandardOutputFile(QString::fromStdString(output.string()));
+        m_process.setStandardErrorFile(QString::fromStdString(output.string() + ".err"));
+        QStringList ports;
+        for (const ModelServerCandidate& candidate : defaultModelServers()) {
+            ports << QString::fromStdString(candidate.baseUrl.substr(candidate.baseUrl.rfind(':') + 1));
+        }
+        m_process.start(ORRINEL_FAKE_MODEL_SERVER,
+                        {"--ports", ports.join(','), "--script", QString::fromStdString(script.string())});
+        if (!m_process.waitForStarted(10000)) {
+            return;
+        }
+        const QDeadlineTimer deadline(10000);
+        static const std::regex listening("listening (127\\.0\\.0\\.1:[0-9]+)");
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            std::smatch found;
+            const std::string said = readText(m_output);
+            if (std::regex_search(said, found, listening)) {
+                m_url = "http://" + found[1].str();
+                return;
+            }
+            QThread::msleep(20);
+        }
+    }
+    ~FakeServerProcess() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+
+    const std::optional<std::string>& url() const { return m_url; }
+    // The "chat ..." lines it wrote: one per chat it answered.
+    std::vector<std::string> chats() const {
+        std::vector<std::string> lines;
+        std::istringstream said(readText(m_output));
+        for (std::string line; std::getline(said, line);) {
+            if (line.starts_with("chat ")) {
+                lines.push_back(line.substr(5));
+            }
+        }
+        return lines;
+    }
+
+private:
+    QProcess m_process;
+    fs::path m_output;
+    std::optional<std::string> m_url;
+};
+
+// The window's eyes and hands: the probe the program opens on request, one JSON line each way.
+class WindowProbe {
+public:
+    explicit WindowProbe(const std::string& path) {
+        const QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            m_socket.connectToServer(QString::fromStdString(path));
+            if (m_socket.waitForConnected(200)) {
+                return;
+            }
+            m_socket.abort();
+            QThread::msleep(50);
+        }
+    }
+
+    bool isConnected() const { return m_socket.state() == QLocalSocket::ConnectedState; }
+
+    json::Value ask(const json::OrderedValue& request) {
+        m_socket.write(QByteArray::fromStdString(request.dump() + "\n"));
+        m_socket.flush();
+        QByteArray line;
+        while (!line.contains('\n') && m_socket.waitForReadyRead(10000)) {
+            line += m_socket.readAll();
+        }
+        return json::parse(line.trimmed().toStdString()).value_or(json::Value());
+    }
+
+    // Every visible widget of every window, by name.
+    std::map<std::string, json::Value> visibleWidgets() {
+        std::map<std::string, json::Value> found;
+        const json::Value answer = ask({{"op", "windows"}});
+        if (const json::Value* windows = json::field(answer, "windows"); windows && windows->is_array()) {
+            for (const json::Value& window : *windows) {
+                collect(window, found);
+            }
+        }
+        return found;
+    }
+
+    // Whether a visible control of any window reads the text, as a person would see it.
+    bool showsText(const std::string& text) {
+        const json::Value answer = ask({{"op", "windows"}});
+        const json::Value* windows = json::field(answer, "windows");
+        return windows && windows->is_array() &&
+               std::ranges::any_of(*windows, [&](const json::Value& window) { return holds(window, text); });
+    }
+
+    // The names the History tab shows, row by row.
+    std::vector<std::string> historyNames() {
+        const auto widgets = visibleWidgets();
+        std::vector<std::string> names;
+        for (int row = 0;; ++row) {
+            const auto found = widgets.find("history-name-" + std::to_string(row));
+            if (found == widgets.end()) {
+                return names;
+            }
+            names.push_back(json::string(found->second, "text").value_or(""));
+        }
+    }
+
+    // Brings the History tab forward the way the keyboard does.
+    bool showHistory() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const auto widgets = visibleWidgets();
+            if (widgets.contains("history-tab")) {
+                return true;
+            }
+            if (widgets.contains("qt_tabwidget_tabbar")) {
+                ask({{"op", "key"}, {"name", "qt_tabwidget_tabbar"}, {"key", "Right"}});
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+private:
+    static bool holds(const json::Value& node, const std::string& text) {
+        if (!node.is_object() || json::boolean(node, "visible") != true) {
+            return false;
+        }
+        if (json::string(node, "text") == text) {
+            return true;
+        }
+        const json::Value* children = json::field(node, "children");
+        return children && children->is_array() &&
+               std::ranges::any_of(*children, [&](const json::Value& child) { return holds(child, text); });
+    }
+
+    static void collect(const json::Value& node, std::map<std::string, json::Value>& found) {
+        if (!node.is_object() || json::boolean(node, "visible") != true) {
+            return;
+        }
+        if (const auto name = json::string(node, "name"); name && !name->empty() && !found.contains(*name)) {
+            found.emplace(*name, node);
+        }
+        if (const json::Value* children = json::field(node, "children"); children && children->is_array()) {
+            for (const json::Value& child : *children) {
+                collect(child, found);
+            }
+        }
+    }
+
+    QLocalSocket m_socket;
+};
+
+// Private home, configuration, data and runtime folders, a watched folder stored as the program stores it,
+// and the program started and stopped as a session would.
+class LiveRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "live-run";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) {
+            m_core = std::make_unique<QCoreApplication>(argc, argv);
+        }
+        m_inbox = m_root.makeFolder("home/Inbox");
+        m_staging = m_root.makeFolder("staging");
+        fs::permissions(m_root.makeFolder("runtime"), fs::perms::owner_all, fs::perm_options::replace);
+    }
+    void TearDown() override {
+        if (m_program && m_program->state() != QProcess::NotRunning) {
+            m_program->kill();
+            m_program->waitForFinished(10000);
+        }
+    }
+
+    fs::path configFolder() const { return m_root / "config"; }
+    fs::path dataFolder() const { return m_root / "data"; }
+    fs::path journalFile() const {
+        return dataFolder() / std::string(Orrinel::bundleIdentifier) / std::string(JournalStore::fileName);
+    }
+    fs::path logFile() const { return m_root / ("program-" + std::to_string(m_launches) + ".log"); }
+
+    // Writes the settings and the watched folder through the store, as adding the folder in the window would.
+    void seedFolder() {
+        auto defaults = std::make_shared<UserDefaultsStorage>(
+            configFolder() / std::string(Orrinel::bundleIdentifier) / "defaults.json");
+        OrrinelStore store(defaults, "en");
+        Settings settings = Settings::withLanguage("en");
+        // Nothing of a test run goes to the analytics service, and no first-run window stands in the way.
+        settings.telemetryEnabled = false;
+        settings.automaticUpdates = false;
+        settings.hasSeenFirstRunNotice = true;
+        store.setSettings(settings);
+        LiveFolderAccess access;
+        const auto folder =
+            access.makeFolder(m_inbox, Date::fromUnix(static_cast<double>(::time(nullptr)) - 1));
+        ASSERT_TRUE(folder);
+        ASSERT_TRUE(store.addFolder(*folder));
+    }
+
+    void launch() {
+        ++m_launches;
+        m_program = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* outside :
+             {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP"}) {
+            environment.remove(outside);
+        }
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", QString::fromStdString(m_root / "home"));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_root / "runtime"));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configFolder()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(dataFolder()));
+        environment.insert("XDG_CACHE_HOME", QString::fromStdString(m_root.makeFolder("cache")));
+        environment.insert("TZ", "UTC");
+        environment.insert("LANG", "C.UTF-8");
+        environment.insert("LANGUAGE", "en");
+        m_program->setProcessEnvironment(environment);
+        m_program->setProcessChannelMode(QProcess::MergedChannels);
+        m_program->setStandardOutputFile(QString::fromStdString(logFile().string()));
+        m_program->start(ORRINEL_PROGRAM, {"-OrrinelLiveProbe"});
+        ASSERT_TRUE(m_program->waitForStarted(10000));
+        ASSERT_TRUE(waitUntilListening()) << readText(logFile());
+    }
+
+    std::string probePath() const {
+        return m_root / ("runtime/" + std::string(Orrinel::bundleIdentifier) + "/uitest-probe");
+    }
+
+    // The program is up once something accepts connections on its single-instance socket.
+    bool waitUntilListening() const {
+        const std::string socket =
+            m_root / ("runtime/" + std::string(Orrinel::bundleIdentifier) + "/instance");
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            QLocalSocket probe;
+            probe.connectToServer(QString::fromStdString(socket));
+            if (probe.waitForConnected(200)) {
+                return true;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // Quits as a logout does.
+    void terminate() {
+        ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM);
+        ASSERT_TRUE(m_program->waitForFinished(30000));
+        EXPECT_EQ(m_program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_program->exitCode(), 0) << readText(logFile());
+    }
+
+    std::optional<RenameJournal> journalOnDisk() const {
+        if (!fs::exists(journalFile())) {
+            return std::nullopt;
+        }
+        return RenameJournal::fromJsonText(readText(journalFile()));
+    }
+
+    // Copies a staged file into the watched folder, as a browser or a file manager would write it.
+    fs::path drop(const fs::path& staged) const {
+        const fs::path target = fs::path(m_inbox) / staged.filename();
+        fs::copy_file(staged, target);
+        return target;
+    }
+
+    // Waits until the folder holds the name and not the old one.
+    bool waitForRename(const std::string& from, const std::string& to, std::chrono::seconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!fs::exists(fs::path(m_inbox) / from) && fs::exists(fs::path(m_inbox) / to)) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    std::vector<std::string> inboxNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_inbox)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TemporaryFolder m_root;
+    std::string m_inbox;
+    std::string m_staging;
+    std::unique_ptr<QCoreApplication> m_core;
+    std::unique_ptr<QProcess> m_program;
+    int m_launches = 0;
+};
+
+// A page of text drawn as a picture, the way a scanner writes it.
+PdfWriter scannedPdf(const fs::path& scratch, const std::vector<std::string>& lines) {
+    PdfWriter source;
+    source.addTextPage(lines);
+    source.write(scratch);
+    auto picture = PdfDocument::open(scratch).value().renderPage(0, 1240, 1754); // 150 dots per inch
+    PdfWriter scan;
+    scan.addPicturePage(picture.value());
+    fs::remove(scratch);
+    return scan;
+}
+
+// The model banner's title when no model server answers.
+const std::string modelOffTitle =
+    std::string(ModelAvailability(ModelAvailability::appleIntelligenceOff).title("en").value());
+
+// Whether any model server already answers at the usual addresses; a run cannot then choose its own.
+std::optional<std::string> serverAlreadyRunning() {
+    const ModelServerStatus found = discoverModelServer(defaultModelServers(), 1s);
+    if (found.state == ModelServerStatus::State::noServer) {
+        return std::nullopt;
+    }
+    return found.baseUrl;
+}
+
+TEST_F(LiveRun, FilesDroppedIntoTheFolderAreRenamedAsPlannedAndTheHistoryOutlivesAQuit) {
+    if (const auto running = serverAlreadyRunning()) {
+        GTEST_SKIP() << "a model server already answers at " << *running;
+    }
+    ASSERT_NO_FATAL_FAILURE(seedFolder());
+
+    // The text PDF, the scan and the slow download each have their answer; everything else gets empty fields.
+    const fs::path script = m_root.file("answers.json");
+    testing::writeFile(script, R"({"answers": [
+        {"when": "Stadtwerke Bern", "fields": {"title": "Rechnung", "sender": "Stadtwerke Bern",
+            "subject": "Strom", "amount": "128.50", "date": "2026-07-14"}},
+        {"when": "KELLER", "fields": {"title": "Behandlung", "sender": "Zahnarztpraxis Keller",
+            "subject": "Zahnarzt", "amount": "", "date": ""}},
+        {"when": "Helvetia", "fields": {"title": "Police", "sender": "Helvetia", "subject": "Hausrat",
+            "amount": "", "date": ""}}]})");
+    FakeServerProcess server(script, m_root.file("fake-model-server.out"));
+    ASSERT_TRUE(server.url()) << readText(m_root.file("fake-model-server.out.err"));
+
+    PdfWriter invoice;
+    invoice.addTextPage({"Stadtwerke Bern", "", "Rechnung Nummer 4711", "Strom Juni 2026",
+                         "Datum: 14.07.2026", "Total CHF 128.50"});
+    invoice.write(fs::path(m_staging) / "download.pdf");
+    scannedPdf(m_root.file("scratch.pdf"), {"ZAHNARZTPRAXIS KELLER", "", "Behandlung vom 2. März 2026"})
+        .write(fs::path(m_staging) / "scan0001.pdf");
+    PdfWriter policy;
+    policy.addTextPage({"Helvetia Versicherungen", "", "Police Hausrat", "Gueltig ab 1. Januar 2026"});
+    policy.write(fs::path(m_staging) / "attachment.pdf");
+    const fs::path photo = fs::path(m_staging) / "IMG_2041.jpg";
+    fs::copy_file(fs::path(ORRINEL_SOURCE_DIR) / "tests/data/photos/messi5.jpg", photo);
+    testing::writeExif(
+        photo, {{"Exif.Photo.DateTimeOriginal", "2026:05:09 17:45:00"}, {"Exif.Image.Model", "Pixel 7"}});
+
+    struct Dropped {
+        std::string from;
+        Planned planned;
+    };
+    std::vector<Dropped> dropped;
+    for (const char* name : {"download.pdf", "scan0001.pdf", "IMG_2041.jpg", "attachment.pdf"}) {
+        SCOPED_TRACE(name);
+        const auto planned = plannedName(fs::path(m_staging) / name, server.url());
+        ASSERT_TRUE(planned);
+        RecordProperty(name, planned->name + " (" + std::string(planned->basis.rawValue()) + ")");
+        dropped.push_back({name, *planned});
+    }
+    // The documents are named from the model's answers: the expected names are the server's fields at work,
+    // not whatever the file names gave.
+    EXPECT_EQ(dropped[0].planned.basis, NamingBasis::model);
+    EXPECT_NE(dropped[0].planned.name.find("Stadtwerke Bern"), std::string::npos) << dropped[0].planned.name;
+    EXPECT_EQ(dropped[1].planned.basis, NamingBasis::model);
+    EXPECT_NE(dropped[1].planned.name.find("Keller"), std::string::npos) << dropped[1].planned.name;
+    EXPECT_EQ(dropped[3].planned.basis, NamingBasis::model);
+    const std::size_t chatsBefore = server.chats().size();
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+
+    // The slow download arrives in parts, one every 1.5 seconds: less than the settle interval apart.
+    const std::string slowBytes = testing::readFile(fs::path(m_staging) / "attachment.pdf");
+    const fs::path slow = fs::path(m_inbox) / "attachment.pdf";
+    const std::size_t parts = 6;
+    {
+        std::ofstream out(slow, std::ios::binary);
+        out.write(slowBytes.data(), static_cast<std::streamsize>(slowBytes.size() / parts));
+    }
+    drop(fs::path(m_staging) / "download.pdf");
+    drop(fs::path(m_staging) / "scan0001.pdf");
+    drop(fs::path(m_staging) / "IMG_2041.jpg");
+    for (std::size_t part = 1; part < parts; ++part) {
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_TRUE(fs::exists(slow)) << "renamed while still being written, before part " << part;
+        const std::size_t from = slowBytes.size() * part / parts;
+        const std::size_t to = slowBytes.size() * (part + 1) / parts;
+        std::ofstream out(slow, std::ios::binary | std::ios::app);
+        out.write(slowBytes.data() + from, static_cast<std::streamsize>(to - from));
+    }
+
+    for (const Dropped& file : dropped) {
+        SCOPED_TRACE(file.from);
+        EXPECT_TRUE(waitForRename(file.from, file.planned.name, 90s))
+            << "expected " << file.planned.name << "; the folder holds "
+            << ::testing::PrintToString(inboxNames()) << "\n"
+            << readText(logFile());
+    }
+    EXPECT_EQ(testing::readFile(fs::path(m_inbox) / dropped[3].planned.name), slowBytes);
+    // The program asked the server about each file it read.
+    EXPECT_GE(server.chats().size(), chatsBefore + dropped.size());
+
+    // Every rename is in the journal on disk, once.
+    std::optional<RenameJournal> journal;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        journal = journalOnDisk();
+        if (journal && journal->count() == dropped.size()) {
+            break;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->count(), dropped.size());
+    for (const Dropped& file : dropped) {
+        SCOPED_TRACE(file.from);
+        const auto entry = std::ranges::find_if(
+            journal->entries, [&](const JournalEntry& e) { return e.originalName == file.from; });
+        ASSERT_NE(entry, journal->entries.end());
+        EXPECT_EQ(entry->newName, file.planned.name);
+        EXPECT_EQ(entry->basis, file.planned.basis);
+        EXPECT_EQ(entry->undoState, UndoState::undoable);
+    }
+
+    // Undo from the History tab gives the text PDF its old name back; the journal on disk says so.
+    std::vector<std::string> shownBefore;
+    {
+        WindowProbe window(probePath());
+        ASSERT_TRUE(window.isConnected());
+        // With the model answering, the Folders tab shows no model banner.
+        EXPECT_FALSE(window.showsText(modelOffTitle));
+        ASSERT_TRUE(window.showHistory());
+        shownBefore = window.historyNames();
+        const auto row = std::ranges::find(shownBefore, dropped[0].planned.name);
+        ASSERT_NE(row, shownBefore.end()) << ::testing::PrintToString(shownBefore);
+        const std::string index = std::to_string(row - shownBefore.begin());
+        const json::Value clicked = window.ask({{"op", "click"}, {"name", "undo-" + index}});
+        ASSERT_EQ(json::boolean(clicked, "ok"), true) << clicked.dump();
+        EXPECT_TRUE(waitForRename(dropped[0].planned.name, dropped[0].from, 30s))
+            << ::testing::PrintToString(inboxNames());
+        // The row now offers Redo.
+        bool offersRedo = false;
+        for (int attempt = 0; attempt < 100 && !offersRedo; ++attempt) {
+            offersRedo = window.visibleWidgets().contains("redo-" + index);
+            QThread::msleep(100);
+        }
+        EXPECT_TRUE(offersRedo);
+    }
+    const auto isUndone = [&](const RenameJournal& j) {
+        const auto entry = std::ranges::find_if(
+            j.entries, [&](const JournalEntry& e) { return e.originalName == dropped[0].from; });
+        return entry != j.entries.end() && entry->undoState == UndoState::undone;
+    };
+    std::optional<RenameJournal> undone;
+    for (const auto until = std::chrono::steady_clock::now() + 20s;
+         std::chrono::steady_clock::now() < until;) {
+        undone = journalOnDisk();
+        if (undone && isUndone(*undone)) {
+            break;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(undone);
+    ASSERT_TRUE(isUndone(*undone));
+    ASSERT_EQ(undone->count(), dropped.size());
+
+    // Quitting as a logout does leaves the journal on disk as it was.
+    ASSERT_NO_FATAL_FAILURE(terminate());
+    const auto afterQuit = journalOnDisk();
+    ASSERT_TRUE(afterQuit);
+    EXPECT_EQ(afterQuit->entries, undone->entries);
+
+    // A second start shows the same history, and neither renames again the files it renamed nor the one the
+    // user undid.
+    const auto namesBefore = inboxNames();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    {
+        WindowProbe window(probePath());
+        ASSERT_TRUE(window.isConnected());
+        ASSERT_TRUE(window.showHistory());
+        std::vector<std::string> shown;
+        for (int attempt = 0; attempt < 100 && shown.size() != dropped.size(); ++attempt) {
+            shown = window.historyNames();
+            QThread::msleep(100);
+        }
+        EXPECT_EQ(shown, shownBefore);
+    }
+    std::this_thread::sleep_for(8s);
+    EXPECT_EQ(inboxNames(), namesBefore);
+    const auto afterRestart = journalOnDisk();
+    ASSERT_TRUE(afterRestart);
+    EXPECT_EQ(afterRestart->entries, undone->entries);
+    ASSERT_NO_FATAL_FAILURE(terminate());
+}
+
+TEST_F(LiveRun, WithoutAModelServerTheBannerShowsAndPdfsAreNamedFromTheirMetadata) {
+    if (const auto running = serverAlreadyRunning()) {
+        GTEST_SKIP() << "a model server answers at " << *running << "; this run needs none";
+    }
+    ASSERT_NO_FATAL_FAILURE(seedFolder());
+
+    PdfWriter certificate;
+    certificate.info = {{"Title", "Lohnausweis 2025"}, {"CreationDate", "D:20260131093000Z"}};
+    certificate.addTextPage({"Lohnausweis", "Arbeitgeber: Muster AG"});
+    const fs::path staged = fs::path(m_staging) / "download (3).pdf";
+    certificate.write(staged);
+    const auto planned = plannedName(staged, std::nullopt);
+    ASSERT_TRUE(planned);
+    RecordProperty(staged.filename().string(), planned->name);
+    EXPECT_EQ(planned->basis, NamingBasis::metadata);
+    EXPECT_NE(planned->name.find("Lohnausweis"), std::string::npos) << planned->name;
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    drop(staged);
+    EXPECT_TRUE(waitForRename(staged.filename().string(), planned->name, 90s))
+        << "expected " << planned->name << "; the folder holds " << ::testing::PrintToString(inboxNames())
+        << "\n"
+        << readText(logFile());
+
+    // The Folders tab shows the model banner; the log says the same where it goes to standard error.
+    {
+        WindowProbe window(probePath());
+        ASSERT_TRUE(window.isConnected());
+        bool shown = false;
+        for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+            shown = window.showsText(modelOffTitle);
+            QThread::msleep(100);
+        }
+        EXPECT_TRUE(shown);
+    }
+    if (!platform::journalIsAvailable()) {
+        EXPECT_NE(readText(logFile()).find("language model availability: appleIntelligenceOff; banner: " +
+                                           std::string(modelOffTitle)),
+                  std::string::npos)
+            << readText(logFile());
+    }
+    ASSERT_NO_FATAL_FAILURE(terminate());
+    const auto journal = journalOnDisk();
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->count(), 1u);
+    EXPECT_EQ(journal->entries[0].newName, planned->name);
+    EXPECT_EQ(journal->entries[0].basis, NamingBasis::metadata);
+}
+
+} // namespace
+} // namespace orrinel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/foundation/Expected.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orrinel::testing {
+
+// What the fake model server answers: the five name fields, chosen by a text the prompt holds.
+//
+// Script file, JSON:
+//   {"model": "fake-model",
+//    "answers": [{"when": "Stadtwerke Bern", "fields": {"title": "Invoice", "sender": "Stadtwerke Bern",
+//    ...}}], "default": {"title": "", ...}}
+// The first answer whose "when" occurs in the user's message is given; else the default; a field left out is
+// the empty text.
+struct FakeModelScript {
+    struct Fields {
+        std::string title;
+        std::string sender;
+        std::string subject;
+        std::string amount;
+        std::string date;
+        friend bool operator==(const Fields&, const Fields&) = default;
+    };
+    struct Answer {
+        std::string when;
+        Fields fields;
+        friend bool operator==(const Answer&, const Answer&) = default;
+    };
+
+    std::string model = "fake-model";
+    std::vector<Answer> answers;
+    Fields fallback;
+
+    // The error names what in the text is not a script.
+    static Expected<FakeModelScript, std::string> fromJsonText(std::string_view text);
+
+    // The answer for a chat request's body; the matched "when", or none for the default.
+    struct Choice {
+        Fields fields;
+        std::optional<std::string> matched;
+    };
+    Choice choose(std::string_view userMessage) const;
+
+    // The model listing of "/v1/models".
+    std::string modelsBody() const;
+    // A whole chat completion whose message is the fields as one JSON object.
+    std::string completionBody(const Fields& fields) const;
+    // The user's message of a chat request body; empty when the body holds none.
+    static std::string userMessage(std::string_view requestBody);
+};
+
+} // namespace orrinel::testing
