@@ -126,9 +126,12 @@ std::vector<std::string> historySection(const AppSnapshot& snapshot) {
     } else {
         for (const JournalEntry& entry : journal.entries) {
             lines.push_back(padded(entry.originalName, nameWidth) + "\u2192 " + entry.newName);
-            lines.push_back(std::string(nameWidth, ' ') + "  [" + std::string(entry.kind.rawValue()) + " " +
-                            std::string(entry.basis.rawValue()) + " " + confidence(entry.confidence) + " " +
-                            std::string(entry.undoState.rawValue()) + "]");
+            // Appended in place: GCC 12 takes a chain of temporaries here for an overflow it is not.
+            std::string facts(nameWidth, ' ');
+            facts.append("  [").append(entry.kind.rawValue()).append(" ").append(entry.basis.rawValue());
+            facts.append(" ").append(confidence(entry.confidence)).append(" ");
+            facts.append(entry.undoState.rawValue()).append("]");
+            lines.push_back(std::move(facts));
         }
     }
     return lines;

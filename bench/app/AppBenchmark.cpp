@@ -9,11 +9,11 @@
 // the pump's idle intervals).
 #include "adapters/system/SystemClock.h"
 #include "adapters/system/UserDefaultsStorage.h"
+#include "app/Application.h"
 #include "app/main_window/HistoryTab.h"
 #include "app/main_window/MainWindow.h"
 #include "app/shell/FolderAccess.h"
 #include "app/shell/UITestProbe.h"
-#include "bench/app/Composition.h"
 #include "bench/app/ProbeClient.h"
 #include "bench/app/ProcessReadings.h"
 #include "bench/app/ProgramRun.h"
@@ -188,7 +188,7 @@ void seedLongHistory(AppModel& model) {
     model.journalStore()->save(RenameJournal(HistoryLimit::fiveHundred, std::move(entries)));
 }
 
-MainWindow* mainWindowOf(Composition& composed) {
+MainWindow* mainWindowOf(Application& composed) {
     if (!composed.app->mainPresenter().window()) {
         composed.app->presentMainWindow();
     }
@@ -203,7 +203,7 @@ Figure startUpInProcess() {
     const SteadyClock::time_point composing = SteadyClock::now();
     Figure figure{"  of which composing and starting, in-process", "not measured", "-", std::nullopt, ""};
     bool started = false;
-    auto composed = Composition::compose(AppModel::makeLive(uiTestArguments(), {}), [&] { started = true; });
+    auto composed = Application::compose(AppModel::makeLive(uiTestArguments(), {}), [&] { started = true; });
     if (!spinUntil([&] { return started; }, std::chrono::seconds(10))) {
         figure.note = "the start-up routine did not end within 10 s";
         return figure;
@@ -301,7 +301,7 @@ std::vector<Figure> historyAndPopover() {
     auto model = AppModel::makeLive(uiTestArguments(), {});
     seedLongHistory(*model);
     bool started = false;
-    auto composed = Composition::compose(std::move(model), [&] { started = true; });
+    auto composed = Application::compose(std::move(model), [&] { started = true; });
     MainWindow* window = mainWindowOf(*composed);
     if (!window || !spinUntil([&] { return started; }, std::chrono::seconds(10))) {
         history.note = "the main window or the start-up routine did not come";

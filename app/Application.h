@@ -9,12 +9,13 @@
 #include <functional>
 #include <memory>
 
-namespace orrinel::bench {
+namespace orrinel {
 
-// The program's object graph, composed as app/main.cpp composes it, over a model of the caller's choice: the
-// windows, the popover, the tray icon, the first-run presenter, then the start-up routine. Only the popover's
-// Quit does nothing here: the benchmark never presses it.
-struct Composition {
+// The application's object graph, built once on the GUI thread over the given model (the live one, or the
+// UI-test composition): the windows, the tray popover, the tray icon and the first-run presenter, then the
+// model's start-up. The program and the benchmark of its start-up compose it alike.
+struct Application {
+    // Declared first: the windows and the first-run presenter use the model, so they go before it.
     std::unique_ptr<AppModel> model;
     std::unique_ptr<OrrinelApp> app;
     std::unique_ptr<MenuBarWindow> menuBar;
@@ -22,8 +23,8 @@ struct Composition {
     std::unique_ptr<FirstRunPresenter> firstRun;
 
     // `started` runs when the start-up routine has ended.
-    static std::unique_ptr<Composition> compose(std::unique_ptr<AppModel> model,
+    static std::unique_ptr<Application> compose(std::unique_ptr<AppModel> model,
                                                 std::function<void()> started = {});
 };
 
-} // namespace orrinel::bench
+} // namespace orrinel

@@ -1,21 +1,24 @@
-#include "bench/app/Composition.h"
+#include "app/Application.h"
 
 #include "app/main_window/MainWindow.h"
 #include "app/main_window/ModelActions.h"
+#include "app/shell/QuitPath.h"
 #include "app/views/SettingsView.h"
 #include "app/views/SymbolIcon.h"
 
 #include <QApplication>
 
-namespace orrinel::bench {
+namespace orrinel {
 
-std::unique_ptr<Composition> Composition::compose(std::unique_ptr<AppModel> made,
+std::unique_ptr<Application> Application::compose(std::unique_ptr<AppModel> made,
                                                   std::function<void()> started) {
-    auto composed = std::make_unique<Composition>();
+    auto composed = std::make_unique<Application>();
     composed->model = std::move(made);
     AppModel* model = composed->model.get();
     OrrinelApp::Parts parts;
-    Composition* const whole = composed.get();
+    // The main window's buttons reach the settings window through the application, made just below; the
+    // window is made later, when first presented.
+    Application* const whole = composed.get();
     parts.mainRootView = MainWindow::factory(*model, [model, whole] {
         return std::make_unique<ModelActions<>>(*model, [whole] { whole->app->openSettings(); });
     });
@@ -24,10 +27,15 @@ std::unique_ptr<Composition> Composition::compose(std::unique_ptr<AppModel> made
     parts.gearSymbol = SymbolIcon::icon("gearshape", QApplication::palette());
     composed->app = std::make_unique<OrrinelApp>(std::move(parts));
     OrrinelApp* app = composed->app.get();
+    // A click on the tray icon opens the popover at the icon, and a second click closes it.
     MenuBarPopover::Actions popoverActions;
     popoverActions.openMainWindow = [app] { app->presentMainWindow(); };
     popoverActions.openSettings = [app] { app->openSettings(); };
-    popoverActions.quit = [] {};
+    popoverActions.quit = [whole] {
+        if (!whole->model || !whole->model->isQuitting()) {
+            quitApplication(whole->model);
+        }
+    };
     composed->menuBar = std::make_unique<MenuBarWindow>(*model, std::move(popoverActions));
     MenuBarWindow* menuBar = composed->menuBar.get();
     composed->tray =
@@ -40,10 +48,12 @@ std::unique_ptr<Composition> Composition::compose(std::unique_ptr<AppModel> made
             started();
         }
     });
+    // Without a tray host the icon cannot be seen: the main window opens so the application is never
+    // invisible.
     if (!TrayIcon::isAvailable() || !model->settings().showsMenuBarIcon) {
         app->presentMainWindow();
     }
     return composed;
 }
 
-} // namespace orrinel::bench
+} // namespace orrinel
