@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -169,17 +168,8 @@ NameEditor* HistoryRow::makeEditor(const QFont& font, QWidget* parent) {
     };
     fit(editor->text());
     connect(editor, &QLineEdit::textChanged, editor, fit);
-    connect(editor, &NameEditor::renameRequested, this, [this, editor](const QString& asked) {
-        QPointer<NameEditor> field(editor);
-        AppModel* model = &m_model;
-        const Uuid id = m_entry.id;
-        m_actions.rename(m_entry, asked.toStdString(), [field, model, id, asked] {
-            if (!field) {
-                return;
-            }
-            const auto now = model->journal().entry(id);
-            field->renameFinished(now ? std::optional(qt(now->currentName())) : std::nullopt, asked);
-        });
+    renameThroughJournal(*editor, m_model, m_entry.id, [this](const std::string& asked, auto finished) {
+        m_actions.rename(m_entry, asked, std::move(finished));
     });
     return editor;
 }

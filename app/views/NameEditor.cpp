@@ -1,8 +1,11 @@
 #include "app/views/NameEditor.h"
 
+#include "app/shell/AppModel.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QPointer>
 
 namespace orrinel {
 
@@ -78,6 +81,22 @@ void NameEditor::focusOutEvent(QFocusEvent* event) {
 void NameEditor::hideEvent(QHideEvent* event) {
     QLineEdit::hideEvent(event);
     commit();
+}
+
+void renameThroughJournal(NameEditor& editor, AppModel& model, Uuid entryID, RenameCall rename) {
+    QObject::connect(
+        &editor, &NameEditor::renameRequested, &editor,
+        [field = QPointer<NameEditor>(&editor), model = &model, entryID,
+         rename = std::move(rename)](const QString& asked) {
+            rename(asked.toStdString(), [field, model, entryID, asked] {
+                if (!field) {
+                    return;
+                }
+                const auto now = model->journal().entry(entryID);
+                field->renameFinished(
+                    now ? std::optional(QString::fromStdString(now->currentName())) : std::nullopt, asked);
+            });
+        });
 }
 
 } // namespace orrinel

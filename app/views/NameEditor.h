@@ -1,11 +1,17 @@
 #pragma once
 
+#include "core/foundation/Uuid.h"
+
 #include <QLineEdit>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace orrinel {
+
+class AppModel;
 
 // The borderless field in which a renamed file's name is corrected in place, in the History tab's rows and
 // the menu-bar popover's rows alike.
@@ -51,5 +57,11 @@ private:
     // asks for nothing more.
     std::optional<QString> m_renaming;
 };
+
+// Wires a history row's field: each rename it asks for goes to `rename` (the row's own way of renaming the
+// entry), and once that has finished the field is told the name `model`'s journal holds for `entryID`. A
+// field gone meanwhile is told nothing.
+using RenameCall = std::function<void(const std::string& asked, std::function<void()> finished)>;
+void renameThroughJournal(NameEditor& editor, AppModel& model, Uuid entryID, RenameCall rename);
 
 } // namespace orrinel

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -130,19 +129,9 @@ NameEditor* PopoverHistoryRow::makeEditor(const QFont& font) {
     editor->setTextMargins(0, 0, 0, 0);
     editor->setFixedHeight(editor->fontMetrics().height() + 2);
     editor->setCursorPosition(0);
-    connect(editor, &NameEditor::renameRequested, this, [this, editor](const QString& trimmed) {
-        // The rename is asked for the entry as this row holds it now; the field may be gone by the time the
-        // model answers.
-        QPointer<NameEditor> field(editor);
-        AppModel* model = &m_model;
-        const Uuid id = m_entry.id;
-        m_model.rename(m_entry, trimmed.toStdString(), [field, model, id, trimmed] {
-            if (!field) {
-                return;
-            }
-            const auto now = model->journal().entry(id);
-            field->renameFinished(now ? std::optional(qt(now->currentName())) : std::nullopt, trimmed);
-        });
+    // The rename is asked for the entry as this row holds it then.
+    renameThroughJournal(*editor, m_model, m_entry.id, [this](const std::string& asked, auto finished) {
+        m_model.rename(m_entry, asked, std::move(finished));
     });
     return editor;
 }
