@@ -90,20 +90,8 @@ FirstRunWindow::FirstRunWindow(AppModel& model, MakerLinks links, OpenLink openL
     });
 
     auto* row = new QHBoxLayout;
-    m_privacyLink = ViewStyle::linkButton("first-run-privacy-link", this);
-    m_termsLink = ViewStyle::linkButton("first-run-terms-link", this);
-    m_privacyLink->setVisible(m_links.privacy.has_value());
-    m_termsLink->setVisible(m_links.terms.has_value());
-    connect(m_privacyLink, &QPushButton::clicked, this, [this] {
-        if (m_links.privacy && m_openLink) {
-            m_openLink(*m_links.privacy);
-        }
-    });
-    connect(m_termsLink, &QPushButton::clicked, this, [this] {
-        if (m_links.terms && m_openLink) {
-            m_openLink(*m_links.terms);
-        }
-    });
+    m_privacyLink = ViewStyle::linkButton("first-run-privacy-link", m_links.privacy, m_openLink, this);
+    m_termsLink = ViewStyle::linkButton("first-run-terms-link", m_links.terms, m_openLink, this);
     m_accept = new QPushButton(this);
     m_accept->setObjectName("first-run-accept");
     m_accept->setDefault(true);

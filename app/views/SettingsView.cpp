@@ -298,20 +298,8 @@ QWidget* SettingsView::buildFooter() {
     footer->setObjectName("settings-footer");
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 16, 16, 16);
-    m_privacyLink = ViewStyle::linkButton("settings-privacy-link", footer);
-    m_termsLink = ViewStyle::linkButton("settings-terms-link", footer);
-    m_privacyLink->setVisible(m_links.privacy.has_value());
-    m_termsLink->setVisible(m_links.terms.has_value());
-    connect(m_privacyLink, &QPushButton::clicked, this, [this] {
-        if (m_links.privacy && m_openLink) {
-            m_openLink(*m_links.privacy);
-        }
-    });
-    connect(m_termsLink, &QPushButton::clicked, this, [this] {
-        if (m_links.terms && m_openLink) {
-            m_openLink(*m_links.terms);
-        }
-    });
+    m_privacyLink = ViewStyle::linkButton("settings-privacy-link", m_links.privacy, m_openLink, footer);
+    m_termsLink = ViewStyle::linkButton("settings-terms-link", m_links.terms, m_openLink, footer);
     m_version = new QLabel(qt(Orrinel::name) + " " + qt(Orrinel::version), footer);
     m_version->setObjectName("settings-version");
     m_version->setFont(ViewStyle::caption(font()));

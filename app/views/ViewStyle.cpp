@@ -88,4 +88,16 @@ QPushButton* linkButton(const char* name, QWidget* parent) {
     return button;
 }
 
+QPushButton* linkButton(const char* name, std::optional<QUrl> link, std::function<void(const QUrl&)> open,
+                        QWidget* parent) {
+    QPushButton* button = linkButton(name, parent);
+    button->setVisible(link.has_value());
+    QObject::connect(button, &QPushButton::clicked, button, [link = std::move(link), open = std::move(open)] {
+        if (link && open) {
+            open(*link);
+        }
+    });
+    return button;
+}
+
 } // namespace orrinel::ViewStyle

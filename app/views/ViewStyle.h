@@ -4,7 +4,10 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QUrl>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +46,9 @@ inline QString qt(std::string_view text) {
 
 // A flat button that reads as a link, for the privacy and terms links.
 QPushButton* linkButton(const char* name, QWidget* parent);
+// The same, leading to `link`: shown only when there is one, and a click hands it to `open`.
+QPushButton* linkButton(const char* name, std::optional<QUrl> link, std::function<void(const QUrl&)> open,
+                        QWidget* parent);
 
 } // namespace ViewStyle
 } // namespace orrinel
