@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <pthread.h>
 
 namespace orrinel {
 namespace {
@@ -35,6 +36,7 @@ AnalyticsClient::AnalyticsClient(AnalyticsConfiguration configuration)
       m_clientUser(sha256Hex(installationIdentifier(m_configuration.stateDirectory))),
       m_sessionID(Uuid::random().string()) {
     m_worker = std::jthread([this](std::stop_token stop) { run(stop); });
+    pthread_setname_np(m_worker.native_handle(), threadName);
 }
 
 AnalyticsClient::~AnalyticsClient() {

@@ -32,6 +32,9 @@ struct AnalyticsConfiguration {
 // it: a batch the service does not take is dropped.
 class AnalyticsClient {
 public:
+    // The name its thread carries, as ps and debuggers show it.
+    static constexpr const char* threadName = "orrinel-signals";
+
     // None when no app identifier is configured or the ingest address is not https (plain http only to
     // the loopback interface).
     static std::unique_ptr<AnalyticsClient> start(AnalyticsConfiguration configuration);

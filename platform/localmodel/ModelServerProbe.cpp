@@ -2,12 +2,15 @@
 
 #include "platform/localmodel/ModelServerDiscovery.h"
 
+#include <pthread.h>
+
 namespace orrinel {
 
 ModelServerProbe::ModelServerProbe(std::vector<ModelServerCandidate> candidates,
                                    std::chrono::milliseconds interval)
     : m_candidates(std::move(candidates)), m_interval(interval) {
     m_worker = std::jthread([this](std::stop_token stop) { run(stop); });
+    pthread_setname_np(m_worker.native_handle(), threadName);
 }
 
 ModelServerProbe::~ModelServerProbe() {

@@ -14,6 +14,9 @@ namespace orrinel {
 // the network: every few seconds, and at once when asked.
 class ModelServerProbe {
 public:
+    // The name its thread carries, as ps and debuggers show it.
+    static constexpr const char* threadName = "orrinel-probe";
+
     explicit ModelServerProbe(std::vector<ModelServerCandidate> candidates = defaultModelServers(),
                               std::chrono::milliseconds interval = std::chrono::seconds(5));
     ~ModelServerProbe();

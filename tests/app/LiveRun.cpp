@@ -2,7 +2,9 @@
 // helper, and a fake model server on one of the model servers' usual ports.
 #include "adapters/extraction/LiveExtractor.h"
 #include "adapters/intelligence/FoundationModelProposer.h"
+#include "adapters/system/LiveFileSystem.h"
 #include "adapters/system/UserDefaultsStorage.h"
+#include "app/shell/AppModel.h"
 #include "app/shell/FolderAccess.h"
 #include "core/foundation/Date.h"
 #include "core/foundation/Json.h"
@@ -11,6 +13,7 @@
 #include "core/model/Orrinel.h"
 #include "core/model/OrrinelStore.h"
 #include "core/model/RenameJournal.h"
+#include "core/model/RenamedFiles.h"
 #include "core/model/Settings.h"
 #include "core/model/UndoState.h"
 #include "core/naming/NamingRequest.h"
@@ -144,18 +147,22 @@ public:
 
     const std::optional<std::string>& url() const { return m_url; }
     // The "chat ..." lines it wrote: one per chat it answered.
-    std::vector<std::string> chats() const {
+    std::vector<std::string> chats() const { return linesAfter("chat "); }
+    // The "held ..." lines: one per chat whose answer waits for its release file.
+    std::vector<std::string> held() const { return linesAfter("held "); }
+
+private:
+    std::vector<std::string> linesAfter(std::string_view prefix) const {
         std::vector<std::string> lines;
         std::istringstream said(readText(m_output));
         for (std::string line; std::getline(said, line);) {
-            if (line.starts_with("chat ")) {
-                lines.push_back(line.substr(5));
+            if (line.starts_with(prefix)) {
+                lines.push_back(line.substr(prefix.size()));
             }
         }
         return lines;
     }
 
-private:
     QProcess m_process;
     fs::path m_output;
     std::optional<std::string> m_url;
@@ -292,6 +299,10 @@ protected:
     fs::path dataFolder() const { return m_root / "data"; }
     fs::path journalFile() const {
         return dataFolder() / std::string(Orrinel::bundleIdentifier) / std::string(JournalStore::fileName);
+    }
+    fs::path renamedFile() const {
+        return dataFolder() / std::string(Orrinel::bundleIdentifier) /
+               std::string(JournalStore::renamedFileName);
     }
     fs::path logFile() const { return m_root / ("program-" + std::to_string(m_launches) + ".log"); }
 
@@ -660,6 +671,134 @@ TEST_F(LiveRun, WithoutAModelServerTheBannerShowsAndPdfsAreNamedFromTheirMetadat
     ASSERT_EQ(journal->count(), 1u);
     EXPECT_EQ(journal->entries[0].newName, planned->name);
     EXPECT_EQ(journal->entries[0].basis, NamingBasis::metadata);
+}
+
+// A logout while the program waits on the model for one file, after it renamed another: the program ends
+// within the quit bound, and what is on disk afterwards agrees with the journal: every file that carries a
+// new name has its entry, and the record of renamed files knows it.
+TEST_F(LiveRun, ASigtermWhileAFileWaitsForTheModelEndsInTimeWithEveryRenameStored) {
+    if (const auto running = serverAlreadyRunning()) {
+        GTEST_SKIP() << "a model server already answers at " << *running;
+    }
+    ASSERT_NO_FATAL_FAILURE(seedFolder());
+
+    // Both answers wait for their release file: whichever file the program reads first is let through, and
+    // the other keeps the drain waiting.
+    struct Document {
+        std::string fileName;
+        std::string sender;
+        fs::path release;
+    };
+    const std::vector<Document> documents = {
+        {"statement.pdf", "Papeterie Alpha", m_root / "release-alpha"},
+        {"reminder.pdf", "Garage Bravo", m_root / "release-bravo"},
+    };
+    json::OrderedValue answers = json::OrderedValue::array();
+    for (const Document& document : documents) {
+        answers.push_back({{"when", document.sender},
+                           {"fields",
+                            {{"title", "Rechnung"},
+                             {"sender", document.sender},
+                             {"subject", "Material"},
+                             {"amount", ""},
+                             {"date", ""}}},
+                           {"holdUntil", document.release.string()}});
+        // With a title and a date of its own, a file named without the model's answer is still renamed.
+        PdfWriter pdf;
+        pdf.info = {{"Title", "Rechnung " + document.sender}, {"CreationDate", "D:20261015093000Z"}};
+        pdf.addTextPage({document.sender, "", "Rechnung Nummer 17", "Material Oktober 2026"});
+        pdf.write(fs::path(m_staging) / document.fileName);
+    }
+    const fs::path script = m_root.file("answers.json");
+    testing::writeFile(script, json::OrderedValue{{"answers", answers}}.dump());
+    FakeServerProcess server(script, m_root.file("fake-model-server.out"));
+    ASSERT_TRUE(server.url()) << readText(m_root.file("fake-model-server.out.err"));
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    for (const Document& document : documents) {
+        drop(fs::path(m_staging) / document.fileName);
+    }
+    const auto documentOf = [&](const std::string& sender) {
+        return std::ranges::find(documents, sender, &Document::sender);
+    };
+    const auto waitFor = [](const std::function<bool()>& condition, std::chrono::seconds limit) {
+        for (const auto until = std::chrono::steady_clock::now() + limit;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(50ms)) {
+            if (condition()) {
+                return true;
+            }
+        }
+        return condition();
+    };
+
+    // The first file the program asks about is let through and renamed; its entry is on disk.
+    ASSERT_TRUE(waitFor([&] { return !server.held().empty(); }, 60s)) << readText(logFile());
+    const auto first = documentOf(server.held().front());
+    ASSERT_NE(first, documents.end()) << server.held().front();
+    testing::writeFile(first->release, "");
+    const auto entryFor = [](const RenameJournal& journal, const std::string& originalName) {
+        return std::ranges::find(journal.entries, originalName, &JournalEntry::originalName);
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto journal = journalOnDisk();
+            return journal && entryFor(*journal, first->fileName) != journal->entries.end();
+        },
+        60s))
+        << readText(logFile());
+
+    // The second waits for its answer, which never comes: the logout arrives meanwhile.
+    ASSERT_TRUE(waitFor([&] { return server.held().size() == 2; }, 60s)) << readText(logFile());
+    const auto second = documentOf(server.held().back());
+    ASSERT_NE(second, documents.end());
+    ASSERT_NE(second, first);
+    const auto terminated = std::chrono::steady_clock::now();
+    ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM);
+    const auto margin = 10s;
+    ASSERT_TRUE(m_program->waitForFinished(static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(AppModel::quitBound + margin).count())))
+        << readText(logFile());
+    const auto took = std::chrono::steady_clock::now() - terminated;
+    RecordProperty("quit took ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_LT(took, AppModel::quitBound + margin);
+    // Only a model answer was pending, and a quit does not wait for one: nowhere near the bound.
+    EXPECT_LT(took, 5s);
+    EXPECT_EQ(m_program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program->exitCode(), 0) << readText(logFile());
+    // The program asked the model about the second file but never had its answer.
+    EXPECT_EQ(std::ranges::count(server.chats(), second->sender), 0);
+
+    const auto journal = journalOnDisk();
+    ASSERT_TRUE(journal) << readText(logFile());
+    const auto renamed = RenamedFiles::fromJsonText(readText(renamedFile()));
+    ASSERT_TRUE(renamed) << readText(renamedFile());
+    ASSERT_NE(entryFor(*journal, first->fileName), journal->entries.end());
+    // Each name in the folder is either one the files came with or one the journal gave; each entry names a
+    // file in the folder with the entry's identity, and the record of renamed files holds that identity.
+    const auto names = inboxNames();
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const bool original = std::ranges::find(documents, name, &Document::fileName) != documents.end();
+        const bool given =
+            std::ranges::find(journal->entries, name, &JournalEntry::newName) != journal->entries.end();
+        EXPECT_TRUE(original != given) << "in the folder: " << ::testing::PrintToString(names);
+    }
+    for (const JournalEntry& entry : journal->entries) {
+        SCOPED_TRACE(entry.originalName + " -> " + entry.newName);
+        const auto identity = LiveFileSystem::identity(fs::path(m_inbox) / entry.newName);
+        ASSERT_TRUE(identity);
+        EXPECT_EQ(*identity, entry.identity);
+        EXPECT_TRUE(renamed->contains(entry.identity));
+        EXPECT_FALSE(fs::exists(fs::path(m_inbox) / entry.originalName));
+    }
+    EXPECT_EQ(journal->count(), renamed->count());
+    // Whether the file whose answer was pending kept its name is not fixed here; either way the above holds.
+    const auto held = entryFor(*journal, second->fileName);
+    RecordProperty("file held at the logout",
+                   second->fileName + (held == journal->entries.end()
+                                           ? std::string(" kept its name")
+                                           : " renamed from " + std::string(held->basis.rawValue())));
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "core/model/OrrinelStore.h"
 #include "harness/Scenario.h"
 #include "harness/ScriptedWatcher.h"
+#include "platform/analytics/AnalyticsClient.h"
+#include "platform/localmodel/ModelServerProbe.h"
 #include "tests/app/shell/support/QtApplication.h"
 #include "tests/support/RecordingLogSink.h"
 #include "tests/support/TemporaryFolder.h"
@@ -19,6 +21,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 namespace orrinel {
 namespace {
@@ -190,6 +193,51 @@ TEST_F(LiveComposition, TheUITestModeTouchesNoRealFolderNorTheNetwork) {
     model->store()->setSettings(Settings::withLanguage("de"));
     EXPECT_EQ(filesUnderXdg(), std::vector<fs::path>{});
     EXPECT_FALSE(model->powerProbe() || model->thermalProbe());
+}
+
+// The threads of this process that carry the name.
+std::size_t threadsNamed(std::string_view name) {
+    std::size_t count = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The model-server probe and the analytics client each run a thread of their own from the moment they are
+// made until they are gone, so their threads tell whether a composition made one, wherever it keeps it.
+TEST_F(LiveComposition, TheUITestModeMakesNoModelServerProbeAndNoAnalyticsClient) {
+    // A thread that was just joined may show for a moment longer.
+    const auto noneNamed = [](const char* name) {
+        return testing::processEventsUntil([&] { return threadsNamed(name) == 0; }, std::chrono::seconds(2));
+    };
+    ASSERT_TRUE(noneNamed(ModelServerProbe::threadName));
+    ASSERT_TRUE(noneNamed(AnalyticsClient::threadName));
+    {
+        // What the count sees: the live composition's probe, and a client for a configured app.
+        const auto live = AppModel::makeLive({"orrinel"}, {});
+        EXPECT_EQ(threadsNamed(ModelServerProbe::threadName), 1u);
+        const auto client = AnalyticsClient::start(
+            {.appID = "app", .ingestAddress = "http://127.0.0.1:9/", .stateDirectory = dataHome()});
+        ASSERT_TRUE(client);
+        EXPECT_EQ(threadsNamed(AnalyticsClient::threadName), 1u);
+    }
+    ASSERT_TRUE(noneNamed(ModelServerProbe::threadName));
+    ASSERT_TRUE(noneNamed(AnalyticsClient::threadName));
+
+    // Composed, started and through its first drain, the UI-test model has made neither.
+    const auto model =
+        AppModel::makeLive({"orrinel", "-OrrinelUITestMode"}, {{"ORRINEL_SCENARIO", "ordinary-downloads"}});
+    bool started = false;
+    model->start([&started] { started = true; });
+    ASSERT_TRUE(testing::processEventsUntil([&] { return started; }));
+    EXPECT_GT(model->journal().count(), 0u) << "the scenario's files were renamed";
+    EXPECT_EQ(threadsNamed(ModelServerProbe::threadName), 0u);
+    EXPECT_EQ(threadsNamed(AnalyticsClient::threadName), 0u);
 }
 
 // What the UI-test composition made of an environment, as far as the tests below look.

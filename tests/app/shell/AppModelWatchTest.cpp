@@ -1,7 +1,10 @@
+#include "adapters/extraction/LiveExtractor.h"
 #include "support/QtApplication.h"
 #include "support/ShellRig.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace orrinel {
 namespace {
@@ -86,6 +89,53 @@ TEST(ResolveFolders, RegistersResolvedFoldersAndMarksTheOthers) {
     // Only the enabled folder's file was swept in and renamed.
     ASSERT_TRUE(rig.wait([&] { return rig.model->journal().count() == 1; }));
     EXPECT_TRUE(rig.fileSystem->exists("/paused/p.pdf"));
+}
+
+// The composition's content reader, started ahead through the model: one helper waits once a folder is
+// registered, at start-up or when the first folder is added, and no further one for further folders; with no
+// folder nothing starts.
+TEST(ResolveFolders, TheFirstRegisteredFolderStartsOneExtractionHelperAhead) {
+    struct Case {
+        const char* label;
+        bool folderAtStart;
+    };
+    for (const Case c :
+         {Case{"folder stored before start-up", true}, Case{"first folder added later", false}}) {
+        SCOPED_TRACE(c.label);
+        // Declared before the rig: it outlives the model, whose lanes may still call it.
+        LiveExtractor extractor(LiveExtractor::defaultTimeout, ORRINEL_EXTRACT_HELPER);
+        std::atomic<int> prepared{0};
+        ShellRig rig;
+        rig.prepareExtraction = [&] {
+            ++prepared;
+            extractor.prepare();
+        };
+        if (c.folderAtStart) {
+            rig.addFolder("/in");
+        }
+        rig.picks = {std::filesystem::path("/scans"), std::filesystem::path("/more")};
+        ASSERT_TRUE(rig.startAndWait());
+        if (!c.folderAtStart) {
+            rig.settle(std::chrono::milliseconds(500));
+            EXPECT_EQ(prepared, 0);
+            EXPECT_EQ(extractor.waitingHelpers(), 0u);
+            bool added = false;
+            rig.model->chooseFolder();
+            rig.model->addPendingFolder([&] { added = true; });
+            ASSERT_TRUE(rig.wait([&] { return added; }));
+        }
+        EXPECT_TRUE(rig.wait([&] { return extractor.waitingHelpers() == 1; }));
+
+        // Another folder registers the folders again: still the one helper.
+        bool added = false;
+        rig.model->chooseFolder();
+        rig.model->addPendingFolder([&] { added = true; });
+        ASSERT_TRUE(rig.wait([&] { return added; }));
+        EXPECT_EQ(rig.store->folders().size(), 2u);
+        rig.settle(std::chrono::milliseconds(500));
+        EXPECT_GE(prepared, 2);
+        EXPECT_EQ(extractor.waitingHelpers(), 1u);
+    }
 }
 
 TEST(Sweep, AFolderWithoutAccessOrUnknownAsksNothing) {

@@ -72,7 +72,14 @@ Expected<FakeModelScript, std::string> FakeModelScript::fromJsonText(std::string
             if (!read) {
                 return unexpected(read.error());
             }
-            script.answers.push_back({*when, std::move(*read)});
+            std::string holdUntil;
+            if (const json::Value* hold = json::field(answer, "holdUntil")) {
+                if (!hold->is_string() || hold->get<std::string>().empty()) {
+                    return unexpected("the answer for \"" + *when + "\" has a \"holdUntil\" that is no path");
+                }
+                holdUntil = hold->get<std::string>();
+            }
+            script.answers.push_back({*when, std::move(*read), std::move(holdUntil)});
         }
     }
     if (const json::Value* fallback = json::field(*parsed, "default")) {
@@ -88,10 +95,10 @@ Expected<FakeModelScript, std::string> FakeModelScript::fromJsonText(std::string
 FakeModelScript::Choice FakeModelScript::choose(std::string_view userMessage) const {
     for (const Answer& answer : answers) {
         if (userMessage.find(answer.when) != std::string_view::npos) {
-            return {answer.fields, answer.when};
+            return {answer.fields, answer.when, answer.holdUntil};
         }
     }
-    return {fallback, std::nullopt};
+    return {fallback, std::nullopt, {}};
 }
 
 std::string FakeModelScript::modelsBody() const {

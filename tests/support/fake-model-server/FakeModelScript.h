@@ -14,9 +14,10 @@ namespace orrinel::testing {
 // Script file, JSON:
 //   {"model": "fake-model",
 //    "answers": [{"when": "Stadtwerke Bern", "fields": {"title": "Invoice", "sender": "Stadtwerke Bern",
-//    ...}}], "default": {"title": "", ...}}
+//    ...}, "holdUntil": "/tmp/run/release-invoice"}], "default": {"title": "", ...}}
 // The first answer whose "when" occurs in the user's message is given; else the default; a field left out is
-// the empty text.
+// the empty text. An answer with "holdUntil" is given only once a file exists at that path, so that a run can
+// keep the program waiting on one file for as long as it likes.
 struct FakeModelScript {
     struct Fields {
         std::string title;
@@ -29,6 +30,7 @@ struct FakeModelScript {
     struct Answer {
         std::string when;
         Fields fields;
+        std::string holdUntil; // empty: answered at once
         friend bool operator==(const Answer&, const Answer&) = default;
     };
 
@@ -43,6 +45,7 @@ struct FakeModelScript {
     struct Choice {
         Fields fields;
         std::optional<std::string> matched;
+        std::string holdUntil;
     };
     Choice choose(std::string_view userMessage) const;
 

@@ -3,13 +3,17 @@
 //   fake-model-server --ports 8080,11434,1234 [--script answers.json]
 //
 // Binds the first of the ports that is free and prints "listening 127.0.0.1:<port>"; then one line per chat,
-// "chat <when>" or "chat default". Ends on SIGTERM or SIGINT.
+// "chat <when>" or "chat default", and "held <when>" when that answer waits for its file first. Ends on
+// SIGTERM or SIGINT, also while an answer is held.
 #include "tests/support/fake-model-server/FakeModelScript.h"
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -103,9 +107,16 @@ int main(int argc, char* argv[]) {
     server.Get("/v1/models", [&script](const httplib::Request&, httplib::Response& response) {
         response.set_content(script.modelsBody(), "application/json");
     });
+    std::atomic<bool> stopping{false};
     server.Post("/v1/chat/completions",
-                [&script, &say](const httplib::Request& request, httplib::Response& response) {
+                [&script, &say, &stopping](const httplib::Request& request, httplib::Response& response) {
                     const auto choice = script.choose(FakeModelScript::userMessage(request.body));
+                    if (!choice.holdUntil.empty()) {
+                        say("held " + choice.matched.value_or("default"));
+                        while (!stopping && !std::filesystem::exists(choice.holdUntil)) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        }
+                    }
                     say("chat " + choice.matched.value_or("default"));
                     response.set_content(script.completionBody(choice.fields), "application/json");
                 });
@@ -126,6 +137,7 @@ int main(int argc, char* argv[]) {
 
     int delivered = 0;
     sigwait(&ending, &delivered);
+    stopping = true;
     server.stop();
     listening.join();
     return 0;

@@ -221,6 +221,7 @@ AppModel& ShellRig::make() {
             std::make_shared<ScriptedModelDownloader>(std::move(callback), downloaderInitial, downloadScript);
         return downloader;
     };
+    inputs.prepareExtraction = prepareExtraction;
     model = std::make_unique<AppModel>(std::move(inputs));
     return *model;
 }

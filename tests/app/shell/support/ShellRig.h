@@ -157,6 +157,8 @@ struct ShellRig {
     bool makesDownloader = true;
     VLMModelState downloaderInitial = VLMModelState::idle();
     std::vector<VLMModelState> downloadScript = ScriptedModelDownloader::completingDownload();
+    // What the model calls to start a content reader ahead; none by default.
+    std::function<void()> prepareExtraction;
 
     std::shared_ptr<JournalStore> journalStore;
     std::shared_ptr<RenameEngine> engine;
