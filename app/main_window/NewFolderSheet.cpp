@@ -57,12 +57,15 @@ NewFolderSheet::NewFolderSheet(AppModel& model, MainWindowActions& actions, AppM
         const char* identifier;
         std::string label;
         std::string AppModel::PendingFolder::*text;
+        const std::string& inherited;
     };
     const Slot slots[] = {
-        {"new-folder-template", Strings::documents(language), &AppModel::PendingFolder::templateText},
+        {"new-folder-template", Strings::documents(language), &AppModel::PendingFolder::templateText,
+         settings.templateText},
         {"new-folder-receipt-template", Strings::invoices(language),
-         &AppModel::PendingFolder::receiptTemplate},
-        {"new-folder-photo-template", Strings::photos(language), &AppModel::PendingFolder::photoTemplate},
+         &AppModel::PendingFolder::receiptTemplate, settings.receiptTemplate},
+        {"new-folder-photo-template", Strings::photos(language), &AppModel::PendingFolder::photoTemplate,
+         settings.photoTemplate},
     };
     for (const Slot& slot : slots) {
         auto* field = new TemplateChipField(this);
@@ -70,6 +73,8 @@ NewFolderSheet::NewFolderSheet(AppModel& model, MainWindowActions& actions, AppM
         field->setLabel(qt(slot.label));
         field->setLanguage(language);
         field->setDateStyle(settings.dateStyle);
+        // An emptied editor is stored as no override, so it names what the folder then falls back to.
+        field->setInheritedTemplate(slot.inherited);
         field->setTemplateText(m_pending.*slot.text);
         field->setFixedWidth(width - 40);
         auto member = slot.text;

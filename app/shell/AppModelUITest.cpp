@@ -110,9 +110,18 @@ std::unique_ptr<AppModel> AppModel::makeUITest(const Environment& environment) {
                                             switchedOn(environment, "ORRINEL_LOGINITEM_REFUSES")),
         appName);
     // Neither the real model folder nor the network: photo descriptions switched on in a scenario, or the
-    // settings' "Remove download", play against a scripted downloader.
+    // settings' "Remove download", play against a scripted downloader. Given its states, it plays them one
+    // per start or advance, so that a window can be seen at each; otherwise a start completes a download.
+    std::optional<std::vector<VLMModelState>> steps;
+    if (const auto text = variable(environment, "ORRINEL_DOWNLOAD_STEPS")) {
+        steps = ScriptedModelDownloader::parseScript(*text);
+    }
     inputs.makeDownloader =
-        [](ModelDownloadService::StateCallback onState) -> std::shared_ptr<ModelDownloadService> {
+        [steps](ModelDownloadService::StateCallback onState) -> std::shared_ptr<ModelDownloadService> {
+        if (steps) {
+            return std::make_shared<ScriptedModelDownloader>(
+                std::move(onState), VLMModelState::idle(), *steps, ScriptedModelDownloader::Pace::oneAtATime);
+        }
         return std::make_shared<ScriptedModelDownloader>(std::move(onState));
     };
     return std::make_unique<AppModel>(std::move(inputs));

@@ -15,6 +15,11 @@ std::optional<std::string> MemoryStorage::data(std::string_view key) {
 
 void MemoryStorage::set(std::optional<std::string> bytes, std::string_view key) {
     std::lock_guard lock(m_mutex);
+    if (auto it = m_writes.find(key); it != m_writes.end()) {
+        ++it->second;
+    } else {
+        m_writes.emplace(std::string(key), 1);
+    }
     if (!bytes) {
         if (auto it = m_values.find(key); it != m_values.end()) {
             m_values.erase(it);
@@ -22,6 +27,12 @@ void MemoryStorage::set(std::optional<std::string> bytes, std::string_view key) 
         return;
     }
     m_values.insert_or_assign(std::string(key), std::move(*bytes));
+}
+
+int MemoryStorage::writeCount(std::string_view key) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_writes.find(key);
+    return it == m_writes.end() ? 0 : it->second;
 }
 
 } // namespace orrinel

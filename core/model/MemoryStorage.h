@@ -18,9 +18,13 @@ public:
     std::optional<std::string> data(std::string_view key) override;
     void set(std::optional<std::string> bytes, std::string_view key) override;
 
+    // How many times the key was set or removed, so that a write of unchanged bytes still counts.
+    int writeCount(std::string_view key) const;
+
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     Values m_values;
+    std::map<std::string, int, std::less<>> m_writes;
 };
 
 } // namespace orrinel

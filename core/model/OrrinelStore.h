@@ -66,6 +66,8 @@ public:
     // once.
     Settings settings();
     void setSettings(const Settings& settings);
+    // What the settings and folders are written through.
+    const std::shared_ptr<KeyValueStorage>& storage() const { return m_storage; }
 
     // In the order they were added. A missing or unreadable list reads as empty and is not written back.
     std::vector<WatchedFolder> folders();

@@ -1,5 +1,6 @@
 #include "app/main_window/MainWindow.h"
 
+#include "app/Application.h"
 #include "app/main_window/ElidedLabel.h"
 #include "app/main_window/FolderCard.h"
 #include "app/main_window/FoldersTab.h"
@@ -7,9 +8,11 @@
 #include "app/main_window/HistoryTab.h"
 #include "app/main_window/ModelActions.h"
 #include "app/main_window/NewFolderSheet.h"
+#include "app/shell/WindowPresenter.h"
 #include "app/views/BannerBox.h"
 #include "app/views/NameEditor.h"
 #include "app/views/NoticeLine.h"
+#include "app/views/SettingsView.h"
 #include "app/views/TemplateChipField.h"
 #include "app/views/ViewStyle.h"
 #include "core/model/OrrinelStore.h"
@@ -20,6 +23,7 @@
 #include "tests/support/QtTestApplication.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -280,6 +284,47 @@ TEST(FoldersTab, ShowsBannersThenTheNoticeThenTheCardsThenTheAddButton) {
     }
 }
 
+// The model banner's "Open System Settings" in the application as the program composes it: there is no system
+// page to open here, so it brings up the application's own settings window, once however often it is pressed.
+TEST(FoldersTab, TheModelBannersButtonOpensTheApplicationsSettingsWindow) {
+    for (const std::string& language : languages) {
+        SCOPED_TRACE(language);
+        bool started = false;
+        const auto composed =
+            Application::compose(AppModel::makeUITest({{"ORRINEL_SCENARIO", "still-writing"},
+                                                       {"ORRINEL_MODEL", "appleIntelligenceOff"},
+                                                       {"ORRINEL_LANGUAGE", language}}),
+                                 [&] { started = true; });
+        ASSERT_TRUE(testing::processEventsUntil([&] { return started; }));
+        // Offscreen there is no tray, so the main window is up.
+        QWidget* main = composed->app->mainPresenter().window();
+        ASSERT_TRUE(main && main->isVisible());
+        EXPECT_EQ(composed->app->settingsPresenter().window(), nullptr);
+        QPushButton* button = nullptr;
+        ASSERT_TRUE(testing::processEventsUntil([&] {
+            button = main->findChild<QPushButton*>("open-system-settings");
+            return button && button->isVisibleTo(main);
+        }));
+        EXPECT_EQ(button->text(), qt(Strings::openSystemSettings(language)));
+
+        for (int press = 0; press < 2; ++press) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QWidget* settings = composed->app->settingsPresenter().window();
+            ASSERT_TRUE(settings);
+            EXPECT_TRUE(settings->isVisible());
+            EXPECT_EQ(settings->objectName(), "settings");
+            EXPECT_EQ(settings->windowTitle(), WindowPresenter::settingsTitle(language));
+            EXPECT_EQ(settings->findChildren<SettingsView*>().size(), 1);
+            settle();
+        }
+        int settingsWindows = 0;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            settingsWindows += window->objectName() == "settings" ? 1 : 0;
+        }
+        EXPECT_EQ(settingsWindows, 1);
+    }
+}
+
 TEST(FoldersTab, TheEmptyStateLeadsThroughTheSheetWhichCancelEscapeAndReturnClose) {
     const std::map<std::string, std::string> titles{
         {"en", "Add Downloads"}, {"fr", "Ajouter « Downloads »"}, {"de", "„Downloads“ hinzufügen"}};
@@ -338,9 +383,16 @@ TEST(FoldersTab, TheEmptyStateLeadsThroughTheSheetWhichCancelEscapeAndReturnClos
         sheet->findChild<QCheckBox*>("new-folder-skip-existing")->setChecked(true);
         sheet->findChild<TemplateChipField*>("new-folder-photo-template")->appendToken(NameToken::date);
         auto* receipt = sheet->findChild<TemplateChipField*>("new-folder-receipt-template");
+        const auto* receiptPlaceholder = receipt->findChild<QLabel*>("template-placeholder");
+        ASSERT_TRUE(receiptPlaceholder);
+        EXPECT_FALSE(receiptPlaceholder->isVisibleTo(sheet));
         while (!receipt->templateText().empty()) {
             receipt->removePart(0);
         }
+        // Emptied, the editor names the template of Settings that the folder will keep to.
+        EXPECT_TRUE(receiptPlaceholder->isVisibleTo(sheet));
+        EXPECT_EQ(receiptPlaceholder->text(),
+                  qt(Strings::asInSettings(language) + ": " + model.settings().receiptTemplate));
         sheet->findChild<QPushButton*>("new-folder-add")->setFocus();
         QTest::keyClick(sheet, Qt::Key_Return);
         EXPECT_TRUE(closed());

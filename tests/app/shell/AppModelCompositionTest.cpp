@@ -254,6 +254,8 @@ struct Composed {
     LoginItemStatus afterRegistering = LoginItemStatus::notRegistered;
     HistoryLimit journalLimit = HistoryLimit::hundred;
     std::optional<fs::path> picked;
+    // The caption-model downloader's state after its first start.
+    VLMModelState afterFirstStart;
 };
 
 Composed compose(const AppModel::Environment& environment) {
@@ -272,6 +274,9 @@ Composed compose(const AppModel::Environment& environment) {
     composed.afterRegistering = model->loginItem()->apply(true);
     composed.journalLimit = model->journalStore()->journal().limit;
     composed.picked = model->pickFolder()();
+    const auto downloader = model->ensureDownloader();
+    downloader->start();
+    composed.afterFirstStart = downloader->currentState();
     return composed;
 }
 
@@ -291,6 +296,7 @@ TEST(UITestComposition, WithoutVariablesItIsTheOrdinaryDownloadsScenario) {
     EXPECT_EQ(composed.afterRegistering, LoginItemStatus::enabled);
     EXPECT_EQ(composed.journalLimit, ordinary.historyLimit);
     EXPECT_EQ(composed.picked, Scenario::folderURL());
+    EXPECT_EQ(composed.afterFirstStart, VLMModelState::ready());
 
     const auto model = AppModel::makeUITest({});
     EXPECT_FALSE(model->startsUpdater());
@@ -365,6 +371,10 @@ TEST(UITestComposition, EveryVariableMapsExactlyAndOtherSpellingsCountAsAbsent) 
          }},
         {{{"ORRINEL_LOGINITEM_REFUSES", "true"}},
          [](const Composed& c) { EXPECT_EQ(c.afterRegistering, LoginItemStatus::enabled); }},
+        {{{"ORRINEL_DOWNLOAD_STEPS", "0.426,ready"}},
+         [](const Composed& c) { EXPECT_EQ(c.afterFirstStart, VLMModelState::downloading(0.426)); }},
+        {{{"ORRINEL_DOWNLOAD_STEPS", "0.426,Ready"}},
+         [](const Composed& c) { EXPECT_EQ(c.afterFirstStart, VLMModelState::ready()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.environment));

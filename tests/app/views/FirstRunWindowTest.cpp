@@ -11,8 +11,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orrinel {
@@ -24,7 +26,9 @@ QString qs(const std::string& text) {
 
 // The application as the UI-test mode composes it on a first run, started, with the first-run presenter.
 struct FirstRunRig {
-    explicit FirstRunRig(std::string language = "en", bool firstRun = true) {
+    explicit FirstRunRig(std::string language = "en", bool firstRun = true,
+                         MakerLinks links = MakerLinks{QUrl("https://example.org/privacy/"),
+                                                       QUrl("https://example.org/terms/")}) {
         AppModel::Environment environment{{"ORRINEL_NO_FOLDERS", "1"}, {"ORRINEL_LANGUAGE", language}};
         if (firstRun) {
             environment["ORRINEL_FIRST_RUN"] = "1";
@@ -33,9 +37,8 @@ struct FirstRunRig {
         bool started = false;
         model->start([&] { started = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return started; }, 20000));
-        presenter = std::make_unique<FirstRunPresenter>(
-            *model, MakerLinks{QUrl("https://example.org/privacy/"), QUrl("https://example.org/terms/")},
-            [this](const QUrl& url) { opened.push_back(url); });
+        presenter = std::make_unique<FirstRunPresenter>(*model, std::move(links),
+                                                        [this](const QUrl& url) { opened.push_back(url); });
     }
 
     void apply(const Settings& settings) {
@@ -157,6 +160,23 @@ TEST(FirstRunWindow, TextsFollowTheLanguageAndLinksOpen) {
         rig.find<QPushButton>("first-run-terms-link")->click();
         EXPECT_EQ(rig.opened, std::vector<QUrl>{QUrl("https://example.org/terms/")});
     }
+}
+
+TEST(FirstRunWindow, WithoutASiteTheLinksOpenTheShippedStatementAndLicence) {
+    const std::filesystem::path shared = MakerLinks::sharedDataFolder();
+    FirstRunRig rig("en", true, MakerLinks::resolve(std::nullopt, shared));
+    rig.present();
+    for (const char* link : {"first-run-privacy-link", "first-run-terms-link"}) {
+        auto* button = rig.find<QPushButton>(link);
+        ASSERT_TRUE(button) << link;
+        EXPECT_TRUE(button->isVisible()) << link;
+        button->click();
+    }
+    const auto file = [&](std::string_view name) {
+        return QUrl::fromLocalFile(QString::fromStdString((shared / name).string()));
+    };
+    EXPECT_EQ(rig.opened,
+              (std::vector<QUrl>{file(MakerLinks::privacyFileName), file(MakerLinks::licenceFileName)}));
 }
 
 TEST(FirstRunWindow, Screenshots) {

@@ -66,18 +66,28 @@ TEST(MakerLinks, WithoutAUsableSiteTheShippedFilesAreOpened) {
     EXPECT_EQ(MakerLinks::resolve(std::nullopt, shared.folder).terms, shared.url("LICENSE"));
 }
 
-TEST(MakerLinks, TheBuildShipsThePrivacyStatementBesideThePrograms) {
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(MakerLinks, TheBuildShipsThePrivacyStatementAndTheLicenceBesideThePrograms) {
     // The test programs lie in build/tests, so the shared-data folder is build/share/orrinel.
     const std::filesystem::path statement = MakerLinks::sharedDataFolder() / MakerLinks::privacyFileName;
+    const std::filesystem::path licence = MakerLinks::sharedDataFolder() / MakerLinks::licenceFileName;
     ASSERT_TRUE(std::filesystem::is_regular_file(statement)) << statement;
-    std::ifstream in(statement);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(std::filesystem::is_regular_file(licence)) << licence;
+    const std::string text = contentsOf(statement);
     EXPECT_NE(text.find("What never leaves this computer"), std::string::npos);
     EXPECT_NE(text.find("Anonymous usage counts"), std::string::npos);
+    const std::string terms = contentsOf(licence);
+    EXPECT_TRUE(terms.starts_with("Orrinel\nCopyright (c) 2026 The Orrinel developers."));
+    EXPECT_NE(terms.find("under /usr/share/doc."), std::string::npos);
     const json::Value* site = BundleInformation::main().value(MakerLinks::siteEntry);
     if (!site || !site->is_string() || site->get<std::string>().empty()) {
-        EXPECT_EQ(MakerLinks::current().privacy,
-                  QUrl::fromLocalFile(QString::fromStdString(statement.string())));
+        EXPECT_EQ(MakerLinks::current(),
+                  (MakerLinks{QUrl::fromLocalFile(QString::fromStdString(statement.string())),
+                              QUrl::fromLocalFile(QString::fromStdString(licence.string()))}));
     }
 }
 

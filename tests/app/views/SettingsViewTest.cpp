@@ -1,9 +1,12 @@
 #include "app/views/SettingsView.h"
 
+#include "adapters/vlm/ScriptedModelDownloader.h"
 #include "app/shell/AppModel.h"
 #include "app/shell/FakeScheduler.h"
 #include "app/shell/WindowPresenter.h"
 #include "app/views/TemplateChipField.h"
+#include "core/model/MemoryStorage.h"
+#include "core/model/OrrinelStore.h"
 #include "core/model/Strings.h"
 #include "core/naming/NameTemplate.h"
 #include "tests/app/views/support/QtApplication.h"
@@ -21,8 +24,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orrinel {
@@ -103,6 +108,21 @@ private:
     QObject m_context;
 };
 
+// Applies of the settings as they reach the store: every apply writes the settings, changed or not, so an
+// apply that republishes equal settings is counted too.
+struct SettingsWrites {
+    explicit SettingsWrites(AppModel& model)
+        : m_storage(std::dynamic_pointer_cast<MemoryStorage>(model.store()->storage())),
+          m_before(m_storage ? m_storage->writeCount(OrrinelStore::settingsKey) : 0) {
+        EXPECT_TRUE(m_storage) << "the UI-test mode keeps its settings in memory";
+    }
+    int count() const { return m_storage ? m_storage->writeCount(OrrinelStore::settingsKey) - m_before : 0; }
+
+private:
+    std::shared_ptr<MemoryStorage> m_storage;
+    int m_before;
+};
+
 Settings storedSettings() {
     Settings settings = Settings::withLanguage("fr");
     settings.templateText = "{date} {title}";
@@ -117,10 +137,13 @@ TEST(SettingsViewDraft, OpeningSeedsTheDraftAndAppliesNothing) {
     SettingsRig rig(noFolders(), storedSettings());
     const Settings applied = rig.model->settings();
     PublishedSettings published(*rig.model);
+    SettingsWrites writes(*rig.model);
     rig.open();
+    rig.settle();
 
     EXPECT_EQ(rig.view->draft(), applied);
     EXPECT_TRUE(published.values.empty());
+    EXPECT_EQ(writes.count(), 0);
     EXPECT_EQ(rig.find<TemplateChipField>("field-template")->templateText(), "{date} {title}");
     EXPECT_EQ(rig.find<QLineEdit>("field-instruction")->text(), "Noms courts");
     EXPECT_EQ(rig.find<QComboBox>("picker-date-style")->currentText(), "14.07.2026");
@@ -157,11 +180,13 @@ TEST(SettingsViewDraft, EachControlAppliesItsChangeOnce) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         PublishedSettings published(*rig.model);
+        SettingsWrites writes(*rig.model);
         const Settings before = rig.model->settings();
         test.change();
         ASSERT_TRUE(QTest::qWaitFor([&] { return test.applied(rig.model->settings()); }, 10000));
         rig.settle();
         ASSERT_EQ(published.values.size(), 1u);
+        EXPECT_EQ(writes.count(), 1);
         EXPECT_EQ(rig.view->draft(), rig.model->settings());
         EXPECT_FALSE(before == rig.model->settings());
     }
@@ -194,31 +219,36 @@ TEST(SettingsViewDraft, APauseFromElsewhereReachesTheWindowWithoutAnotherApply) 
     SettingsRig rig(noFolders());
     rig.open();
     PublishedSettings published(*rig.model);
+    SettingsWrites writes(*rig.model);
     bool paused = false;
     rig.model->setPaused(true, [&] { paused = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return paused; }, 10000));
     rig.settle();
     EXPECT_TRUE(rig.view->draft().isPaused);
     EXPECT_EQ(rig.view->draft(), rig.model->settings());
-    // The pause's own announcement only: the window applied nothing back.
+    // The pause's own apply only: the window applied nothing back.
     EXPECT_EQ(published.values.size(), 1u);
+    EXPECT_EQ(writes.count(), 1);
 }
 
 TEST(SettingsViewDraft, TypingIsAppliedWhenItPausesNotPerKeystroke) {
     SettingsRig rig(noFolders());
     rig.open();
     PublishedSettings published(*rig.model);
+    SettingsWrites writes(*rig.model);
     auto* field = rig.find<QLineEdit>("field-instruction");
     field->setFocus();
     QTest::keyClicks(field, "Short");
     rig.scheduler.advance(SettingsView::typingPause - 1ms);
     rig.settle();
     EXPECT_TRUE(published.values.empty());
+    EXPECT_EQ(writes.count(), 0);
 
     rig.scheduler.advance(1ms);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.model->settings().instruction == "Short"; }, 10000));
     rig.settle();
     ASSERT_EQ(published.values.size(), 1u);
+    EXPECT_EQ(writes.count(), 1);
     EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
 }
 
@@ -395,59 +425,93 @@ TEST(SettingsViewGeneral, NoUpdateControlsOnLinux) {
     EXPECT_EQ(rig.find("check-for-updates"), nullptr);
 }
 
-TEST(SettingsViewPrivacy, TheDownloadLineFollowsTheModelState) {
+// The download line as the downloader of the UI-test mode reports, one state at a time: a download under way,
+// verifying, a failure, Try again finishing it, and the finished model once descriptions are off.
+TEST(SettingsViewPrivacy, TheDownloadLineFollowsTheDownloader) {
     for (const std::string language : {"en", "fr"}) {
-        SettingsRig rig({{"ORRINEL_NO_FOLDERS", "1"}, {"ORRINEL_LANGUAGE", language}});
+        SettingsRig rig({{"ORRINEL_NO_FOLDERS", "1"},
+                         {"ORRINEL_LANGUAGE", language},
+                         {"ORRINEL_DOWNLOAD_STEPS", "0,0.29,0.426,0.999,verifying,failed:offline,ready"}});
         rig.open();
         const std::string downloading = Strings::downloadingModel(language);
-        struct Case {
-            VLMModelState state;
+        struct Shown {
             std::string line; // empty: no download line
-            bool retry;
-            bool remove;
+            bool retry = false;
+            bool remove = false;
         };
-        const std::vector<Case> cases{
-            {VLMModelState::downloading(0.426), downloading + " — 42%", false, false},
-            {VLMModelState::downloading(0.999), downloading + " — 99%", false, false},
-            {VLMModelState::downloading(0.29), downloading + " — 29%", false, false},
-            {VLMModelState::downloading(0), downloading + " — 0%", false, false},
-            {VLMModelState::verifying(), downloading + " — 100%", false, false},
-            {VLMModelState::failed(VLMDownloadFailure::offline), "", true, false},
-            {VLMModelState::ready(), "", false, true},
-            {VLMModelState::idle(), "", false, false},
-        };
-        for (const Case& test : cases) {
-            SCOPED_TRACE(language + " " + test.line);
-            rig.model->setModelState(test.state);
+        const auto expectShown = [&](const Shown& expected) {
             bool lineShown = false;
             for (QLabel* label : rig.presenter->window()->findChildren<QLabel*>()) {
                 if (label->isVisible() && label->text().startsWith(qs(downloading))) {
                     lineShown = true;
-                    EXPECT_EQ(label->text(), qs(test.line));
-                    EXPECT_EQ(label->objectName() == "describer-downloading",
-                              std::holds_alternative<VLMModelState::Downloading>(test.state.state));
+                    EXPECT_EQ(label->text(), qs(expected.line));
+                    EXPECT_EQ(
+                        label->objectName() == "describer-downloading",
+                        std::holds_alternative<VLMModelState::Downloading>(rig.model->modelState().state));
                 }
             }
-            EXPECT_EQ(lineShown, !test.line.empty());
-            EXPECT_EQ(rig.shows("describer-retry"), test.retry);
-            EXPECT_EQ(rig.shows("describer-remove"), test.remove);
-            if (test.retry) {
-                EXPECT_EQ(rig.find<QPushButton>("describer-retry")->text(), qs(Strings::tryAgain(language)));
-                bool messageShown = false;
-                for (QLabel* label : rig.presenter->window()->findChildren<QLabel*>()) {
-                    messageShown |=
-                        label->isVisible() &&
-                        label->text() ==
-                            qs(std::string(
-                                VLMDownloadFailure(VLMDownloadFailure::offline).message(language)));
-                }
-                EXPECT_TRUE(messageShown);
-            }
-            if (test.remove) {
-                EXPECT_EQ(rig.find<QPushButton>("describer-remove")->text(),
-                          qs(Strings::removeDownload(language)));
-            }
+            EXPECT_EQ(lineShown, !expected.line.empty());
+            EXPECT_EQ(rig.shows("describer-retry"), expected.retry);
+            EXPECT_EQ(rig.shows("describer-remove"), expected.remove);
+        };
+        const auto reaches = [&](const VLMModelState& state) {
+            return QTest::qWaitFor([&] { return rig.model->modelState() == state; }, 10000);
+        };
+        SCOPED_TRACE(language);
+        expectShown({});
+
+        // Switching descriptions on starts the download, which reports its first state.
+        rig.find<QCheckBox>("toggle-photo-descriptions")->click();
+        ASSERT_TRUE(reaches(VLMModelState::downloading(0)));
+        expectShown({downloading + " — 0%"});
+        const auto downloader = std::dynamic_pointer_cast<ScriptedModelDownloader>(rig.model->downloader());
+        ASSERT_TRUE(downloader);
+        EXPECT_EQ(downloader->startCount(), 1);
+
+        struct Step {
+            VLMModelState state;
+            Shown shown;
+        };
+        const std::vector<Step> steps{
+            {VLMModelState::downloading(0.29), {downloading + " — 29%"}},
+            {VLMModelState::downloading(0.426), {downloading + " — 42%"}},
+            {VLMModelState::downloading(0.999), {downloading + " — 99%"}},
+            {VLMModelState::verifying(), {downloading + " — 100%"}},
+            {VLMModelState::failed(VLMDownloadFailure::offline), {"", true}},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.shown.line);
+            ASSERT_TRUE(downloader->advance());
+            ASSERT_TRUE(reaches(step.state));
+            expectShown(step.shown);
         }
+        EXPECT_EQ(rig.find<QPushButton>("describer-retry")->text(), qs(Strings::tryAgain(language)));
+        bool messageShown = false;
+        for (QLabel* label : rig.presenter->window()->findChildren<QLabel*>()) {
+            messageShown |=
+                label->isVisible() &&
+                label->text() ==
+                    qs(std::string(VLMDownloadFailure(VLMDownloadFailure::offline).message(language)));
+        }
+        EXPECT_TRUE(messageShown);
+
+        // Try again starts the downloader once more; it completes, and a model in use offers nothing to do.
+        rig.find<QPushButton>("describer-retry")->click();
+        ASSERT_TRUE(reaches(VLMModelState::ready()));
+        EXPECT_EQ(downloader->startCount(), 2);
+        expectShown({});
+
+        // Descriptions off: the complete model stays, and can be removed.
+        rig.find<QCheckBox>("toggle-photo-descriptions")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->settings().describesPhotos; }, 10000));
+        rig.settle();
+        EXPECT_EQ(rig.model->modelState(), VLMModelState::ready());
+        expectShown({"", false, true});
+        EXPECT_EQ(rig.find<QPushButton>("describer-remove")->text(), qs(Strings::removeDownload(language)));
+        rig.find<QPushButton>("describer-remove")->click();
+        ASSERT_TRUE(reaches(VLMModelState::idle()));
+        expectShown({});
+        EXPECT_EQ(downloader->deleteCount(), 1);
     }
 }
 
@@ -512,25 +576,63 @@ TEST(SettingsViewFooter, LinksOpenTheirPagesAndDoneClosesTheWindow) {
     EXPECT_EQ(rig.view->draft(), rig.model->settings());
 }
 
+TEST(SettingsViewFooter, WithoutASiteTheLinksOpenTheShippedStatementAndLicence) {
+    const std::filesystem::path shared = MakerLinks::sharedDataFolder();
+    SettingsRig rig(noFolders());
+    rig.links = MakerLinks::resolve(std::nullopt, shared);
+    rig.open();
+    for (const char* link : {"settings-privacy-link", "settings-terms-link"}) {
+        auto* button = rig.find<QPushButton>(link);
+        ASSERT_TRUE(button) << link;
+        EXPECT_TRUE(button->isVisible()) << link;
+        button->click();
+    }
+    const auto file = [&](std::string_view name) {
+        return QUrl::fromLocalFile(QString::fromStdString((shared / name).string()));
+    };
+    EXPECT_EQ(rig.opened,
+              (std::vector<QUrl>{file(MakerLinks::privacyFileName), file(MakerLinks::licenceFileName)}));
+}
+
 TEST(SettingsViewScreenshots, EachLanguage) {
     for (const std::string language : {"en", "de", "fr"}) {
         SCOPED_TRACE(language);
         SettingsRig rig({{"ORRINEL_NO_FOLDERS", "1"},
                          {"ORRINEL_LANGUAGE", language},
                          {"ORRINEL_LAUNCH_AT_LOGIN", "1"},
-                         {"ORRINEL_LOGINITEM_REFUSES", "1"}});
+                         {"ORRINEL_LOGINITEM_REFUSES", "1"},
+                         {"ORRINEL_DOWNLOAD_STEPS", "0.426,failed:offline"}});
         rig.open();
-        rig.model->setModelState(VLMModelState::downloading(0.426));
         QWidget* window = rig.presenter->window();
         EXPECT_EQ(window->size(), QSize(480, 620));
         rig.settle();
         const auto folder = testing::screenshotFolder();
-        EXPECT_TRUE(window->grab().save(qs((folder / ("settings-top-" + language + ".png")).string())));
+        const auto shoot = [&](const std::string& name) {
+            rig.settle();
+            EXPECT_TRUE(window->grab().save(qs((folder / (name + "-" + language + ".png")).string())));
+        };
+        shoot("settings-top");
+
+        // Photo descriptions on: the download runs, and its line is scrolled into view.
+        rig.find<QCheckBox>("toggle-photo-descriptions")->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return rig.model->modelState() == VLMModelState::downloading(0.426); }, 10000));
+        auto* line = rig.find<QLabel>("describer-downloading");
+        ASSERT_TRUE(line && line->isVisible());
+        EXPECT_TRUE(line->text().endsWith(QString::fromUtf8(" — 42%")));
         auto* scroll = window->findChild<QScrollArea*>("settings-form");
+        scroll->ensureWidgetVisible(line);
+        const QRect lineInViewport(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(lineInViewport));
+        shoot("settings-download");
+
+        const auto downloader = std::dynamic_pointer_cast<ScriptedModelDownloader>(rig.model->downloader());
+        ASSERT_TRUE(downloader && downloader->advance());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return rig.model->modelState() == VLMModelState::failed(VLMDownloadFailure::offline); },
+            10000));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        rig.model->setModelState(VLMModelState::failed(VLMDownloadFailure::offline));
-        rig.settle();
-        EXPECT_TRUE(window->grab().save(qs((folder / ("settings-bottom-" + language + ".png")).string())));
+        shoot("settings-bottom");
     }
 }
 

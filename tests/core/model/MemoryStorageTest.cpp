@@ -22,5 +22,17 @@ TEST(MemoryStorage, SetReadAndRemove) {
     EXPECT_EQ(storage.data("orrinel.folders"), "[]");
 }
 
+TEST(MemoryStorage, CountsEveryWriteOfAKeyEvenOfTheSameBytes) {
+    MemoryStorage storage(MemoryStorage::Values{{"orrinel.settings", "{}"}});
+    EXPECT_EQ(storage.writeCount("orrinel.settings"), 0); // values given at the start are no write
+    storage.set("{}", "orrinel.settings");
+    storage.set("{}", "orrinel.settings");
+    storage.set(std::nullopt, "orrinel.settings");
+    storage.set("[]", "orrinel.folders");
+    EXPECT_EQ(storage.writeCount("orrinel.settings"), 3);
+    EXPECT_EQ(storage.writeCount("orrinel.folders"), 1);
+    EXPECT_EQ(storage.writeCount("never.set"), 0);
+}
+
 } // namespace
 } // namespace orrinel
