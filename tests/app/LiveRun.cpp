@@ -2,6 +2,7 @@
 // helper, and a fake model server on one of the model servers' usual ports.
 #include "adapters/extraction/LiveExtractor.h"
 #include "adapters/intelligence/FoundationModelProposer.h"
+#include "adapters/system/SystemClock.h"
 #include "adapters/system/UserDefaultsStorage.h"
 #include "app/shell/FolderAccess.h"
 #include "core/foundation/Date.h"
@@ -85,7 +86,7 @@ std::optional<Planned> plannedName(const fs::path& file, const std::optional<std
             proposal = std::move(*answer);
         }
     }
-    const RenamePlanner planner{MetadataNamer(currentTimeZoneId())};
+    const RenamePlanner planner{MetadataNamer(SystemClock().timeZoneId())};
     const std::vector<std::string> existing{currentName};
     const RenamePlan plan = planner.plan({
         .kind = kind,
