@@ -43,8 +43,7 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# Builds and starts the program's main entry point, and nothing else: the application once it exists, until then
-# the scenario driver.
+# Builds and starts the application, and nothing else; RUN_TARGET picks another program (orrinel-scenario).
 run: configure
 	@target="$(RUN_TARGET)"; \
 	if [ -z "$$target" ]; then \

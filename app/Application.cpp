@@ -3,6 +3,7 @@
 #include "app/main_window/MainWindow.h"
 #include "app/main_window/ModelActions.h"
 #include "app/shell/QuitPath.h"
+#include "app/views/LiveFileViewer.h"
 #include "app/views/SettingsView.h"
 #include "app/views/SymbolIcon.h"
 
@@ -15,6 +16,7 @@ std::unique_ptr<Application> Application::compose(std::unique_ptr<AppModel> made
     auto composed = std::make_unique<Application>();
     composed->model = std::move(made);
     AppModel* model = composed->model.get();
+    model->setFileViewer(std::make_shared<LiveFileViewer>());
     OrrinelApp::Parts parts;
     // The main window's buttons reach the settings window through the application, made just below; the
     // window is made later, when first presented.

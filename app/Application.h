@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/shell/AppModel.h"
-#include "app/shell/MenuBarWindow.h"
 #include "app/shell/OrrinelApp.h"
-#include "app/shell/TrayIcon.h"
 #include "app/views/FirstRunWindow.h"
+#include "app/views/MenuBarWindow.h"
+#include "app/views/TrayIcon.h"
 
 #include <functional>
 #include <memory>

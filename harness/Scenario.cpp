@@ -226,8 +226,12 @@ NamingRequest Scenario::SeededFile::namingRequest(std::string_view templateText,
 }
 
 Date Scenario::now() {
-    static const Date date = *makeDate(2026, 7, 14, 8, 0, 0, "UTC");
+    static const Date date = *makeDate(2026, 7, 14, 8, 0, 0, timeZoneId());
     return date;
+}
+
+std::string Scenario::timeZoneId() {
+    return "UTC";
 }
 
 Uuid Scenario::folderID() {

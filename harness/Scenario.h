@@ -90,6 +90,8 @@ struct Scenario {
 
     // 2026-07-14 08:00:00 UTC.
     static Date now();
+    // "UTC": capture dates become days in one fixed zone, so a dump reads the same on every machine.
+    static std::string timeZoneId();
     static Uuid folderID();
     // "/Watched/Downloads".
     static std::filesystem::path folderURL();

@@ -98,7 +98,7 @@ AppSnapshot Scenario::Definition::run() const {
     const std::optional<NameTemplate> photoTemplate = parsedOrNone(scenarioSettings.photoTemplate);
     FixtureExtractor fixtureExtractor = extractor();
     FixtureNameProposer fixtureProposer = proposer(FixtureNameProposer::Miss::refuse);
-    const RenamePlanner planner{MetadataNamer(currentTimeZoneId())};
+    const RenamePlanner planner{MetadataNamer(Scenario::timeZoneId())};
     std::set<std::string> namesInFolder;
     for (const SeededFile& file : files) {
         namesInFolder.insert(file.name);

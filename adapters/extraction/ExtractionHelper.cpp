@@ -2,6 +2,7 @@
 
 #include "adapters/extraction/HelperProtocol.h"
 #include "core/foundation/Numbers.h"
+#include "platform/files/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -89,24 +90,27 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Points standard input and output at /dev/null.
+bool silenceStandardStreams() {
+    const platform::FileDescriptor nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    return nothing && ::dup2(nothing.get(), STDIN_FILENO) >= 0 && ::dup2(nothing.get(), STDOUT_FILENO) >= 0;
+}
+
 int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
     dieWithParentProcess();
     // The requests and replies keep a descriptor of their own: a library that prints on standard output must
     // not break into a reply.
-    int channel = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-    int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (channel < 0 || nothing < 0 || ::dup2(nothing, STDIN_FILENO) < 0 ||
-        ::dup2(nothing, STDOUT_FILENO) < 0) {
+    const platform::FileDescriptor channel(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3));
+    if (!channel || !silenceStandardStreams()) {
         return 1;
     }
-    ::close(nothing);
 
     std::string received;
     char buffer[16384];
     while (true) {
         Frame request = readFrame(received, maximumRequestBytes);
         if (request.status == Frame::Status::incomplete) {
-            ssize_t got = ::read(channel, buffer, sizeof buffer);
+            ssize_t got = ::read(channel.get(), buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) {
                 continue;
             }
@@ -130,7 +134,7 @@ int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
         if (cpuBudget) {
             allowProcessorTime(*cpuBudget);
         }
-        if (!writeAll(channel, frame(encodeReply(read(decoded->file, decoded->kind))))) {
+        if (!writeAll(channel.get(), frame(encodeReply(read(decoded->file, decoded->kind))))) {
             return 1;
         }
         // What the file needed goes back to the system while the helper waits for the next one.

@@ -310,9 +310,9 @@ public:
     void preview(const JournalEntry& entry, Then then = {});
     void revealInFinder(const JournalEntry& entry, Then then = {});
     void clearHistory(Then then = {});
-    // Where preview and reveal show a file; the live one (preview window, file manager) unless set.
+    // Where preview and reveal show a file. The application sets the live one (the preview window, the file
+    // manager), which lives with the windows; a model composed without windows shows nothing.
     void setFileViewer(std::shared_ptr<FileViewer> viewer) { m_fileViewer = std::move(viewer); }
-    FileViewer& fileViewer();
 
 Q_SIGNALS:
     void settingsChanged();

@@ -30,13 +30,6 @@ void finish(const AppModel::Then& then) {
 
 } // namespace
 
-FileViewer& AppModel::fileViewer() {
-    if (!m_fileViewer) {
-        m_fileViewer = std::make_shared<LiveFileViewer>();
-    }
-    return *m_fileViewer;
-}
-
 std::optional<std::filesystem::path> AppModel::resolvedURL(const Uuid& folderID) const {
     if (const auto found = m_resolved.find(folderID); found != m_resolved.end()) {
         return found->second;
@@ -155,7 +148,9 @@ void AppModel::preview(const JournalEntry& entry, Then then) {
     lookUpCurrentURL(
         entry,
         [this](const std::filesystem::path& file, const std::optional<std::filesystem::path>& folder) {
-            fileViewer().preview(file, folder, m_settings.language);
+            if (m_fileViewer) {
+                m_fileViewer->preview(file, folder, m_settings.language);
+            }
         },
         std::move(then));
 }
@@ -164,7 +159,9 @@ void AppModel::revealInFinder(const JournalEntry& entry, Then then) {
     lookUpCurrentURL(
         entry,
         [this](const std::filesystem::path& file, const std::optional<std::filesystem::path>&) {
-            fileViewer().reveal(file);
+            if (m_fileViewer) {
+                m_fileViewer->reveal(file);
+            }
         },
         std::move(then));
 }

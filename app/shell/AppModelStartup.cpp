@@ -9,6 +9,8 @@
 #include "core/model/Signal.h"
 #include "core/model/TelemetryReporter.h"
 
+#include <tuple>
+
 namespace orrinel {
 namespace {
 
@@ -34,7 +36,7 @@ void AppModel::start(Then then) {
             telemetry->send(Signal::appLaunched());
             if (seed && store->folders().empty()) {
                 // A refused seed (limit, nesting) is no reason to stop starting.
-                (void)store->addFolder(*seed);
+                std::ignore = store->addFolder(*seed);
             }
             if (suppress) {
                 Settings settings = store->settings();

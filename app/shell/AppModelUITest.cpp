@@ -50,7 +50,7 @@ std::unique_ptr<AppModel> AppModel::makeUITest(const Environment& environment) {
     }
     auto proposer = std::make_shared<FixtureNameProposer>(definition.modelFixtures(), availability,
                                                           FixtureNameProposer::Miss::refuse);
-    auto clock = std::make_shared<FixedClock>(Scenario::now());
+    auto clock = std::make_shared<FixedClock>(Scenario::now(), Scenario::timeZoneId());
 
     const std::string language = variable(environment, "ORRINEL_LANGUAGE").value_or("en");
     Settings seeded = definition.settings();

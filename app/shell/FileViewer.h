@@ -17,14 +17,6 @@ public:
     virtual void reveal(const std::filesystem::path& file) = 0;
 };
 
-// The shared preview window (QuickLook) and the freedesktop file manager.
-class LiveFileViewer final : public FileViewer {
-public:
-    void preview(const std::filesystem::path& file, const std::optional<std::filesystem::path>& folder,
-                 const std::string& language) override;
-    void reveal(const std::filesystem::path& file) override;
-};
-
 // Writes the calls down, for tests.
 class RecordingFileViewer final : public FileViewer {
 public:

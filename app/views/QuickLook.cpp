@@ -64,7 +64,7 @@ void QuickLook::show(const std::filesystem::path& file, const std::optional<std:
 void QuickLook::present(uint64_t generation, std::optional<PreviewContent> content) {
     // A missing file leaves the window as it was; a later preview asked for meanwhile decides what shows.
     if (!content || generation != m_generation) {
-        emit settled(false);
+        Q_EMIT settled(false);
         return;
     }
     m_source.urls = {content->file};
@@ -76,7 +76,7 @@ void QuickLook::present(uint64_t generation, std::optional<PreviewContent> conte
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();
-    emit settled(true);
+    Q_EMIT settled(true);
 }
 
 } // namespace orrinel

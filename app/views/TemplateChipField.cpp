@@ -238,7 +238,7 @@ std::string TemplateChipField::inheritedPlaceholder(std::string_view inheritedTe
 void TemplateChipField::edit(std::vector<TemplatePart> parts) {
     m_template = TemplatePart::serialise(parts);
     render();
-    emit templateEdited(m_template);
+    Q_EMIT templateEdited(m_template);
 }
 
 void TemplateChipField::appendToken(NameToken token) {

@@ -100,8 +100,8 @@ Run run(int fileCount, int folderCount) {
     auto proposer =
         std::make_shared<FixtureNameProposer>(definition.proposer(FixtureNameProposer::Miss::refuse));
     RenameEngine engine(fileSystem, extractor, proposer, nullptr,
-                        std::make_shared<FixedClock>(Scenario::now()), definition.settings(),
-                        RenameJournal(HistoryLimit::fiveHundred, {}), 0.0);
+                        std::make_shared<FixedClock>(Scenario::now(), Scenario::timeZoneId()),
+                        definition.settings(), RenameJournal(HistoryLimit::fiveHundred, {}), 0.0);
     std::vector<std::pair<WatchedFolder, std::filesystem::path>> registry;
     for (const Folder& folder : folders) {
         registry.emplace_back(folder.folder, folder.url);
@@ -125,7 +125,7 @@ Run run(int fileCount, int folderCount) {
 
     // The planner alone, on the same files with the same answers, in the engine's order. Only the planning is
     // timed, not keeping the listings.
-    const RenamePlanner planner{MetadataNamer(currentTimeZoneId())};
+    const RenamePlanner planner{MetadataNamer(Scenario::timeZoneId())};
     const NameTemplate nameTemplate = definition.parsedTemplate();
     const auto receipt = NameTemplate::parse(Settings::defaultReceiptTemplate);
     const auto photo = NameTemplate::parse(Settings::defaultPhotoTemplate);

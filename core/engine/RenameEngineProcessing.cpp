@@ -198,9 +198,10 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
         }
     }
 
+    // Asked before the lock: the live clock looks the zone up on the machine.
+    const RenamePlanner planner{MetadataNamer(m_clock->timeZoneId())};
     std::lock_guard lock(m_mutex);
     const Settings& settings = m_state.settings;
-    const RenamePlanner planner{MetadataNamer(currentTimeZoneId())};
     RenamePlanner::Input input{
         .kind = attributes.kind,
         .content = std::move(*content),

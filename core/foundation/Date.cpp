@@ -71,13 +71,6 @@ std::optional<CalendarDay> CalendarDay::fromIsoText(std::string_view text) {
     return result;
 }
 
-std::string currentTimeZoneId() {
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-    icu::UnicodeString id;
-    zone->getID(id);
-    return icu_bridge::toUtf8(id);
-}
-
 CalendarDay calendarDay(Date date, std::string_view timeZoneId) {
     // Making a zone and a calendar costs far more than reading a day from one, and callers ask for days in
     // the same zone again and again: each thread keeps the calendar of the zone it last used.

@@ -37,9 +37,6 @@ struct CalendarDay {
     friend constexpr auto operator<=>(const CalendarDay&, const CalendarDay&) = default;
 };
 
-// The system's time zone (honours TZ), as an IANA identifier.
-std::string currentTimeZoneId();
-
 // The calendar day on which the date falls in the given IANA time zone; an unknown zone counts as UTC.
 CalendarDay calendarDay(Date date, std::string_view timeZoneId);
 

@@ -3,6 +3,7 @@
 #include "core/foundation/Date.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace orrinel {
@@ -13,6 +14,9 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual Date now() const = 0;
+    // The IANA time zone in which dates become calendar days in names: the machine's for the live clock, a
+    // fixed one for tests and the UI-test mode, so that the core never asks the host.
+    virtual std::string timeZoneId() const = 0;
 
     // An internet date-time such as 2026-07-14T08:00:00Z or 2026-07-14T10:00:00+02:00: full date and time, no
     // fraction of a second, a zone of "Z" or a signed hours-and-minutes offset. None for anything else.

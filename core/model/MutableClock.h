@@ -3,7 +3,9 @@
 #include "core/model/Clock.h"
 
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace orrinel {
 
@@ -11,9 +13,11 @@ namespace orrinel {
 // advance holds the lock only for the copy or the addition.
 class MutableClock final : public Clock {
 public:
-    explicit MutableClock(Date current) : m_current(current) {}
+    explicit MutableClock(Date current, std::string timeZoneId = "UTC")
+        : m_current(current), m_timeZoneId(std::move(timeZoneId)) {}
     // The text must be an internet date-time the caller wrote itself; anything else stops the program.
-    explicit MutableClock(std::string_view iso8601) : m_current(Clock::requireInternetDateTime(iso8601)) {}
+    explicit MutableClock(std::string_view iso8601, std::string timeZoneId = "UTC")
+        : m_current(Clock::requireInternetDateTime(iso8601)), m_timeZoneId(std::move(timeZoneId)) {}
 
     MutableClock(const MutableClock&) = delete;
     MutableClock& operator=(const MutableClock&) = delete;
@@ -23,6 +27,8 @@ public:
         return m_current;
     }
 
+    std::string timeZoneId() const override { return m_timeZoneId; }
+
     // Fractional and negative amounts are added as they are.
     void advance(double seconds) {
         std::lock_guard lock(m_lock);
@@ -31,6 +37,7 @@ public:
 
 private:
     Date m_current;
+    const std::string m_timeZoneId;
     mutable std::mutex m_lock;
 };
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <pthread.h>
+#include <tuple>
 
 namespace orrinel {
 namespace {
@@ -82,7 +83,7 @@ void AnalyticsClient::run(std::stop_token stop) {
         request.body = body(batch);
         request.maxResponseBytes = 64 * 1024;
         // Whatever the answer, the batch is done: the service's failures are not the caller's concern.
-        (void)performHttp(request, stop);
+        std::ignore = performHttp(request, stop);
     }
 }
 
@@ -118,7 +119,8 @@ std::string AnalyticsClient::installationIdentifier(const std::filesystem::path&
     }
     const std::string fresh = Uuid::random().string();
     if (!stateDirectory.empty() && !platform::makeDirectories(stateDirectory.string())) {
-        (void)platform::writeFileAtomically(file, fresh + "\n");
+        // Unsaved, the identifier serves this run all the same; the next run makes and tries to save another.
+        std::ignore = platform::writeFileAtomically(file, fresh + "\n");
     }
     return fresh;
 }

@@ -3,6 +3,7 @@
 #include "adapters/extraction/LiveExtractor.h"
 #include "adapters/intelligence/FoundationModelProposer.h"
 #include "adapters/system/LiveFileSystem.h"
+#include "adapters/system/SystemClock.h"
 #include "adapters/system/UserDefaultsStorage.h"
 #include "app/shell/AppModel.h"
 #include "app/shell/FolderAccess.h"
@@ -88,7 +89,7 @@ std::optional<Planned> plannedName(const fs::path& file, const std::optional<std
             proposal = std::move(*answer);
         }
     }
-    const RenamePlanner planner{MetadataNamer(currentTimeZoneId())};
+    const RenamePlanner planner{MetadataNamer(SystemClock().timeZoneId())};
     const std::vector<std::string> existing{currentName};
     const RenamePlan plan = planner.plan({
         .kind = kind,

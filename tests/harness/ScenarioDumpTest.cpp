@@ -11,9 +11,10 @@ namespace orrinel {
 namespace {
 
 // The dumps were read against the scenario table by hand; a change to one must be read again before it is
-// committed. Capture dates become names in the local time zone, so the dumps are made under UTC.
+// committed. Capture dates become names in the scenarios' own fixed zone: a machine far east of it (UTC+14)
+// must change no dump.
 TEST(ScenarioDump, EveryScenarioRendersItsCheckedDump) {
-    ::setenv("TZ", "UTC", 1);
+    ::setenv("TZ", "Pacific/Kiritimati", 1);
     ::tzset();
     const char* data = std::getenv("ORRINEL_TEST_DATA");
     ASSERT_NE(data, nullptr);

@@ -17,7 +17,8 @@ namespace {
 // fake volume's ("f1", ...) where the runner uses the file name, and its queue takes the settled files in its
 // own order rather than the table's, so the journal is compared as a set of renames.
 TEST(ScenarioEngine, TheEngineOverTheHarnessRenamesAsTheRunnerPlans) {
-    ::setenv("TZ", "UTC", 1);
+    // Both take their zone from the scenarios, never from the machine, whose zone is set far from it here.
+    ::setenv("TZ", "Pacific/Kiritimati", 1);
     ::tzset();
     for (const Scenario::Definition& definition : Scenario::all()) {
         SCOPED_TRACE(definition.name);
@@ -34,7 +35,7 @@ TEST(ScenarioEngine, TheEngineOverTheHarnessRenamesAsTheRunnerPlans) {
         auto extractor = std::make_shared<FixtureExtractor>(definition.extractor());
         auto proposer =
             std::make_shared<FixtureNameProposer>(definition.proposer(FixtureNameProposer::Miss::refuse));
-        auto clock = std::make_shared<FixedClock>(Scenario::now());
+        auto clock = std::make_shared<FixedClock>(Scenario::now(), Scenario::timeZoneId());
         RenameEngine engine(fileSystem, extractor, proposer, nullptr, clock, definition.settings(),
                             RenameJournal(definition.historyLimit, {}), 0.0);
         engine.setFolders({{Scenario::folder(), Scenario::folderURL()}});

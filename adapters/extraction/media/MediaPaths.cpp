@@ -7,6 +7,7 @@
 #include "platform/image/ImageFile.h"
 #include "platform/image/ScaledCopy.h"
 #include "platform/ocr/TextRecognizer.h"
+#include "platform/timezone/HostTimeZone.h"
 #include "platform/video/MovieFile.h"
 #include "platform/vision/DetectorClassifier.h"
 #include "platform/vision/ObjectDetectors.h"
@@ -111,7 +112,7 @@ std::optional<Date> parseExifDate(std::string_view text) {
     if (!year || !month || !day || !hour || !minute || !second) {
         return std::nullopt;
     }
-    return makeDate(*year, *month, *day, *hour, *minute, *second, currentTimeZoneId());
+    return makeDate(*year, *month, *day, *hour, *minute, *second, platform::hostTimeZoneId());
 }
 
 Expected<ExtractedContent, ExtractionError> extractImage(const std::filesystem::path& file) {

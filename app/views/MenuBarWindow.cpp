@@ -1,4 +1,4 @@
-#include "app/shell/MenuBarWindow.h"
+#include "app/views/MenuBarWindow.h"
 
 #include "app/views/ViewStyle.h"
 

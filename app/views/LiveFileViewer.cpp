@@ -1,4 +1,4 @@
-#include "app/shell/FileViewer.h"
+#include "app/views/LiveFileViewer.h"
 
 #include "app/shell/desktop/FileManagerReveal.h"
 #include "app/views/PreviewPanel.h"

@@ -1,23 +1,25 @@
-#include "app/shell/TrayIcon.h"
+#include "app/views/TrayIcon.h"
 
-#include "support/QtApplication.h"
-#include "support/ShellRig.h"
+#include "app/shell/AppModel.h"
+#include "tests/support/QtTestApplication.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace orrinel {
 namespace {
-
-using namespace orrinel::testing;
 
 QImage pictureOf(TrayIcon& tray) {
     return tray.icon().icon().pixmap(QSize(32, 32)).toImage();
 }
 
 TEST(TrayIcon, FollowsTheSettingAndShowsTheWorkingDotOnlyWhileWorking) {
-    ShellRig rig;
-    AppModel& model = rig.make();
+    // The harness's model, not started: the test alone moves its working state and settings.
+    const std::unique_ptr<AppModel> made = AppModel::makeUITest({{"ORRINEL_SCENARIO", "still-writing"}});
+    AppModel& model = *made;
     std::vector<QRect> clicks;
     TrayIcon tray(model, [&](const QRect& geometry) { clicks.push_back(geometry); });
     EXPECT_TRUE(tray.icon().isVisible());

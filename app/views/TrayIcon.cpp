@@ -1,4 +1,4 @@
-#include "app/shell/TrayIcon.h"
+#include "app/views/TrayIcon.h"
 
 #include "app/shell/AppModel.h"
 #include "app/views/TumbitLabel.h"
