@@ -79,7 +79,8 @@ TEST(AppModelLanes, PublishedAndSavedJournalsNeverGoBackToAnOlderOne) {
         model.saveJournal();
         settled = true;
     });
-    ASSERT_TRUE(testing::processEventsUntil([&] { return settled && model.serialLane().isIdle(); }));
+    ASSERT_TRUE(testing::processEventsUntil(
+        [&] { return settled && model.serialLane().isIdle() && model.journalSaver().isIdle(); }));
 
     EXPECT_TRUE(std::is_sorted(published.begin(), published.end()));
     EXPECT_EQ(model.journal().count(), steps);
