@@ -197,7 +197,9 @@ ShellRig::ShellRig() = default;
 
 ShellRig::~ShellRig() {
     // Nothing may stay held, or the model's lanes could not end.
-    journalFiles->releaseWrites();
+    if (journalFiles) {
+        journalFiles->releaseWrites();
+    }
     for (const std::string& name : extractor->extracted()) {
         extractor->release(name);
     }
@@ -227,6 +229,7 @@ void ShellRig::storeSettings(const std::function<void(Settings&)>& change) {
 }
 
 AppModel& ShellRig::make() {
+    journalFiles = std::make_shared<GatedFileStorage>(files);
     journalStore = std::make_shared<JournalStore>(journalFiles, HistoryLimit::fiveHundred, *clock);
     engine = std::make_shared<RenameEngine>(fileSystem, extractor, proposer, nullptr, clock, Settings{},
                                             RenameJournal{}, settleInterval);

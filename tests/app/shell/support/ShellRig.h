@@ -168,8 +168,6 @@ struct ShellRig {
     std::shared_ptr<MemoryStorage> defaults = std::make_shared<MemoryStorage>();
     std::shared_ptr<OrrinelStore> store = std::make_shared<OrrinelStore>(defaults, "en");
     std::shared_ptr<MemoryFileStorage> files = std::make_shared<MemoryFileStorage>();
-    // What the journal store writes through.
-    std::shared_ptr<GatedFileStorage> journalFiles = std::make_shared<GatedFileStorage>(files);
     std::shared_ptr<MutableClock> clock = std::make_shared<MutableClock>(Date{800000000});
     std::shared_ptr<FakeFileSystem> fileSystem = std::make_shared<FakeFileSystem>();
     std::shared_ptr<GatedExtractor> extractor = std::make_shared<GatedExtractor>();
@@ -192,6 +190,8 @@ struct ShellRig {
     VLMModelState downloaderInitial = VLMModelState::idle();
     std::vector<VLMModelState> downloadScript = ScriptedModelDownloader::completingDownload();
 
+    // What the journal store writes through, over `files` as make() finds it.
+    std::shared_ptr<GatedFileStorage> journalFiles;
     std::shared_ptr<JournalStore> journalStore;
     std::shared_ptr<RenameEngine> engine;
     std::shared_ptr<TelemetryReporter> telemetry;
