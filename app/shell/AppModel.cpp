@@ -17,8 +17,22 @@
 
 namespace orrinel {
 
+namespace {
+
+// What every save writes: the engine's journal and record as they are now, never a copy made earlier.
+std::function<void()> engineJournalWriter(const AppModel::Inputs& inputs) {
+    return [engine = inputs.engine, journalStore = inputs.journalStore] {
+        if (engine && journalStore) {
+            journalStore->save(engine->journal(), engine->renamedFiles());
+        }
+    };
+}
+
+} // namespace
+
 AppModel::AppModel(Inputs inputs, QObject* parent)
-    : QObject(parent), m_inputs(std::move(inputs)), m_scheduler(m_inputs.scheduler) {
+    : QObject(parent), m_inputs(std::move(inputs)), m_scheduler(m_inputs.scheduler),
+      m_saver(engineJournalWriter(m_inputs)) {
     if (!m_scheduler) {
         m_scheduler = std::make_shared<LiveScheduler>(this);
     }
@@ -55,7 +69,7 @@ void AppModel::republishJournal(std::function<void()> then) {
 }
 
 void AppModel::saveJournal() {
-    m_serialLane.post([store = m_inputs.journalStore, journal = m_journal] { store->save(journal); });
+    m_saver.save();
 }
 
 void AppModel::setAvailability(ModelAvailability availability) {

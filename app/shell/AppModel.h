@@ -2,6 +2,7 @@
 
 #include "adapters/login_item/LoginItemNotice.h"
 #include "adapters/vlm/ModelDownloadService.h"
+#include "app/shell/JournalSaver.h"
 #include "app/shell/Scheduler.h"
 #include "app/shell/WorkLane.h"
 #include "core/engine/RenameEngine.h"
@@ -155,8 +156,8 @@ public:
     void setJournal(RenameJournal journal);
     // Reads the engine's journal on the serial lane and publishes it on the GUI thread, then calls `then`.
     void republishJournal(std::function<void()> then = {});
-    // Saves the journal as published now through the journal store, on the serial lane. Saves reach the store
-    // in the order they were asked for, so the last one holds the newest journal.
+    // Saves the engine's journal and its record of renamed files, as they are when the saver writes them
+    // (JournalSaver.h); returns at once.
     void saveJournal();
 
     ModelAvailability availability() const { return m_availability; }
@@ -246,6 +247,8 @@ public:
     // The lanes on which services are called (WorkLane.h says how to use them).
     WorkLane& serialLane() { return m_serialLane; }
     WorkLane& drainLane() { return m_drainLane; }
+    // The one writer of the journal and of the record of renamed files.
+    JournalSaver& journalSaver() { return m_saver; }
 
     // The long operations run as chains of queued steps on the GUI thread; each ends by calling `then` (which
     // may be empty). Between steps other GUI work runs, as between the awaits of an asynchronous routine.
@@ -303,7 +306,8 @@ public:
 
     // History actions (AppModelHistoryActions.cpp). Each works on the entry under access to its folder and
     // answers with a row notice (undo, redo) or the History tab's notice; those that can change the journal
-    // republish and save it, in order, whatever the engine answered.
+    // republish and save it, in order, whatever the engine answered. Once quitting has begun, those that can
+    // change a file or the history do nothing.
     void undo(const JournalEntry& entry, Then then = {});
     void redo(const JournalEntry& entry, Then then = {});
     void rename(const JournalEntry& entry, std::string typed, Then then = {});
@@ -357,6 +361,8 @@ private:
     void finishQuit(bool drainEnded);
     std::optional<std::filesystem::path> resolvedURL(const Uuid& folderID) const;
     void republishAndSaveJournal(Then then);
+    // True, having called `then`, once quitting has begun.
+    bool quitRefuses(const Then& then);
     void
     lookUpCurrentURL(const JournalEntry& entry,
                      std::function<void(std::filesystem::path, std::optional<std::filesystem::path>)> found,
@@ -399,6 +405,8 @@ private:
     bool m_quitting = false;
     std::function<void(bool)> m_quitFinished;
     Scheduler::Token m_quitTimer = 0;
+    // Before the lanes, so that a save asked for by their last jobs is still written.
+    JournalSaver m_saver;
     // Last, so that they stop (and no result of theirs can arrive) before anything above goes.
     WorkLane m_serialLane{"orrinel-shell"};
     WorkLane m_drainLane{"orrinel-drain"};

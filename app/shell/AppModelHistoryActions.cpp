@@ -5,7 +5,6 @@
 #include "core/foundation/Text.h"
 #include "core/model/Clock.h"
 #include "core/model/JournalEntry.h"
-#include "core/model/JournalStore.h"
 #include "core/model/Signal.h"
 #include "core/model/Strings.h"
 #include "core/model/TelemetryReporter.h"
@@ -37,8 +36,19 @@ std::optional<std::filesystem::path> AppModel::resolvedURL(const Uuid& folderID)
     return std::nullopt;
 }
 
+bool AppModel::quitRefuses(const Then& then) {
+    // The quit path's last save may be written already: a change to a file or to the history now would be
+    // lost, and a file renamed without its entry.
+    if (!m_quitting) {
+        return false;
+    }
+    finish(then);
+    return true;
+}
+
 void AppModel::republishAndSaveJournal(Then then) {
-    // The save follows the read on the same lane, so a newer journal is never overwritten by an older one.
+    // The save writes the engine's journal as it is then, never the copy published here, so it cannot put an
+    // older journal over the one a drain saved meanwhile.
     republishJournal([this, then = std::move(then)] {
         saveJournal();
         finish(then);
@@ -46,6 +56,9 @@ void AppModel::republishAndSaveJournal(Then then) {
 }
 
 void AppModel::undo(const JournalEntry& entry, Then then) {
+    if (quitRefuses(then)) {
+        return;
+    }
     const auto url = resolvedURL(entry.folderID);
     m_serialLane.post(
         this,
@@ -75,6 +88,9 @@ void AppModel::undo(const JournalEntry& entry, Then then) {
 }
 
 void AppModel::redo(const JournalEntry& entry, Then then) {
+    if (quitRefuses(then)) {
+        return;
+    }
     const auto url = resolvedURL(entry.folderID);
     m_serialLane.post(
         this,
@@ -96,6 +112,9 @@ void AppModel::redo(const JournalEntry& entry, Then then) {
 }
 
 void AppModel::rename(const JournalEntry& entry, std::string typed, Then then) {
+    if (quitRefuses(then)) {
+        return;
+    }
     log::notice(logCategory, "rename requested, {} characters", text::graphemeCount(typed));
     const auto url = resolvedURL(entry.folderID);
     m_serialLane.post(
@@ -167,6 +186,9 @@ void AppModel::revealInFinder(const JournalEntry& entry, Then then) {
 }
 
 void AppModel::clearHistory(Then then) {
+    if (quitRefuses(then)) {
+        return;
+    }
     m_serialLane.post(
         this, [engine = m_inputs.engine] { engine->clearJournal(); },
         [this, then = std::move(then)] {

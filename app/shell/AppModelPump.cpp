@@ -5,7 +5,6 @@
 #include "core/engine/EngineOutcome.h"
 #include "core/engine/RenameEngine.h"
 #include "core/foundation/Log.h"
-#include "core/model/JournalStore.h"
 #include "core/model/NameProposer.h"
 #include "core/model/Signal.h"
 #include "core/model/TelemetryReporter.h"
@@ -103,18 +102,16 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
     }
     // Taken afresh for every file, so that a pause pressed during the drain stops it at the next file.
     const WorkConditions conditions = currentConditions();
-    // The journal is saved as soon as a file was renamed, from the serial lane, where every journal read and
-    // save goes; the save reads the engine's journal at the moment of writing. The serial lane is a member
-    // of the model declared before this lane, so it outlives any job that runs here.
+    // A renamed file's entry is saved at once, without waiting for the write: the saver merges the asks of a
+    // fast drain. It is a member of the model declared before this lane, so it outlives any job that runs
+    // here.
     m_drainLane.post(
         this,
-        [engine = m_inputs.engine, access = m_inputs.access, journalStore = m_inputs.journalStore,
-         serial = &m_serialLane, urls = run->urls, conditions, stop = m_drainStop.get_token()] {
+        [engine = m_inputs.engine, access = m_inputs.access, saver = &m_saver, urls = run->urls, conditions,
+         stop = m_drainStop.get_token()] {
             auto outcome = access->withAccess(urls, [&] { return engine->processNext(conditions, stop); });
             if (outcome && std::holds_alternative<EngineOutcome::Renamed>(outcome->value)) {
-                serial->post([engine, journalStore] {
-                    journalStore->save(engine->journal(), engine->renamedFiles());
-                });
+                saver->save();
             }
             return outcome;
         },
@@ -164,28 +161,34 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
 void AppModel::finishPump(std::shared_ptr<DrainRun> run, Then then) {
     setIsWorking(false);
     const bool changed = run->renamed > 0 || !run->lost.empty();
-    m_serialLane.post(
-        this,
-        [engine = m_inputs.engine, journalStore = m_inputs.journalStore, changed] {
-            std::optional<RenameJournal> journal;
-            if (changed) {
-                journal = engine->journal();
-                journalStore->save(*journal, engine->renamedFiles());
-            }
-            return std::pair{engine->workByFolder(), std::move(journal)};
-        },
-        [this, run, changed, then = std::move(then)](auto result) {
-            setWorkByFolder(std::move(result.first));
-            if (changed) {
-                mergeFoldersWithoutAccess(run->lost);
-                setJournal(std::move(*result.second));
-            }
-            m_isPumping = false;
-            call(then);
-            if (m_quitting) {
-                finishQuit(true);
-            }
-        });
+    auto finish = [this, run, changed, then = std::move(then)] {
+        m_serialLane.post(
+            this,
+            [engine = m_inputs.engine, changed] {
+                std::optional<RenameJournal> journal;
+                if (changed) {
+                    journal = engine->journal();
+                }
+                return std::pair{engine->workByFolder(), std::move(journal)};
+            },
+            [this, run, changed, then](auto result) {
+                setWorkByFolder(std::move(result.first));
+                if (changed) {
+                    mergeFoldersWithoutAccess(run->lost);
+                    setJournal(std::move(*result.second));
+                }
+                m_isPumping = false;
+                call(then);
+                if (m_quitting) {
+                    finishQuit(true);
+                }
+            });
+    };
+    if (changed) {
+        saveEngineJournal(std::move(finish));
+    } else {
+        finish();
+    }
 }
 
 double AppModel::wantedPumpInterval() const {

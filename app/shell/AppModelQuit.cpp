@@ -2,7 +2,6 @@
 #include "app/shell/WatchLoop.h"
 #include "core/engine/RenameEngine.h"
 #include "core/foundation/Log.h"
-#include "core/model/JournalStore.h"
 
 #include <QPointer>
 
@@ -51,13 +50,20 @@ void AppModel::finishQuit(bool drainEnded) {
     if (!drainEnded) {
         log::error("shell", "quitting while a file is still being processed");
     }
-    // Last in the serial lane: after the event in hand and every earlier save.
+    // Behind the event in hand and every history action already asked for. From here on the engine renames
+    // nothing, so the file in progress, when the wait for it ran out, cannot be renamed after the last save
+    // and go unrecorded: it keeps its name and is taken in again at the next launch. A rename under way has
+    // the engine's lock, which stopRenaming waits for, and is in the journal that the last save writes.
     m_serialLane.post(
         this,
-        [engine = m_inputs.engine, journalStore = m_inputs.journalStore] {
-            journalStore->save(engine->journal(), engine->renamedFiles());
+        [engine = m_inputs.engine] {
+            if (engine) {
+                engine->stopRenaming();
+            }
         },
-        [finished = std::move(finished), drainEnded] { finished(drainEnded); });
+        [this, finished = std::move(finished), drainEnded]() mutable {
+            m_saver.save(this, [finished = std::move(finished), drainEnded] { finished(drainEnded); });
+        });
 }
 
 } // namespace orrinel

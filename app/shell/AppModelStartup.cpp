@@ -99,19 +99,10 @@ void AppModel::applySettings(Settings settings, Then then) {
                 [this, old, wasPaused, then] {
                     refreshModelState(old.describesPhotos, [this, wasPaused, then] {
                         // The journal store's copy lacks the renames of a drain in progress and the renames
-                        // made outside the application: the engine's journal is the one published and
-                        // written. It is written before the new limit is set, so the store never trims and
-                        // saves its older copy.
-                        m_serialLane.post(
-                            this,
-                            [engine = m_inputs.engine, journalStore = m_inputs.journalStore,
-                             limit = m_settings.historyLimit] {
-                                journalStore->save(engine->journal(), engine->renamedFiles());
-                                journalStore->setLimit(limit);
-                                return engine->journal();
-                            },
-                            [this, wasPaused, then](RenameJournal journal) {
-                                setJournal(std::move(journal));
+                        // made outside the application: the engine's journal, which took the new limit with
+                        // the settings, is the one written and published.
+                        saveEngineJournal([this, wasPaused, then] {
+                            republishJournal([this, wasPaused, then] {
                                 startUpdaterIfAllowed();
                                 applyLoginItem([this, wasPaused, then] {
                                     saveEngineJournal([this, wasPaused, then] {
@@ -123,18 +114,14 @@ void AppModel::applySettings(Settings settings, Then then) {
                                     });
                                 });
                             });
+                        });
                     });
                 });
         });
 }
 
 void AppModel::saveEngineJournal(Then then) {
-    m_serialLane.post(
-        this,
-        [engine = m_inputs.engine, journalStore = m_inputs.journalStore] {
-            journalStore->save(engine->journal(), engine->renamedFiles());
-        },
-        [then = std::move(then)] { call(then); });
+    m_saver.save(this, [then = std::move(then)] { call(then); });
 }
 
 void AppModel::applyLoginItem(Then then) {

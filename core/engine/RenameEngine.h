@@ -152,8 +152,12 @@ public:
     // rest of the engine keeps running while a file waits for them.
     std::optional<EngineOutcome> processNext(const WorkConditions& conditions, std::stop_token stop = {});
     std::vector<EngineOutcome> drainAll(const WorkConditions& conditions, std::stop_token stop = {});
-    EngineOutcome process(const std::filesystem::path& url, const RegisteredFolder& folder,
-                          std::stop_token stop = {});
+    // None when renaming was stopped before this file's rename: the file keeps its name.
+    std::optional<EngineOutcome> process(const std::filesystem::path& url, const RegisteredFolder& folder,
+                                         std::stop_token stop = {});
+    // From now on processing renames nothing; a rename under way ends first. For the last save before the
+    // program ends, after which a rename would go unrecorded.
+    void stopRenaming();
 
     // Undo, redo and renames by hand. `folderURL` is the location the caller holds for the entry's folder.
     UndoResult undo(const Uuid& entryID, const std::optional<std::filesystem::path>& folderURL);
@@ -226,6 +230,7 @@ private:
 
     mutable std::mutex m_mutex;
     State m_state;
+    bool m_renamingStopped = false;
 };
 
 } // namespace orrinel

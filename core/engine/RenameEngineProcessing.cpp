@@ -94,6 +94,9 @@ std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& con
     std::optional<std::pair<std::filesystem::path, RegisteredFolder>> taken;
     {
         std::lock_guard lock(m_mutex);
+        if (m_renamingStopped) {
+            return std::nullopt;
+        }
         // A paused folder's items are passed over (and dropped): its files stay as they are.
         const RegisteredFolder* registered = nullptr;
         std::optional<WorkQueue::Item> item;
@@ -123,8 +126,13 @@ std::vector<EngineOutcome> RenameEngine::drainAll(const WorkConditions& conditio
     return outcomes;
 }
 
-EngineOutcome RenameEngine::process(const std::filesystem::path& url, const RegisteredFolder& registered,
-                                    std::stop_token stop) {
+void RenameEngine::stopRenaming() {
+    std::lock_guard lock(m_mutex);
+    m_renamingStopped = true;
+}
+
+std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& url,
+                                                   const RegisteredFolder& registered, std::stop_token stop) {
     const std::string name = url.filename().string();
     const std::string path = paths::standardized(url);
     const WatchedFolder& folder = registered.folder;
@@ -201,6 +209,10 @@ EngineOutcome RenameEngine::process(const std::filesystem::path& url, const Regi
     // Asked before the lock: the live clock looks the zone up on the machine.
     const RenamePlanner planner{MetadataNamer(m_clock->timeZoneId())};
     std::lock_guard lock(m_mutex);
+    // Checked under the lock the rename and its entry are made under.
+    if (m_renamingStopped) {
+        return std::nullopt;
+    }
     const Settings& settings = m_state.settings;
     RenamePlanner::Input input{
         .kind = attributes.kind,

@@ -75,12 +75,19 @@ RenamedFiles JournalStore::renamedFiles() const {
 void JournalStore::save(RenameJournal journal, RenamedFiles renamed) {
     std::lock_guard lock(m_mutex);
     m_cached = std::move(journal);
-    m_renamed = std::move(renamed);
     // The record first: a crash between the two writes then leaves a file remembered without its entry, never
-    // an entry whose file could be taken in again.
-    if (const auto text = m_renamed.toJsonText()) {
-        if (auto written = m_storage->write(*text, renamedFileName); !written) {
-            log::error(logCategory, "could not write {}: {}", renamedFileName, written.error().description);
+    // an entry whose file could be taken in again. A record already on disk as it is (after an undo, a change
+    // of settings) is not written again.
+    if (!m_renamedWritten || !(renamed == m_renamed)) {
+        m_renamed = std::move(renamed);
+        m_renamedWritten = false;
+        if (const auto text = m_renamed.toJsonText()) {
+            if (auto written = m_storage->write(*text, renamedFileName); !written) {
+                log::error(logCategory, "could not write {}: {}", renamedFileName,
+                           written.error().description);
+            } else {
+                m_renamedWritten = true;
+            }
         }
     }
     saveLocked();

@@ -56,6 +56,8 @@ private:
     const std::shared_ptr<FileStorage> m_storage;
     RenameJournal m_cached;
     RenamedFiles m_renamed;
+    // m_renamed is what the record's file holds.
+    bool m_renamedWritten = false;
     std::optional<std::string> m_unreadableBytes;
     Date m_failedReadAt;
 };

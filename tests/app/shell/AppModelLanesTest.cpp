@@ -7,13 +7,29 @@
 #include "harness/FixtureExtractor.h"
 #include "harness/FixtureNameProposer.h"
 #include "tests/app/shell/support/QtApplication.h"
+#include "tests/app/shell/support/ShellRig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 namespace orrinel {
 namespace {
+
+// Waits on other threads only: nothing queued for the GUI thread runs meanwhile.
+bool waitOffTheGuiThread(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 RenameJournal journalOf(std::size_t entries) {
     RenameJournal journal(HistoryLimit::fiveHundred, {});
@@ -63,13 +79,53 @@ TEST(AppModelLanes, PublishedAndSavedJournalsNeverGoBackToAnOlderOne) {
         model.saveJournal();
         settled = true;
     });
-    ASSERT_TRUE(testing::processEventsUntil([&] { return settled && model.serialLane().isIdle(); }));
+    ASSERT_TRUE(testing::processEventsUntil(
+        [&] { return settled && model.serialLane().isIdle() && model.journalSaver().isIdle(); }));
 
     EXPECT_TRUE(std::is_sorted(published.begin(), published.end()));
     EXPECT_EQ(model.journal().count(), steps);
     const auto stored = RenameJournal::fromJsonText(*storage->read(JournalStore::fileName));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->count(), steps);
+}
+
+// A history action reads the journal for publishing, a drain renames a file and saves, and only then does the
+// action's save come: it must not take the drain's entry off storage.
+TEST(AppModelLanes, AHistoryActionsSaveAfterADrainsSaveKeepsTheDrainsEntry) {
+    testing::ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    rig.seed("/in", "b.pdf");
+    rig.seed("/in", "c.pdf");
+    rig.extractor->hold("b.pdf");
+    // Keeps the drain going, so that no save at its end hides a lost entry.
+    rig.extractor->hold("c.pdf");
+    rig.startHeld();
+    ASSERT_TRUE(rig.extractor->waitForArrival("b.pdf"));
+    ASSERT_TRUE(rig.wait([&] {
+        return rig.storedEntries() == 1 && rig.model->serialLane().isIdle() &&
+               rig.model->journalSaver().isIdle();
+    }));
+
+    bool saved = false;
+    rig.model->republishJournal([&] {
+        rig.model->saveJournal();
+        saved = true;
+    });
+    // The read is made (one entry) and its result waits for the GUI thread.
+    ASSERT_TRUE(waitOffTheGuiThread([&] { return rig.model->serialLane().isIdle(); }));
+    rig.extractor->release("b.pdf");
+    ASSERT_TRUE(waitOffTheGuiThread([&] { return rig.storedEntries() == 2; }));
+    EXPECT_FALSE(saved);
+
+    ASSERT_TRUE(rig.wait([&] {
+        const auto extracted = rig.extractor->extracted();
+        return saved && std::ranges::count(extracted, std::string("c.pdf")) == 1;
+    }));
+    ASSERT_TRUE(
+        rig.wait([&] { return rig.model->serialLane().isIdle() && rig.model->journalSaver().isIdle(); }));
+    EXPECT_EQ(rig.storedEntries(), 2u);
+    EXPECT_EQ(rig.model->journal().count(), 2u);
 }
 
 } // namespace

@@ -31,6 +31,35 @@ TEST(Pump, EachRenamedFileIsOnStorageBeforeTheNextOneIsDone) {
     EXPECT_EQ(rig.count(Signal::renamed(FileKind::pdf, NamingBasis::model, ConfidenceBucket::high)), 2);
 }
 
+// A save that takes long (the record of renamed files grows with every rename) does not hold up the next
+// file, and the saves asked for meanwhile become one more write of the newest history.
+TEST(Pump, TheDrainGoesOnWhileASaveIsWritten) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) {
+        rig.seed("/in", name);
+    }
+    rig.extractor->hold("a.pdf");
+    rig.startHeld();
+    ASSERT_TRUE(rig.extractor->waitForArrival("a.pdf"));
+    rig.journalFiles->holdWrites();
+    rig.extractor->release("a.pdf");
+    ASSERT_TRUE(rig.journalFiles->waitForHeldWrite()) << "the first file's save is under way";
+
+    ASSERT_TRUE(rig.wait([&] { return rig.engine->journal().count() == 3 && !rig.model->isWorking(); }))
+        << "every file is renamed while the first save is still held";
+    EXPECT_EQ(rig.model->journal().count(), 3u);
+    EXPECT_EQ(rig.model->renamedThisLaunch(), 3);
+    EXPECT_TRUE(rig.model->isPumping()) << "the drain's end waits for its save";
+    EXPECT_EQ(rig.journalFiles->writes(std::string(JournalStore::renamedFileName)), 0);
+
+    rig.journalFiles->releaseWrites();
+    ASSERT_TRUE(rig.wait([&] { return !rig.model->isPumping() && rig.model->journalSaver().isIdle(); }));
+    EXPECT_EQ(rig.storedEntries(), 3u);
+    EXPECT_EQ(rig.journalFiles->writes(std::string(JournalStore::renamedFileName)), 2)
+        << "the held write, then one write for every ask made meanwhile";
+}
+
 TEST(Pump, ASecondPumpDuringADrainOnlyPublishes) {
     ShellRig rig;
     rig.addFolder("/in");

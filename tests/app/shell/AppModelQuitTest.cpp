@@ -61,10 +61,34 @@ TEST(Quit, GivesUpWaitingAfterTheBoundWithEveryRenamedEntryStored) {
     ASSERT_TRUE(rig.wait([&] { return ended.has_value(); }));
     EXPECT_FALSE(*ended) << "a call still runs on the engine";
     EXPECT_EQ(rig.storedEntries(), 1u);
-    // The test lets the held file go before the model is destroyed, as the program would end the process.
+    // The held file ends after the last save, as it may before the process is gone: it is not renamed, so no
+    // file is left renamed without its entry, and the next launch takes it in again.
     rig.extractor->release("b.pdf");
     EXPECT_TRUE(rig.wait([&] { return rig.model->drainLane().isIdle(); }));
-    EXPECT_TRUE(rig.wait([&] { return rig.storedEntries() == 2; })) << "its entry is saved as it is renamed";
+    rig.settle();
+    EXPECT_TRUE(rig.fileSystem->exists("/in/b.pdf"));
+    EXPECT_EQ(rig.engine->journal().count(), 1u);
+    EXPECT_EQ(rig.storedEntries(), 1u);
+    EXPECT_FALSE(rig.engine->renamedFiles().contains(rig.fileSystem->attributes("/in/b.pdf")->identity));
+}
+
+// Once quitting has begun the last save may be written at any moment: a history action then changes neither a
+// file nor the history.
+TEST(Quit, HistoryActionsOnceQuittingChangeNothing) {
+    QuitRig rig;
+    ASSERT_EQ(rig.model->journal().count(), 1u);
+    const JournalEntry entry = rig.model->journal().entries.front();
+    rig.model->quit([](bool) {});
+    int answered = 0;
+    rig.model->undo(entry, [&] { ++answered; });
+    rig.model->redo(entry, [&] { ++answered; });
+    rig.model->rename(entry, "Mine", [&] { ++answered; });
+    rig.model->clearHistory([&] { ++answered; });
+    EXPECT_EQ(answered, 4);
+    rig.settle();
+    EXPECT_TRUE(rig.fileSystem->exists("/in/" + entry.newName));
+    ASSERT_EQ(rig.engine->journal().count(), 1u);
+    EXPECT_EQ(rig.engine->journal().entries.front(), entry);
 }
 
 TEST(Quit, WithNothingInProgressEndsAtOnce) {

@@ -326,6 +326,29 @@ TEST_F(Processing, ChangesDuringTheProposalApplyToTheLaterSteps) {
     EXPECT_EQ(engine.journal().entries.front().id, renamed.entry.id);
 }
 
+// The program's last save: once renaming stops, the file in hand keeps its name and no other is taken, so no
+// rename can land after that save unrecorded.
+TEST_F(Processing, AfterRenamingStopsTheFileInHandKeepsItsNameAndNoOtherIsTaken) {
+    Gate gate;
+    extractor->gate = &gate;
+    arrive("/in/scan.pdf");
+    arrive("/in/later.pdf");
+    std::optional<EngineOutcome> outcome;
+    std::thread worker([&] { outcome = engine.processNext(running); });
+    gate.waitForArrival();
+    engine.stopRenaming();
+    gate.open();
+    worker.join();
+
+    EXPECT_FALSE(outcome);
+    EXPECT_FALSE(next()) << "later.pdf is not taken";
+    EXPECT_TRUE(fileSystem->exists("/in/scan.pdf"));
+    EXPECT_TRUE(fileSystem->exists("/in/later.pdf"));
+    EXPECT_EQ(engine.journal().count(), 0u);
+    EXPECT_EQ(engine.renamedFiles().count(), 0u);
+    EXPECT_EQ(extractor->calls, 1);
+}
+
 TEST_F(Processing, AnUndoRunsWhileAnotherFileWaitsForTheModel) {
     fileSystem->write("/in/Old Name.pdf", "%PDF old", Date{400});
     JournalEntry earlier;

@@ -194,6 +194,34 @@ TEST(JournalStore, TheRecordOfRenamedFilesIsSavedBesideTheJournalWhateverTheLimi
     }
 }
 
+// The record is written after every rename and grows to tens of thousands of identities: a save that leaves
+// it as it is on disk (an undo, a change of settings) writes the journal alone. A failed write is made again.
+TEST(JournalStore, TheRecordIsWrittenOnlyWhenItDiffersFromWhatIsOnDisk) {
+    auto storage = std::make_shared<MemoryFileStorage>();
+    testing::ScopedLogRecording log;
+    JournalStore store(storage, HistoryLimit::hundred, clock);
+    RenamedFiles renamed;
+    renamed.insert(FileIdentity{"1", "vol"});
+    RenameJournal journal(HistoryLimit::hundred, {});
+    journal.record(entryNumber(1));
+    store.save(journal, renamed);
+    ASSERT_TRUE(storage->read("renamed.json"));
+
+    ASSERT_TRUE(storage->remove("renamed.json"));
+    journal.record(entryNumber(2));
+    store.save(journal, renamed);
+    EXPECT_FALSE(storage->read("renamed.json")) << "the same record is not written again";
+    EXPECT_EQ(RenameJournal::fromJsonText(*storage->read("journal.json"))->count(), 2u);
+
+    renamed.insert(FileIdentity{"2", "vol"});
+    storage->setFailNextWrite(StorageError{"disk full"});
+    store.save(journal, renamed);
+    EXPECT_FALSE(storage->read("renamed.json"));
+    store.save(journal, renamed);
+    ASSERT_TRUE(storage->read("renamed.json")) << "written again after its write failed";
+    EXPECT_EQ(RenamedFiles::fromJsonText(*storage->read("renamed.json")), renamed);
+}
+
 TEST(JournalStore, AnUnreadableRecordOfRenamedFilesStartsEmpty) {
     auto storage = std::make_shared<MemoryFileStorage>(MemoryFileStorage::Files{{"renamed.json", "[1,2"}});
     testing::ScopedLogRecording log;

@@ -9,6 +9,14 @@ FileIdentity identity(int n) {
     return FileIdentity{"h1-" + std::to_string(n), "vol"};
 }
 
+std::vector<RenamedFiles::Key> keysOf(std::initializer_list<int> numbers) {
+    std::vector<RenamedFiles::Key> keys;
+    for (const int n : numbers) {
+        keys.push_back(RenamedFiles::keyOf(identity(n)));
+    }
+    return keys;
+}
+
 TEST(RenamedFiles, KeepsTheNewestUpToItsCapacity) {
     RenamedFiles renamed(3);
     for (int n = 1; n <= 4; ++n) {
@@ -16,14 +24,27 @@ TEST(RenamedFiles, KeepsTheNewestUpToItsCapacity) {
     }
     EXPECT_FALSE(renamed.contains(identity(1)));
     EXPECT_TRUE(renamed.contains(identity(4)));
-    EXPECT_EQ(renamed.identities(), (std::vector<FileIdentity>{identity(2), identity(3), identity(4)}));
+    EXPECT_EQ(renamed.keys(), keysOf({2, 3, 4}));
 
     // Renamed again: newest again, so the next one to go is another.
     renamed.insert(identity(2));
     renamed.insert(identity(5));
-    EXPECT_EQ(renamed.identities(), (std::vector<FileIdentity>{identity(4), identity(2), identity(5)}));
-    // The same file on another volume is another file.
+    EXPECT_EQ(renamed.keys(), keysOf({4, 2, 5}));
+    EXPECT_FALSE(renamed.contains(identity(3)));
+    EXPECT_TRUE(renamed.contains(identity(2)));
+    // The same file on another volume is another file, and the texts cannot trade bytes between them.
     EXPECT_FALSE(renamed.contains(FileIdentity{"h1-5", "other"}));
+    EXPECT_FALSE(renamed.contains(FileIdentity{"h1-5v", "ol"}));
+}
+
+// The digests are stored: they must stay what they are from one version to the next. These were worked out
+// apart from the code (FNV-1a, 128 bits, over the eight-byte little-endian length and the bytes of each
+// text).
+TEST(RenamedFiles, TheDigestOfAnIdentityIsFixed) {
+    EXPECT_EQ(RenamedFiles::keyOf(identity(7)),
+              (RenamedFiles::Key{0x2d952c3d88eac7daull, 0x3fddac68dc6c6d5eull}));
+    EXPECT_EQ(RenamedFiles::keyOf(identity(3)),
+              (RenamedFiles::Key{0x9794310bd9b198d1ull, 0x87545c870b3aff22ull}));
 }
 
 TEST(RenamedFiles, TextRoundTripsAndReadsTolerantly) {
@@ -32,17 +53,26 @@ TEST(RenamedFiles, TextRoundTripsAndReadsTolerantly) {
     renamed.insert(identity(3));
     const auto text = renamed.toJsonText();
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text,
-              R"({"identities":[{"fileID":"h1-7","volumeID":"vol"},{"fileID":"h1-3","volumeID":"vol"}]})");
+    EXPECT_EQ(*text, R"({"keys":"2d952c3d88eac7da3fddac68dc6c6d5e9794310bd9b198d187545c870b3aff22"})");
     EXPECT_EQ(RenamedFiles::fromJsonText(*text), renamed);
+    // Read into a smaller capacity, the oldest go.
+    EXPECT_EQ(RenamedFiles::fromJsonText(*text, 1)->keys(), keysOf({3}));
+
+    // The earlier form, written before the digests, still reads as the same record.
+    const auto earlier = RenamedFiles::fromJsonText(R"({"identities":[{"fileID":"h1-7","volumeID":"vol"},)"
+                                                    R"({"fileID":"h1-3","volumeID":"vol"}]})");
+    EXPECT_EQ(earlier, renamed);
 
     const auto tolerant = RenamedFiles::fromJsonText(
         R"({"identities":[{"fileID":"a","volumeID":"v"},{"fileID":1},"x"],"later":true})");
     ASSERT_TRUE(tolerant);
-    EXPECT_EQ(tolerant->identities(), std::vector<FileIdentity>{(FileIdentity{"a", "v"})});
-    // Read into a smaller capacity, the oldest go.
-    EXPECT_EQ(RenamedFiles::fromJsonText(*text, 1)->identities(), std::vector<FileIdentity>{identity(3)});
-    for (const char* bad : {"", "[]", "{}", R"({"identities":{}})"}) {
+    EXPECT_EQ(tolerant->keys(), std::vector{RenamedFiles::keyOf(FileIdentity{"a", "v"})});
+    // A stretch of the digits that is no key is skipped; a short tail is no key either.
+    const auto damaged = RenamedFiles::fromJsonText(
+        R"({"keys":"2d952c3d88eac7da3fddac68dc6c6d5eXX94310bd9b198d187545c870b3aff229794310bd9b198d187545c870b3aff22ab"})");
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->keys(), keysOf({7, 3}));
+    for (const char* bad : {"", "[]", "{}", R"({"identities":{}})", R"({"keys":7})"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(RenamedFiles::fromJsonText(bad), std::nullopt);
     }

@@ -157,10 +157,49 @@ void ScriptedFolderAccess::runWithAccess(const std::vector<std::filesystem::path
     body();
 }
 
+Expected<void, StorageError> GatedFileStorage::write(std::string_view bytes, std::string_view name) {
+    {
+        std::unique_lock lock(m_mutex);
+        m_waiting = m_holding;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !m_holding; });
+        m_waiting = false;
+    }
+    auto written = m_files->write(bytes, name);
+    std::lock_guard lock(m_mutex);
+    ++m_writes[std::string(name)];
+    return written;
+}
+
+void GatedFileStorage::holdWrites() {
+    std::lock_guard lock(m_mutex);
+    m_holding = true;
+}
+
+void GatedFileStorage::releaseWrites() {
+    std::lock_guard lock(m_mutex);
+    m_holding = false;
+    m_changed.notify_all();
+}
+
+bool GatedFileStorage::waitForHeldWrite(std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] { return m_waiting; });
+}
+
+int GatedFileStorage::writes(const std::string& name) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_writes.find(name);
+    return found == m_writes.end() ? 0 : found->second;
+}
+
 ShellRig::ShellRig() = default;
 
 ShellRig::~ShellRig() {
     // Nothing may stay held, or the model's lanes could not end.
+    if (journalFiles) {
+        journalFiles->releaseWrites();
+    }
     for (const std::string& name : extractor->extracted()) {
         extractor->release(name);
     }
@@ -190,7 +229,8 @@ void ShellRig::storeSettings(const std::function<void(Settings&)>& change) {
 }
 
 AppModel& ShellRig::make() {
-    journalStore = std::make_shared<JournalStore>(files, HistoryLimit::fiveHundred, *clock);
+    journalFiles = std::make_shared<GatedFileStorage>(files);
+    journalStore = std::make_shared<JournalStore>(journalFiles, HistoryLimit::fiveHundred, *clock);
     engine = std::make_shared<RenameEngine>(fileSystem, extractor, proposer, nullptr, clock, Settings{},
                                             RenameJournal{}, settleInterval);
     telemetry = std::make_shared<TelemetryReporter>(sink, clock, true);

@@ -7,6 +7,7 @@
 #include "app/shell/FakeScheduler.h"
 #include "app/shell/FolderAccess.h"
 #include "core/engine/RenameEngine.h"
+#include "core/model/FileStorage.h"
 #include "core/model/FolderWatcher.h"
 #include "core/model/JournalStore.h"
 #include "core/model/MemoryFileStorage.h"
@@ -25,8 +26,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orrinel::testing {
@@ -109,6 +112,35 @@ private:
     bool m_holding = false;
 };
 
+// Hands every call on to the files given; its writes can be held, to stand for a slow disk, and are counted
+// by name.
+class GatedFileStorage final : public FileStorage {
+public:
+    explicit GatedFileStorage(std::shared_ptr<FileStorage> files) : m_files(std::move(files)) {}
+
+    std::optional<std::string> read(std::string_view name) override { return m_files->read(name); }
+    Expected<void, StorageError> write(std::string_view bytes, std::string_view name) override;
+    Expected<void, StorageError> remove(std::string_view name) override { return m_files->remove(name); }
+    std::optional<StorageError> writeProblem(std::string_view name) override {
+        return m_files->writeProblem(name);
+    }
+
+    void holdWrites();
+    void releaseWrites();
+    // True once a write waits to be released, within the limit.
+    bool waitForHeldWrite(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Writes of the name that have ended.
+    int writes(const std::string& name) const;
+
+private:
+    const std::shared_ptr<FileStorage> m_files;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_holding = false;
+    bool m_waiting = false;
+    std::map<std::string, int> m_writes;
+};
+
 // Every service of the shell over the harness's doubles, and the model made over them by make().
 struct ShellRig {
     ShellRig();
@@ -160,6 +192,8 @@ struct ShellRig {
     // What the model calls to start a content reader ahead; none by default.
     std::function<void()> prepareExtraction;
 
+    // What the journal store writes through, over `files` as make() finds it.
+    std::shared_ptr<GatedFileStorage> journalFiles;
     std::shared_ptr<JournalStore> journalStore;
     std::shared_ptr<RenameEngine> engine;
     std::shared_ptr<TelemetryReporter> telemetry;
