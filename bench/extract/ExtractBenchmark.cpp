@@ -11,8 +11,6 @@
 
 #include "adapters/extraction/LiveExtractor.h"
 #include "platform/process/ChildProcess.h"
-#include "platform/vision/DetectorClassifier.h"
-#include "platform/vision/ObjectDetectors.h"
 #include "tests/support/extraction/FileFixtures.h"
 #include "tests/support/extraction/ImageFixtures.h"
 #include "tests/support/extraction/LabelledPhotos.h"
@@ -313,21 +311,31 @@ void reportMemoryAtRest() {
 // Precision and recall of each label the detectors give, over the labelled photos and the pictures made
 // beside them.
 void reportLabels() {
-    auto photos = testing::labelledPhotos(ORRINEL_PHOTOS_DIR);
-    const ObjectDetectors detectors;
+    testing::TemporaryFolder made;
+    auto photos = testing::labelledPhotos(ORRINEL_PHOTOS_DIR, made.path());
+    // Each picture goes through a running helper, as in the application: decoded, scaled, looked at,
+    // labelled.
+    LiveExtractor extractor(LiveExtractor::defaultTimeout, ORRINEL_EXTRACT_HELPER);
     struct Tally {
         int truePositives = 0, falsePositives = 0, falseNegatives = 0;
     };
     std::map<std::string, Tally> tallies{{"people", {}}, {"cat", {}}};
-    Tally facing;
+    std::map<std::string, Tally> facing{{"people", {}}, {"cat", {}}};
+    int unread = 0;
     for (const auto& photo : photos) {
-        auto labels = DetectorClassifier().classify(photo.picture, detectors.see(photo.picture));
+        auto content = extractor.extract(photo.file, FileKind::image);
+        if (!content) {
+            std::printf("  not read: %s\n", photo.name.c_str());
+            unread += 1;
+            continue;
+        }
         auto named = [&](const std::string& label) {
-            return std::any_of(labels.begin(), labels.end(),
-                               [&](const auto& c) { return c.identifier == label; });
+            return std::find(content->sceneLabels.begin(), content->sceneLabels.end(), label) !=
+                   content->sceneLabels.end();
         };
         for (auto& [label, tally] : tallies) {
-            const bool shown = label == "people" ? photo.people : photo.cat;
+            const bool people = label == "people";
+            const bool shown = people ? photo.people : photo.cat;
             const bool found = named(label);
             tally.truePositives += shown && found;
             tally.falsePositives += !shown && found;
@@ -335,15 +343,16 @@ void reportLabels() {
             if (found && !shown) {
                 std::printf("  false \"%s\": %s\n", label.c_str(), photo.name.c_str());
             }
-        }
-        if (photo.facing) {
-            (named("people") ? facing.truePositives : facing.falseNegatives) += 1;
+            if (people ? photo.facing : photo.catFacing) {
+                (found ? facing[label].truePositives : facing[label].falseNegatives) += 1;
+            }
         }
     }
     auto ratio = [](int part, int whole) {
         return whole == 0 ? std::string("n/a") : std::to_string(part * 100 / whole) + " %";
     };
-    std::printf("Labels over %zu labelled pictures:\n", photos.size());
+    std::printf("Labels over %zu labelled pictures, read by a running helper (%d not read):\n", photos.size(),
+                unread);
     for (const auto& [label, t] : tallies) {
         std::printf("  %-7s precision %s (%d of %d named), recall %s (%d of %d found)\n", label.c_str(),
                     ratio(t.truePositives, t.truePositives + t.falsePositives).c_str(), t.truePositives,
@@ -351,9 +360,12 @@ void reportLabels() {
                     ratio(t.truePositives, t.truePositives + t.falseNegatives).c_str(), t.truePositives,
                     t.truePositives + t.falseNegatives);
     }
-    std::printf("  people facing the camera: recall %s (%d of %d found)\n",
-                ratio(facing.truePositives, facing.truePositives + facing.falseNegatives).c_str(),
-                facing.truePositives, facing.truePositives + facing.falseNegatives);
+    for (const auto& [label, t] : facing) {
+        std::printf("  %s facing the camera: recall %s (%d of %d found)\n",
+                    label == "people" ? "people" : "cats",
+                    ratio(t.truePositives, t.truePositives + t.falseNegatives).c_str(), t.truePositives,
+                    t.truePositives + t.falseNegatives);
+    }
 }
 
 } // namespace

@@ -24,9 +24,16 @@ constexpr double faceScaleStep = 1.1;
 constexpr int faceNeighbours = 7;
 // A face smaller than this share of the picture's shorter side is no subject to name the picture after.
 constexpr int faceShareOfShorterSide = 25;
+// Cat faces: the "extended" frontal cat-face cascade. The only cat face on the set that it finds (a kitten
+// looking into the camera) gathers 16 neighbours; its false finds, over the set and over some five hundred
+// other pictures without cats (faces of people, dogs, circle patterns among them), gather at most 8. The
+// default cascade separates them less well (10 against up to 16). A face cut by the frame's edges, filling
+// the picture, gathers at most 3 to 5 even on a padded or enlarged copy, below what false finds reach, so it
+// goes unnamed.
+constexpr const char* catCascade = "haarcascade_frontalcatface_extended.xml";
 constexpr double catScaleStep = 1.1;
-constexpr int catNeighbours = 6;
-constexpr int catShareOfShorterSide = 8;
+constexpr int catNeighbours = 10;
+constexpr int catShareOfShorterSide = 16;
 // A person counts when the HOG detector's score clears this. On the set its scores do not separate: a
 // rocket (1.60), invoice scans (up to 1.51) and a road sign (1.00) score above people walking by (1.36) and
 // playing ball (0.88). So it names only what stands out more than anything on the set, and people are found
@@ -87,7 +94,7 @@ ObjectDetectors::ObjectDetectors(const std::filesystem::path& cascadeFolder)
     static std::once_flag oneThread;
     std::call_once(oneThread, [] { cv::setNumThreads(1); });
     m_models->hasFaces = load(m_models->faces, cascadeFolder / faceCascade);
-    m_models->hasCatFaces = load(m_models->catFaces, cascadeFolder / "haarcascade_frontalcatface.xml");
+    m_models->hasCatFaces = load(m_models->catFaces, cascadeFolder / catCascade);
 }
 
 ObjectDetectors::~ObjectDetectors() = default;
@@ -111,7 +118,7 @@ Sightings ObjectDetectors::see(const Bitmap& image) const {
         }
         if (m_models->hasCatFaces) {
             std::vector<cv::Rect> found;
-            const int smallest = std::max(48, shorter / catShareOfShorterSide);
+            const int smallest = std::max(24, shorter / catShareOfShorterSide);
             m_models->catFaces.detectMultiScale(grey, found, catScaleStep, catNeighbours, 0,
                                                 cv::Size(smallest, smallest));
             sightings.catFaces = static_cast<int>(found.size());

@@ -1,6 +1,7 @@
 #include "adapters/extraction/LiveExtractor.h"
 
 #include "adapters/extraction/media/InProcessExtractor.h"
+#include "platform/pdf/PdfDocument.h"
 #include "platform/process/ChildProcess.h"
 #include "tests/support/extraction/FileFixtures.h"
 #include "tests/support/extraction/ImageFixtures.h"
@@ -11,8 +12,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <set>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -426,6 +429,65 @@ TEST_F(LiveExtractorTest, HelpersAtRestHoldLittleMemory) {
         EXPECT_TRUE(content);
     }
     EXPECT_TRUE(childProcesses().empty());
+}
+
+// The threads of a running process.
+int threadsOf(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Threads:")) {
+            return std::stoi(line.substr(8));
+        }
+    }
+    return 0;
+}
+
+TEST_F(LiveExtractorTest, AHelperRecognisesTextOnOneThread) {
+    // Tests run with text recognition held to one thread in their own environment; the helper must not
+    // depend on that.
+    struct Unset {
+        std::optional<std::string> was;
+        Unset() {
+            if (const char* value = ::getenv("OMP_THREAD_LIMIT")) {
+                was = value;
+            }
+            ::unsetenv("OMP_THREAD_LIMIT");
+        }
+        ~Unset() {
+            if (was) {
+                ::setenv("OMP_THREAD_LIMIT", was->c_str(), 1);
+            }
+        }
+    } unset;
+    testing::PdfWriter pdf;
+    pdf.addTextPage({"Invoice 4711", "", "Consulting, travel and fees"});
+    pdf.write(folder.file("page.pdf"));
+    auto document = PdfDocument::open(folder.file("page.pdf"));
+    ASSERT_TRUE(document);
+    auto rendered = document->renderPage(0, 1240, 1754);
+    ASSERT_TRUE(rendered);
+    auto page = folder.file("page.png");
+    testing::writePicture(page, *rendered);
+    auto plain = folder.file("plain.png");
+    testing::writePicture(plain, testing::gradient(320, 240));
+
+    LiveExtractor extractor(generousTimeout, helper, 600s);
+    // A picture without text loads every library the helper reads pictures with.
+    ASSERT_TRUE(extractor.extract(plain, FileKind::image));
+    auto helpers = childProcesses();
+    ASSERT_EQ(helpers.size(), 1u);
+    const pid_t reader = *helpers.begin();
+    const int threadsBefore = threadsOf(reader);
+    ASSERT_GT(threadsBefore, 0);
+
+    auto content = extractor.extract(page, FileKind::image);
+    ASSERT_TRUE(content);
+    ASSERT_TRUE(content->text);
+    EXPECT_NE(content->text->find("Consulting, travel and fees"), std::string::npos) << *content->text;
+    ASSERT_EQ(childProcesses(), helpers);
+    // Threads started for recognition stay for the next picture, so any would still be there.
+    EXPECT_EQ(threadsOf(reader), threadsBefore);
 }
 
 TEST_F(LiveExtractorTest, AKeptHelperEndsWithTheApplication) {

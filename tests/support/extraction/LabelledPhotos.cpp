@@ -1,8 +1,8 @@
 #include "tests/support/extraction/LabelledPhotos.h"
 
-#include "platform/image/ImageFile.h"
 #include "platform/pdf/PdfDocument.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/extraction/ImageFixtures.h"
 #include "tests/support/extraction/PdfWriter.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace orrinel::testing {
 namespace {
@@ -49,7 +50,8 @@ Bitmap invoiceScan(const std::vector<std::string>& lines, bool specks) {
 
 } // namespace
 
-std::vector<LabelledPhoto> labelledPhotos(const std::filesystem::path& folder) {
+std::vector<LabelledPhoto> labelledPhotos(const std::filesystem::path& folder,
+                                          const std::filesystem::path& madeFolder) {
     std::vector<LabelledPhoto> photos;
     std::ifstream labels(folder / "labels.tsv");
     if (!labels) {
@@ -65,11 +67,11 @@ std::vector<LabelledPhoto> labelledPhotos(const std::filesystem::path& folder) {
         std::getline(fields, file, '\t');
         std::getline(fields, people, '\t');
         std::getline(fields, cat, '\t');
-        auto picture = imagefile::decodeFirstImage(folder / file);
-        if (!picture) {
-            throw std::runtime_error("could not read " + file);
+        if (!std::filesystem::is_regular_file(folder / file)) {
+            throw std::runtime_error("no " + file + " in " + folder.string());
         }
-        photos.push_back({file, std::move(*picture), people != "no", people == "facing", cat == "yes"});
+        photos.push_back(
+            {file, folder / file, people != "no", people == "facing", cat != "no", cat == "facing"});
     }
     const std::vector<std::string> invoice = {"Rechnung Nr. 2026-0415",
                                               "Muster AG, Bahnhofstrasse 1, 8001 Zuerich",
@@ -83,14 +85,18 @@ std::vector<LabelledPhoto> labelledPhotos(const std::filesystem::path& folder) {
     const std::vector<std::string> english = {
         "INVOICE 7731",           "Acme Supplies Ltd",     "", "Paper, 10 reams  45.00",
         "Toner, 2        120.00", "Total GBP      165.00", "", "Thank you for your order"};
-    photos.push_back({"invoice scan (made here)", invoiceScan(invoice, false)});
-    photos.push_back({"dusty invoice scan (made here)", invoiceScan(english, true)});
-    photos.push_back({"colour noise 640x480 (made here)", noise(640, 480, Bitmap::Format::rgb, false, 1)});
-    photos.push_back({"grey noise 512x512 (made here)", noise(512, 512, Bitmap::Format::gray, false, 2)});
-    photos.push_back(
-        {"gaussian noise 1024x768 (made here)", noise(1024, 768, Bitmap::Format::gray, true, 3)});
-    photos.push_back(
-        {"colour noise 4000x3000 (made here)", noise(4000, 3000, Bitmap::Format::rgb, false, 4)});
+    // Scans as a scanner saves them; noise both lossless and as a camera would save it.
+    const std::vector<std::pair<std::string, Bitmap>> made = {
+        {"invoice-scan.png", invoiceScan(invoice, false)},
+        {"dusty-invoice-scan.jpg", invoiceScan(english, true)},
+        {"colour-noise-640x480.png", noise(640, 480, Bitmap::Format::rgb, false, 1)},
+        {"grey-noise-512x512.png", noise(512, 512, Bitmap::Format::gray, false, 2)},
+        {"gaussian-noise-1024x768.jpg", noise(1024, 768, Bitmap::Format::gray, true, 3)},
+        {"colour-noise-4000x3000.jpg", noise(4000, 3000, Bitmap::Format::rgb, false, 4)}};
+    for (const auto& [file, picture] : made) {
+        writePicture(madeFolder / file, picture);
+        photos.push_back({file + " (made here)", madeFolder / file});
+    }
     return photos;
 }
 
