@@ -205,14 +205,14 @@ TEST(FolderPicker, ChoosesOneFolderWithoutANewFolderButtonStartingInDownloads) {
         << "XDG_DOWNLOAD_DIR=\"$HOME/Fetched files\"\n";
     const ScopedVariable homeVariable("HOME", home.path());
     const ScopedVariable configVariable("XDG_CONFIG_HOME", home.path() + "/.config");
-    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-              QString::fromStdString(downloads.string()));
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString(),
+              downloads.string());
 
     const auto dialog = FolderPicker::makeDialog();
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
     EXPECT_TRUE(dialog->testOption(QFileDialog::ReadOnly)); // Qt's dialog offers no new folder then
-    EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(downloads.string()));
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), downloads.string());
 }
 
 TEST(FolderPicker, KeepsTheBytesOfANameThatIsNotUtf8) {
