@@ -357,6 +357,8 @@ private:
     double wantedPumpInterval() const;
     void handleWatchEvent(const FileEvent& event, Then handled);
     void applyLoginItem(Then then);
+    void sweepAtStart(Then then);
+    void whenWatchCaughtUp(Then then);
     void saveEngineJournal(Then then = {});
     void finishQuit(bool drainEnded);
     std::optional<std::filesystem::path> resolvedURL(const Uuid& folderID) const;

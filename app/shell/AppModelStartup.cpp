@@ -1,13 +1,18 @@
 #include "adapters/login_item/LoginItem.h"
 #include "adapters/login_item/LoginItemReconciler.h"
 #include "app/shell/AppModel.h"
+#include "app/shell/FolderAccess.h"
 #include "app/shell/Updater.h"
+#include "app/shell/WatchLoop.h"
 #include "core/engine/RenameEngine.h"
 #include "core/model/JournalStore.h"
 #include "core/model/NameProposer.h"
 #include "core/model/OrrinelStore.h"
 #include "core/model/Signal.h"
 #include "core/model/TelemetryReporter.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <tuple>
 
@@ -67,7 +72,7 @@ void AppModel::start(Then then) {
                         refreshModelState(std::nullopt, [this, then] {
                             resolveFolders([this, then] {
                                 restartWatching();
-                                sweep(std::nullopt, RenameEngine::Sweep::ordinary, [this, then] {
+                                sweepAtStart([this, then] {
                                     restartPump();
                                     call(then);
                                 });
@@ -76,6 +81,49 @@ void AppModel::start(Then then) {
                     });
                 });
         });
+}
+
+// The ordinary sweep of every folder, then its pump; the events the watcher held as watching started reach
+// the engine between the two. A file found by the sweep and announced by such an event is then an arrival, as
+// the event says, and counts as waiting; a pump between them would settle it as backlog first.
+void AppModel::sweepAtStart(Then then) {
+    std::vector<std::filesystem::path> urls;
+    for (const WatchedFolder& folder : m_folders) {
+        if (const auto url = m_resolved.find(folder.id); url != m_resolved.end()) {
+            urls.push_back(url->second);
+        }
+    }
+    if (urls.empty()) {
+        call(then);
+        return;
+    }
+    // Posted before any event's handle can be: the watch loop's events reach the serial lane only through a
+    // later GUI callback.
+    m_serialLane.post(
+        this,
+        [engine = m_inputs.engine, access = m_inputs.access, urls] {
+            access->withAccess(urls, [&] { engine->sweep(std::nullopt, RenameEngine::Sweep::ordinary); });
+        },
+        [this, then = std::move(then)] { whenWatchCaughtUp([this, then] { pump(then); }); });
+}
+
+void AppModel::whenWatchCaughtUp(Then then) {
+    if (!m_watchLoop) {
+        call(then);
+        return;
+    }
+    QPointer<AppModel> model(this);
+    m_watchLoop->whenCaughtUp([model, then = std::move(then)] {
+        // Possibly from the loop's thread: back to the GUI thread, unless the model is gone by then.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [model, then] {
+                if (model) {
+                    call(then);
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void AppModel::applySettings(Settings settings, Then then) {

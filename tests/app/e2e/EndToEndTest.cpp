@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <memory>
 
 namespace orrinel {
@@ -209,23 +208,15 @@ void EndToEnd::checkFoldersTab() {
     // The banners follow the engine's work: wait for the count the dump has.
     if (m_dump.readiness) {
         const ScenarioDump::Banner& banner = *m_dump.readiness;
-        const bool counted = waitFor([&](const ScreenState& s) {
+        EXPECT_TRUE(waitFor([&](const ScreenState& s) {
             return s.text("readiness-count", "main") == banner.count.value_or("");
-        });
-        if (!counted && !m_seen.shows("readiness-banner", "main")) {
-            // The start-up sweep and the files' arrival race: when the sweep takes a file in first, the
-            // engine holds it as backlog, which the window does not count as waiting, and no banner shows.
-            std::cout << "[   NOTE   ] no readiness banner: the start-up sweep took the waiting files in as "
-                         "backlog before their arrival\n";
-        } else {
-            EXPECT_TRUE(counted) << failed();
-            EXPECT_EQ(m_seen.text("readiness-banner", "main"), banner.title) << failed();
-            for (const std::string& detail : banner.details) {
-                EXPECT_TRUE(m_seen.showsText(detail, "main")) << "no line \"" << detail << "\"" << failed();
-            }
-            EXPECT_EQ(m_seen.shows("resume-everything", "main"), banner.kind == "paused") << failed();
-            EXPECT_EQ(m_seen.shows("rename-on-battery", "main"), banner.kind == "power") << failed();
+        })) << failed();
+        EXPECT_EQ(m_seen.text("readiness-banner", "main"), banner.title) << failed();
+        for (const std::string& detail : banner.details) {
+            EXPECT_TRUE(m_seen.showsText(detail, "main")) << "no line \"" << detail << "\"" << failed();
         }
+        EXPECT_EQ(m_seen.shows("resume-everything", "main"), banner.kind == "paused") << failed();
+        EXPECT_EQ(m_seen.shows("rename-on-battery", "main"), banner.kind == "power") << failed();
     } else {
         EXPECT_FALSE(m_seen.shows("readiness-banner", "main")) << failed();
     }

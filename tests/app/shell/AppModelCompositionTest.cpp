@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string_view>
 
 namespace orrinel {
@@ -304,10 +305,63 @@ TEST(UITestComposition, WithoutVariablesItIsTheOrdinaryDownloadsScenario) {
     EXPECT_FALSE(model->config().telemetryAppID);
 }
 
-TEST(UITestComposition, EveryVariableMapsExactlyAndOtherSpellingsCountAsAbsent) {
+// What tells the scenarios apart in a composition: which files arrive, the conditions, the model, the
+// template and the history limit.
+struct ScenarioTraits {
+    std::size_t events = 0;
+    std::string firstFile;
+    WorkConditions conditions;
+    ModelAvailability availability = ModelAvailability::available;
+    std::string templateText;
+    HistoryLimit journalLimit = HistoryLimit::hundred;
+
+    friend bool operator==(const ScenarioTraits&, const ScenarioTraits&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const ScenarioTraits& traits) {
+        return out << traits.events << " events from " << traits.firstFile << ", template "
+                   << traits.templateText;
+    }
+};
+
+ScenarioTraits traits(const Composed& composed) {
+    return {composed.events,
+            composed.firstFile,
+            composed.conditions,
+            composed.availability,
+            composed.settings.templateText,
+            composed.journalLimit};
+}
+
+ScenarioTraits traits(const Scenario::Definition& scenario) {
+    return {scenario.files.size(), scenario.files.empty() ? "" : scenario.files.front().name,
+            scenario.conditions,   scenario.availability,
+            scenario.templateText, scenario.historyLimit};
+}
+
+// A scenario is looked up by its exact name; any other name gives the table's first row. That row is also the
+// scenario without the variable, so the names below are checked against the first row itself, and the
+// misspellings are those of other rows, which a lookup ignoring case or spaces would find.
+TEST(UITestComposition, TheScenarioIsFoundByItsExactNameAndAnyOtherNameGivesTheFirstRow) {
     const std::vector<Scenario::Definition> all = Scenario::all();
     ASSERT_GE(all.size(), 2u);
     const Scenario::Definition& first = all.front();
+    const Scenario::Definition battery = *Scenario::named("on-battery");
+    ASSERT_NE(battery.name, first.name);
+    ASSERT_NE(traits(battery), traits(first)) << "the two rows must differ where the test looks";
+
+    for (const Scenario::Definition& scenario : all) {
+        SCOPED_TRACE(scenario.name);
+        EXPECT_EQ(traits(compose({{"ORRINEL_SCENARIO", scenario.name}})), traits(scenario));
+    }
+    for (const char* name : {"no-such-scenario", "ON-BATTERY", "On-Battery", "on-battery ", " on-battery",
+                             "on_battery", "on-batter", "ORDINARY-DOWNLOADS", ""}) {
+        SCOPED_TRACE(std::string("\"") + name + "\"");
+        EXPECT_EQ(traits(compose({{"ORRINEL_SCENARIO", name}})), traits(first));
+    }
+}
+
+TEST(UITestComposition, EveryVariableMapsExactlyAndOtherSpellingsCountAsAbsent) {
+    const std::vector<Scenario::Definition> all = Scenario::all();
+    ASSERT_GE(all.size(), 2u);
     const Scenario::Definition& other = all.back();
     const Scenario::Definition ordinary = *Scenario::named("ordinary-downloads");
 
@@ -321,13 +375,6 @@ TEST(UITestComposition, EveryVariableMapsExactlyAndOtherSpellingsCountAsAbsent) 
              EXPECT_EQ(c.events, other.files.size());
              EXPECT_EQ(c.conditions, other.conditions);
          }},
-        {{{"ORRINEL_SCENARIO", "no-such-scenario"}},
-         [&](const Composed& c) {
-             EXPECT_EQ(c.events, first.files.size());
-             EXPECT_EQ(c.firstFile, first.files.empty() ? "" : first.files.front().name);
-         }},
-        {{{"ORRINEL_SCENARIO", "ORDINARY-DOWNLOADS"}},
-         [&](const Composed& c) { EXPECT_EQ(c.events, first.files.size()); }},
         {{{"ORRINEL_MODEL", "notReady"}},
          [](const Composed& c) { EXPECT_EQ(c.availability, ModelAvailability::notReady); }},
         {{{"ORRINEL_MODEL", "NotReady"}},

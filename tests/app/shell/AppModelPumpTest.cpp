@@ -60,21 +60,55 @@ TEST(Pump, TheDrainGoesOnWhileASaveIsWritten) {
         << "the held write, then one write for every ask made meanwhile";
 }
 
+// A pump while a drain runs starts no second drain, but still publishes what the engine and the machine say
+// now: the count of waiting files, whether work waits, and the readiness.
 TEST(Pump, ASecondPumpDuringADrainOnlyPublishes) {
     ShellRig rig;
-    rig.addFolder("/in");
+    const WatchedFolder in = rig.addFolder("/in");
+    rig.storeSettings([](Settings& settings) { settings.renamesOnBatteryToo = false; });
+    auto power = std::make_shared<SwitchablePowerProbe>();
+    rig.powerProbe = power;
     rig.seed("/in", "a.pdf");
     rig.extractor->hold("a.pdf");
     rig.startHeld();
     ASSERT_TRUE(rig.extractor->waitForArrival("a.pdf"));
-    rig.seed("/in", "c.pdf");
+    rig.settle();
+    AppModel& model = *rig.model;
+    ASSERT_EQ(model.workByFolder(), (std::map<Uuid, int64_t>{})) << "a.pdf came in as backlog";
+    ASSERT_EQ(model.readiness(), QueueReadiness::run());
+
+    // c.pdf arrives and settles in the engine while a.pdf is held; the machine goes on battery; and the
+    // published hasWork is stale, as a publish made between two engine changes leaves it.
+    const auto c = rig.seed("/in", "c.pdf");
+    bool queued = false;
+    model.serialLane().post(
+        &model,
+        [engine = rig.engine,
+         event = FileEvent{in.id, c, FileEventKind::appeared, rig.clock->now(), WorkOrigin::arrival}] {
+            engine->handle(event);
+            engine->recheckSettling();
+        },
+        [&] { queued = true; });
+    ASSERT_TRUE(rig.wait([&] { return queued; }));
+    ASSERT_EQ(rig.engine->workByFolder(), (std::map<Uuid, int64_t>{{in.id, 1}}));
+    power->onBattery = true;
+    model.setHasWork(false);
+
     bool returned = false;
-    rig.model->pump([&] { returned = true; });
+    model.pump([&] { returned = true; });
     ASSERT_TRUE(rig.wait([&] { return returned; })) << "returns while the first drain still waits";
+    EXPECT_EQ(model.workByFolder(), (std::map<Uuid, int64_t>{{in.id, 1}}));
+    EXPECT_EQ(model.queuedCount(), 1);
+    EXPECT_TRUE(model.hasWork());
+    EXPECT_EQ(model.readiness(), QueueReadiness::waitingForMains());
     EXPECT_EQ(rig.extractor->extracted(), std::vector<std::string>{"a.pdf"});
-    EXPECT_TRUE(rig.model->isPumping());
+    EXPECT_TRUE(model.isPumping());
+
     rig.extractor->release("a.pdf");
-    EXPECT_TRUE(rig.wait([&] { return !rig.model->isPumping(); }));
+    EXPECT_TRUE(rig.wait([&] { return !model.isPumping(); }));
+    // On battery the first drain's next turn leaves c.pdf waiting: no drain ever took it.
+    EXPECT_EQ(rig.extractor->extracted(), std::vector<std::string>{"a.pdf"});
+    EXPECT_EQ(model.queuedCount(), 1);
 }
 
 TEST(Pump, APausePressedDuringADrainIsSeenByItsNextFile) {

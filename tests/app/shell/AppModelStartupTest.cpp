@@ -1,3 +1,5 @@
+#include "app/views/Banners.h"
+#include "harness/Scenario.h"
 #include "support/QtApplication.h"
 #include "support/ShellRig.h"
 
@@ -279,6 +281,158 @@ TEST(Startup, FilesRenamedInAnEarlierRunAreNotRenamedAgainAfterARestart) {
         EXPECT_EQ(rig.extractor->extracted().size(), run == 0 ? 1u : 0u);
     }
     EXPECT_EQ(fileSystem->contentsOfDirectory("/in")->size(), 1u);
+}
+
+} // namespace
+} // namespace orrinel
+
+namespace orrinel {
+namespace {
+
+using namespace orrinel::testing;
+
+// A gate that the test opens; until then whoever passes it waits.
+class Gate {
+public:
+    void pass() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void open() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+// The UI-test watcher, whose stream is full as soon as it is made, handed to the watch loop only once the
+// gate opens: a loop as slow to take the held events as a loaded machine can make it.
+class LateWatcher final : public FolderWatcher {
+public:
+    LateWatcher(std::shared_ptr<FolderWatcher> inner, std::shared_ptr<Gate> gate)
+        : m_inner(std::move(inner)), m_gate(std::move(gate)) {}
+    FileEventStream events(const std::vector<WatchedFolder>& folders) override {
+        auto stream = m_inner->events(folders);
+        m_gate->pass();
+        return stream;
+    }
+
+private:
+    std::shared_ptr<FolderWatcher> m_inner;
+    std::shared_ptr<Gate> m_gate;
+};
+
+// The UI-test folder access whose first body (the start-up sweep) runs only once the gate opens, so that the
+// events reach the serial lane while the sweep still runs.
+class LateSweepAccess final : public FolderAccess {
+public:
+    LateSweepAccess(std::shared_ptr<FolderAccess> inner, std::shared_ptr<Gate> gate)
+        : m_inner(std::move(inner)), m_gate(std::move(gate)) {}
+    Expected<Resolved, BookmarkError> resolve(const WatchedFolder& folder) override {
+        return m_inner->resolve(folder);
+    }
+    Expected<WatchedFolder, BookmarkError> makeFolder(const std::filesystem::path& url,
+                                                      Date addedAt) override {
+        return m_inner->makeFolder(url, addedAt);
+    }
+
+protected:
+    void runWithAccess(const std::vector<std::filesystem::path>& urls,
+                       const std::function<void()>& body) override {
+        if (!m_passed.exchange(true)) {
+            m_gate->pass();
+        }
+        m_inner->withAccess(urls, body);
+    }
+
+private:
+    std::shared_ptr<FolderAccess> m_inner;
+    std::shared_ptr<Gate> m_gate;
+    std::atomic<bool> m_passed{false};
+};
+
+// The UI-test composition of a scenario, with its watcher or its folder access put behind a gate.
+std::unique_ptr<AppModel> withGate(const AppModel& made, bool lateEvents, const std::shared_ptr<Gate>& gate) {
+    AppModel::Inputs inputs;
+    inputs.store = made.store();
+    inputs.journalStore = made.journalStore();
+    inputs.engine = made.engine();
+    inputs.watcher = lateEvents ? std::make_shared<LateWatcher>(made.watcher(), gate) : made.watcher();
+    inputs.access = lateEvents ? made.access() : std::make_shared<LateSweepAccess>(made.access(), gate);
+    inputs.proposer = made.proposer();
+    inputs.clock = made.clock();
+    inputs.telemetry = made.telemetry();
+    inputs.config = made.config();
+    inputs.pickFolder = made.pickFolder();
+    inputs.seedFolder = made.seedFolder();
+    inputs.suppressFirstRunNotice = made.suppressFirstRunNotice();
+    inputs.fixedConditions = made.fixedConditions();
+    inputs.loginItem = made.loginItem();
+    return std::make_unique<AppModel>(std::move(inputs));
+}
+
+// A file of a waiting scenario is found by the start-up sweep and announced by the watcher's event; the
+// engine must see the sweep, then the event, then the start-up pump, or the file is taken in as backlog, is
+// not counted as waiting and the banner never shows. Each delivery order is forced: the event as it comes,
+// the event before the sweep ended (sweep held), and the event after the sweep's pump could have run
+// (the watch loop held).
+TEST(Startup, TheFileAnnouncedAtStartCountsAsWaitingWhateverTheOrderOfItsEvent) {
+    struct Case {
+        const char* scenario;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {"on-battery", "Renaming is paused while this Mac is on battery."},
+        {"too-hot", "Renaming is paused until this Mac cools down."},
+    };
+    enum class Order { asItComes, eventDuringTheSweep, eventLate };
+    const std::vector<std::pair<Order, const char*>> orders = {{Order::asItComes, "event as it comes"},
+                                                               {Order::eventDuringTheSweep, "sweep held"},
+                                                               {Order::eventLate, "watch loop held"}};
+    for (const Case& c : cases) {
+        for (const auto& [order, orderName] : orders) {
+            SCOPED_TRACE(std::string(c.scenario) + ", " + orderName);
+            auto gate = std::make_shared<Gate>();
+            std::unique_ptr<AppModel> made = AppModel::makeUITest({{"ORRINEL_SCENARIO", c.scenario}});
+            std::unique_ptr<AppModel> model = order == Order::asItComes
+                                                  ? std::move(made)
+                                                  : withGate(*made, order == Order::eventLate, gate);
+            bool started = false;
+            model->start([&] { started = true; });
+            if (order != Order::asItComes) {
+                // Time for everything that does not wait for the gate: the events reach the GUI thread, or
+                // the sweep's pump would run.
+                processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+            }
+            gate->open();
+            ASSERT_TRUE(processEventsUntil([&] { return started; }));
+            // Whatever is still queued runs out; the file then stays waiting, the drain being held back.
+            processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+
+            EXPECT_EQ(model->workByFolder(), (std::map<Uuid, int64_t>{{Scenario::folderID(), 1}}));
+            EXPECT_TRUE(model->hasWork());
+            EXPECT_FALSE(model->readiness().canRun());
+            const auto banner = Banners::readiness(model->readiness(), model->queuedCount(), "en");
+            EXPECT_TRUE(banner.has_value()) << "no readiness banner";
+            if (!banner) {
+                continue;
+            }
+            std::vector<std::string> rows;
+            for (const BannerRow& row : banner->rows) {
+                if (row.kind == BannerRow::Kind::title || row.kind == BannerRow::Kind::count) {
+                    rows.push_back(row.text);
+                }
+            }
+            EXPECT_EQ(rows, (std::vector<std::string>{c.title, "1 file is waiting."}));
+        }
+    }
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,15 +176,43 @@ TEST(LivePowerProbe, WithoutUPowerReadsThePowerSuppliesAndAMouseBatteryIsMains) 
     EXPECT_TRUE(testing::processEventsUntil([&] { return probe.isOnBatteryPower(); }));
 }
 
+// Sets an environment variable for the life of the object and puts the old value back after.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The Downloads folder is the user's, wherever the desktop's user folders put it: a home of the test's own
+// whose user-dirs file names a Downloads folder by another name, so the start is not the home nor a guess.
 TEST(FolderPicker, ChoosesOneFolderWithoutANewFolderButtonStartingInDownloads) {
+    testing::TemporaryFolder home;
+    const std::filesystem::path downloads = std::filesystem::path(home.path()) / "Fetched files";
+    std::filesystem::create_directories(downloads);
+    std::filesystem::create_directories(std::filesystem::path(home.path()) / ".config");
+    std::ofstream(std::filesystem::path(home.path()) / ".config" / "user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"$HOME/Fetched files\"\n";
+    const ScopedVariable homeVariable("HOME", home.path());
+    const ScopedVariable configVariable("XDG_CONFIG_HOME", home.path() + "/.config");
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString(),
+              downloads.string());
+
     const auto dialog = FolderPicker::makeDialog();
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
     EXPECT_TRUE(dialog->testOption(QFileDialog::ReadOnly)); // Qt's dialog offers no new folder then
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (QFileInfo(downloads).isDir()) {
-        EXPECT_EQ(dialog->directory().absolutePath(), QDir(downloads).absolutePath());
-    }
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), downloads.string());
 }
 
 TEST(FolderPicker, KeepsTheBytesOfANameThatIsNotUtf8) {

@@ -283,6 +283,8 @@ TEST(MenuBarPopover, ButtonsReachTheModelAndTheProgram) {
     EXPECT_TRUE(testing::processEventsUntil([&] { return model.settings().isPaused; }));
     EXPECT_TRUE(shown->popup->isVisible());
     EXPECT_EQ(shown->shown<QPushButton>("toggle-pause")->text(), "Resume");
+    // The readiness is published by the pump, whose next tick may be half a minute away when nothing waits.
+    model.pump();
     EXPECT_TRUE(testing::processEventsUntil([&] { return model.readiness() == QueueReadiness::paused(); }));
 
     QTest::mouseClick(shown->shown<QPushButton>("toggle-pause"), Qt::LeftButton);

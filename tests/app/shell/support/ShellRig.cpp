@@ -248,6 +248,7 @@ AppModel& ShellRig::make() {
     inputs.seedFolder = seedFolder;
     inputs.suppressFirstRunNotice = suppressFirstRunNotice;
     inputs.fixedConditions = fixedConditions;
+    inputs.powerProbe = powerProbe;
     inputs.pickFolder = [this]() -> std::optional<std::filesystem::path> {
         const auto next = static_cast<std::size_t>(pickCount++);
         return next < picks.size() ? picks[next] : std::nullopt;

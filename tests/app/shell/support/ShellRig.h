@@ -6,6 +6,7 @@
 #include "app/shell/AppModel.h"
 #include "app/shell/FakeScheduler.h"
 #include "app/shell/FolderAccess.h"
+#include "app/shell/PowerProbe.h"
 #include "core/engine/RenameEngine.h"
 #include "core/model/FileStorage.h"
 #include "core/model/FolderWatcher.h"
@@ -141,6 +142,13 @@ private:
     std::map<std::string, int> m_writes;
 };
 
+// Answers what the test last set.
+class SwitchablePowerProbe final : public PowerProbe {
+public:
+    bool isOnBatteryPower() const override { return onBattery.load(); }
+    std::atomic<bool> onBattery{false};
+};
+
 // Every service of the shell over the harness's doubles, and the model made over them by make().
 struct ShellRig {
     ShellRig();
@@ -182,6 +190,8 @@ struct ShellRig {
     std::optional<WatchedFolder> seedFolder;
     bool suppressFirstRunNotice = false;
     std::optional<WorkConditions> fixedConditions;
+    // Read on every pump unless the conditions are fixed; none: mains.
+    std::shared_ptr<PowerProbe> powerProbe;
     // The folders the picker gives, one a pick, in order; none when they are used up (a cancelled pick).
     std::vector<std::optional<std::filesystem::path>> picks;
     int pickCount = 0;
