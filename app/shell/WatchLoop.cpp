@@ -66,12 +66,16 @@ void WatchLoop::run(std::stop_token stop) {
             }
             continue;
         }
+        std::vector<FileEvent> run{std::move(*event)};
+        for (FileEvent& waiting : stream->takeBuffered(maxRun - 1)) {
+            run.push_back(std::move(waiting));
+        }
         uint64_t ticket = 0;
         {
             std::lock_guard lock(m_mutex);
             ticket = ++m_delivered;
         }
-        m_deliver(*event, [this, ticket] {
+        m_deliver(std::move(run), [this, ticket] {
             {
                 std::lock_guard lock(m_mutex);
                 m_handled = std::max(m_handled, ticket);
