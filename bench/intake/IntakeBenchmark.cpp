@@ -14,7 +14,9 @@
 #include "app/shell/AppModel.h"
 #include "app/shell/FolderAccess.h"
 #include "core/engine/RenameEngine.h"
+#include "core/foundation/Log.h"
 #include "core/model/JournalStore.h"
+#include "core/model/MemoryFileStorage.h"
 #include "core/model/MemoryStorage.h"
 #include "core/model/NameProposer.h"
 #include "core/model/NoopSink.h"
@@ -24,7 +26,8 @@
 #include "tests/support/extraction/PdfWriter.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -32,7 +35,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 using namespace orrinel;
 
@@ -82,6 +88,17 @@ double extractionAlone(const fs::path& folder) {
     return seconds;
 }
 
+// Keeps errors only: a notice per renamed file would time the terminal.
+class ErrorsOnly final : public log::Sink {
+public:
+    void write(log::Level level, std::string_view category, std::string_view message) override {
+        if (level >= log::Level::error) {
+            std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(category.size()), category.data(),
+                         static_cast<int>(message.size()), message.data());
+        }
+    }
+};
+
 std::string loadAverage() {
     std::ifstream file("/proc/loadavg");
     std::string one, five, fifteen;
@@ -89,17 +106,23 @@ std::string loadAverage() {
     return one + " " + five + " " + fifteen;
 }
 
-// Runs the GUI thread's events until the condition holds or the limit passes.
+// Runs the GUI thread's event loop, as the program does, until the condition holds or the limit passes; the
+// condition is looked at every few milliseconds.
 bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limit.count()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    if (condition()) {
+        return true;
     }
-    return true;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (condition()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    look.start(std::chrono::milliseconds(2));
+    loop.exec();
+    return condition();
 }
 
 struct Intake {
@@ -110,16 +133,21 @@ struct Intake {
     bool finished = false;
 };
 
-Intake intake(const fs::path& staging, const fs::path& watched, const fs::path& support, int count) {
+// `support`: where the journal is saved; none keeps it in memory, to tell the saves' share of the time.
+Intake intake(const fs::path& staging, const fs::path& watched, const std::optional<fs::path>& support,
+              int count) {
     fs::create_directories(watched);
-    fs::create_directories(support);
     auto clock = std::make_shared<SystemClock>();
     auto proposer = std::make_shared<FirstLineProposer>();
     auto extractor = std::make_shared<LiveExtractor>(LiveExtractor::defaultTimeout, ORRINEL_EXTRACT_HELPER);
     auto engine = std::make_shared<RenameEngine>(std::make_shared<LiveFileSystem>(), extractor, proposer,
                                                  nullptr, clock, Settings{}, RenameJournal{}, settleInterval);
     auto store = std::make_shared<OrrinelStore>(std::make_shared<MemoryStorage>(), "en");
-    auto files = std::make_shared<ApplicationSupportStorage>(support.string());
+    std::shared_ptr<FileStorage> files = std::make_shared<MemoryFileStorage>();
+    if (support) {
+        fs::create_directories(*support);
+        files = std::make_shared<ApplicationSupportStorage>(support->string());
+    }
 
     WatchedFolder folder;
     folder.id = Uuid::random();
@@ -147,21 +175,18 @@ Intake intake(const fs::path& staging, const fs::path& watched, const fs::path& 
     inputs.prepareExtraction = [extractor] { extractor->prepare(); };
     AppModel model(std::move(inputs));
 
-    bool started = false;
-    model.start([&started] { started = true; });
-    Intake result;
-    if (!runUntil([&] { return started; }, std::chrono::seconds(30))) {
-        std::fprintf(stderr, "the model did not start\n");
-        return result;
-    }
-    // One file first, so that the watcher is surely live before the drop; it is not counted.
+    // One file before the start, taken in by the start's sweep: once it is renamed, seconds later, the
+    // watcher is surely live. It is not counted.
     {
         testing::PdfWriter writer;
         writer.addTextPage({"Warm-up", "Nothing to see"});
         writer.write(watched / "warm-up.pdf");
     }
-    if (!runUntil([&] { return model.renamedThisLaunch() == 1; }, std::chrono::seconds(60))) {
-        std::fprintf(stderr, "the first file was not renamed\n");
+    bool started = false;
+    model.start([&started] { started = true; });
+    Intake result;
+    if (!runUntil([&] { return started && model.renamedThisLaunch() == 1; }, std::chrono::seconds(60))) {
+        std::fprintf(stderr, "the model did not start or did not rename the first file\n");
         return result;
     }
 
@@ -191,11 +216,13 @@ Intake intake(const fs::path& staging, const fs::path& watched, const fs::path& 
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
-    if (count < 1) {
-        std::fprintf(stderr, "usage: bench_intake [FILE_COUNT]\n");
+    const bool savesInMemory = argc > 2 && std::string_view(argv[2]) == "--journal-in-memory";
+    if (count < 1 || (argc > 2 && !savesInMemory)) {
+        std::fprintf(stderr, "usage: bench_intake [FILE_COUNT [--journal-in-memory]]\n");
         return 2;
     }
     QCoreApplication application(argc, argv);
+    log::setSink(std::make_shared<ErrorsOnly>());
     std::printf("load average before: %s\n", loadAverage().c_str());
     testing::TemporaryFolder temp;
     const fs::path staging = fs::path(temp.path()) / "staging";
@@ -204,8 +231,9 @@ int main(int argc, char** argv) {
     std::printf("%d small PDFs read by the extractor alone: %.2f s (%.1f ms per file)\n", count, reading,
                 1000.0 * reading / count);
 
-    const Intake result =
-        intake(staging, fs::path(temp.path()) / "in", fs::path(temp.path()) / "support", count);
+    const Intake result = intake(
+        staging, fs::path(temp.path()) / "in",
+        savesInMemory ? std::nullopt : std::optional<fs::path>(fs::path(temp.path()) / "support"), count);
     std::printf("load average after: %s\n", loadAverage().c_str());
     if (!result.finished) {
         std::printf("intake did not finish: %lld of %d renamed after %.1f s\n",
@@ -215,8 +243,9 @@ int main(int argc, char** argv) {
     const double afterSettling = result.secondsFromDrop - settleInterval;
     const double ratio = afterSettling / reading;
     std::printf("dropped at once into a watched folder: the last of %d renamed %.2f s after the drop "
-                "(%.0f files/s)\n",
-                count, result.secondsFromDrop, count / result.secondsFromDrop);
+                "(%.0f files/s), journal saved %s\n",
+                count, result.secondsFromDrop, count / result.secondsFromDrop,
+                savesInMemory ? "in memory only" : "to disk after each rename");
     std::printf("  after the %.0f s settle interval: %.2f s\n", settleInterval, afterSettling);
     std::printf("  renamed again afterwards: %lld; files left under their dropped name: %zu\n",
                 static_cast<long long>(result.renamedLater), result.namesLeft);
