@@ -36,7 +36,7 @@ public:
     using Deliver = std::function<void(std::vector<FileEvent> events, std::function<void()> handled)>;
 
     WatchLoop(std::shared_ptr<FolderWatcher> watcher, Deliver deliver);
-    // Stops the stream and waits for the thread; an event handed on but not yet handled is given up.
+    // Stops the stream and waits for the thread; a run handed on but not yet handled is given up.
     ~WatchLoop();
     WatchLoop(const WatchLoop&) = delete;
     WatchLoop& operator=(const WatchLoop&) = delete;
