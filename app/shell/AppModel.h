@@ -355,7 +355,8 @@ private:
     void pumpTick(uint64_t generation);
     void scheduleNextTick(uint64_t generation, double interval);
     double wantedPumpInterval() const;
-    void handleWatchEvent(const FileEvent& event, Then handled);
+    // Hands a run of watched events to the engine in their order, then pumps once.
+    void handleWatchEvents(const std::vector<FileEvent>& events, Then handled);
     void applyLoginItem(Then then);
     void sweepAtStart(Then then);
     void whenWatchCaughtUp(Then then);

@@ -201,6 +201,8 @@ void AppModel::setPaused(bool paused, Then then) {
         if (wasPaused && !paused) {
             pump(then);
         } else {
+            // Shown at once, not at the next pump: a burst's events no longer bring one pump each.
+            setReadiness(currentConditions().readiness());
             call(then);
         }
     });

@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <algorithm>
+#include <vector>
+
 namespace orrinel {
 namespace {
 
@@ -87,13 +90,13 @@ void AppModel::restartWatching() {
         }
         QPointer<AppModel> model(this);
         m_watchLoop = std::make_unique<WatchLoop>(
-            m_inputs.watcher, [model](const FileEvent& event, std::function<void()> handled) {
-                // From the loop's thread to the GUI thread; an event that finds the model gone is dropped.
+            m_inputs.watcher, [model](std::vector<FileEvent> events, std::function<void()> handled) {
+                // From the loop's thread to the GUI thread; events that find the model gone are dropped.
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
-                    [model, event, handled = std::move(handled)] {
+                    [model, events = std::move(events), handled = std::move(handled)] {
                         if (model) {
-                            model->handleWatchEvent(event, handled);
+                            model->handleWatchEvents(events, handled);
                         }
                     },
                     Qt::QueuedConnection);
@@ -102,19 +105,30 @@ void AppModel::restartWatching() {
     m_watchLoop->restart(std::move(selection));
 }
 
-void AppModel::handleWatchEvent(const FileEvent& event, Then handled) {
-    log::debug("shell", "event kind={} {}", event.kind.rawValue(), event.url.filename().string());
-    std::optional<std::filesystem::path> url;
-    if (const auto found = m_resolved.find(event.folderID); found != m_resolved.end()) {
-        url = found->second;
+void AppModel::handleWatchEvents(const std::vector<FileEvent>& events, Then handled) {
+    // Each folder's location once for the run; the engine takes the events in their order, then one pump
+    // looks at what the whole run left.
+    std::vector<std::filesystem::path> urls;
+    for (const FileEvent& event : events) {
+        log::debug("shell", "event kind={} {}", event.kind.rawValue(), event.url.filename().string());
+        if (const auto found = m_resolved.find(event.folderID); found != m_resolved.end()) {
+            if (std::find(urls.begin(), urls.end(), found->second) == urls.end()) {
+                urls.push_back(found->second);
+            }
+        }
     }
     m_serialLane.post(
         this,
-        [engine = m_inputs.engine, access = m_inputs.access, event, url] {
-            if (url) {
-                access->withAccess({*url}, [&] { engine->handle(event); });
+        [engine = m_inputs.engine, access = m_inputs.access, events, urls] {
+            const auto handleAll = [&] {
+                for (const FileEvent& event : events) {
+                    engine->handle(event);
+                }
+            };
+            if (urls.empty()) {
+                handleAll();
             } else {
-                engine->handle(event);
+                access->withAccess(urls, handleAll);
             }
         },
         [this, handled = std::move(handled)] {

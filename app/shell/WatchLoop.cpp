@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
+#include <limits>
 #include <pthread.h>
 
 namespace orrinel {
@@ -64,13 +66,13 @@ void WatchLoop::reportCaughtUp() {
     }
 }
 
-bool WatchLoop::deliver(const FileEvent& event, const std::stop_token& stop) {
+bool WatchLoop::deliver(std::vector<FileEvent> run, const std::stop_token& stop) {
     uint64_t ticket = 0;
     {
         std::lock_guard lock(m_mutex);
         ticket = ++m_delivered;
     }
-    m_deliver(event, [this, ticket] {
+    m_deliver(std::move(run), [this, ticket] {
         {
             std::lock_guard lock(m_mutex);
             m_handled = std::max(m_handled, ticket);
@@ -80,22 +82,6 @@ bool WatchLoop::deliver(const FileEvent& event, const std::stop_token& stop) {
     std::unique_lock lock(m_mutex);
     return m_changed.wait(lock, stop, [this, ticket] { return m_handled >= ticket; });
 }
-
-namespace {
-
-// The events the stream holds now, without waiting for more: asked with a token already stopped, next()
-// gives what is buffered and returns none instead of waiting.
-std::deque<FileEvent> takeAvailable(FileEventStream& stream) {
-    std::stop_source now;
-    now.request_stop();
-    std::deque<FileEvent> taken;
-    while (auto event = stream.next(now.get_token())) {
-        taken.push_back(std::move(*event));
-    }
-    return taken;
-}
-
-} // namespace
 
 void WatchLoop::run(std::stop_token stop) {
     std::optional<FileEventStream> stream;
@@ -122,7 +108,9 @@ void WatchLoop::run(std::stop_token stop) {
             held.clear();
             if (!folders->empty()) {
                 stream.emplace(m_watcher->events(*folders));
-                held = takeAvailable(*stream);
+                const auto buffered = stream->takeBuffered(std::numeric_limits<std::size_t>::max());
+                held.assign(std::make_move_iterator(buffered.begin()),
+                            std::make_move_iterator(buffered.end()));
             }
             if (held.empty()) {
                 reportCaughtUp();
@@ -130,9 +118,12 @@ void WatchLoop::run(std::stop_token stop) {
             continue;
         }
         if (!held.empty()) {
-            const FileEvent event = std::move(held.front());
-            held.pop_front();
-            if (!deliver(event, stop)) {
+            const auto count = std::min(held.size(), maxRun);
+            std::vector<FileEvent> run(
+                std::make_move_iterator(held.begin()),
+                std::make_move_iterator(held.begin() + static_cast<std::ptrdiff_t>(count)));
+            held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(count));
+            if (!deliver(std::move(run), stop)) {
                 break;
             }
             if (held.empty()) {
@@ -147,7 +138,11 @@ void WatchLoop::run(std::stop_token stop) {
             }
             continue;
         }
-        if (!deliver(*event, stop)) {
+        std::vector<FileEvent> run{std::move(*event)};
+        for (FileEvent& waiting : stream->takeBuffered(maxRun - 1)) {
+            run.push_back(std::move(waiting));
+        }
+        if (!deliver(std::move(run), stop)) {
             break;
         }
     }

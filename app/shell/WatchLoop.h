@@ -4,6 +4,7 @@
 #include "core/model/WatchedFolder.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,9 +18,14 @@ namespace orrinel {
 
 class FolderWatcher;
 
-// The one consumer of the folder watcher's stream, on a thread of its own. It takes one event, hands it on
-// and waits until the receiver says the event was handled completely (its pump included) before it takes the
-// next. A restart ends the old stream before the watcher is asked for the new one; the event in hand is still
+// The one consumer of the folder watcher's stream, on a thread of its own. It takes the next event together
+// with those already waiting behind it (a burst arrives as one run), hands the run on and waits until the
+// receiver says the run was handled completely (its pump included) before it takes the next. Events reach the
+// receiver in the order the watcher gave them, each exactly once; what differs from handing them one at a
+// time is only that the pump follows the run's last event instead of each one. That is safe: the pump reads
+// the engine after every event of the run was handled, and an event changes nothing a pump must see before
+// the next event is handled (pumps that run meanwhile from the timer already overlap events the same way).
+// A restart ends the old stream before the watcher is asked for the new one; the run in hand is still
 // handled to its end first.
 //
 // The events a stream already holds when it starts (a scripted watcher's whole script) are taken at once and
@@ -28,11 +34,15 @@ class FolderWatcher;
 // caught up as soon as it started.
 class WatchLoop {
 public:
-    // Called on the loop's thread with each event; `handled` may be called from any thread, once.
-    using Deliver = std::function<void(const FileEvent& event, std::function<void()> handled)>;
+    // The most events handed on as one run, so that one run never keeps the receiver's lane for long.
+    static constexpr std::size_t maxRun = 512;
+
+    // Called on the loop's thread with each run, oldest event first, never empty; `handled` may be called
+    // from any thread, once.
+    using Deliver = std::function<void(std::vector<FileEvent> events, std::function<void()> handled)>;
 
     WatchLoop(std::shared_ptr<FolderWatcher> watcher, Deliver deliver);
-    // Stops the stream and waits for the thread; an event handed on but not yet handled is given up.
+    // Stops the stream and waits for the thread; a run handed on but not yet handled is given up.
     ~WatchLoop();
     WatchLoop(const WatchLoop&) = delete;
     WatchLoop& operator=(const WatchLoop&) = delete;
@@ -47,8 +57,8 @@ public:
 
 private:
     void run(std::stop_token stop);
-    // Hands the event on and waits until it was handled; false when the loop was stopped meanwhile.
-    bool deliver(const FileEvent& event, const std::stop_token& stop);
+    // Hands the run on and waits until it was handled; false when the loop was stopped meanwhile.
+    bool deliver(std::vector<FileEvent> run, const std::stop_token& stop);
     void reportCaughtUp();
 
     const std::shared_ptr<FolderWatcher> m_watcher;

@@ -1,30 +1,44 @@
-// A burst of small PDFs dropped at once into a real watched folder, taken in by the live watcher and renamed
-// by the engine over the live file system with the live extractor, beside the same files read by the
-// extractor alone. The engine's part is timed from the moment the last file is settled (the engine saw it
-// arrive, plus the settle interval) to the moment the last one is renamed; the target is at most twice the
-// time of the reading alone.
+// A burst of small PDFs dropped at once into a real watched folder, taken in and renamed by the application
+// model as the program drives it: the live watcher and its watch loop, the engine over the live file system
+// with the live extractor, the model's pumps and timers, and the journal saved to a real folder after each
+// rename. Beside it, the same files read by the extractor alone. Timed from the drop to the last rename; the
+// target is that, less the settle interval every file waits anyway, at most twice the reading alone.
 //
-// The shell's driving is played by three threads: one hands the watcher's events to the engine, one runs the
-// periodic settle check, one drains the queue. Names come from a proposer that reads the documents' first
-// line, so no model is needed.
+// Names come from a proposer that reads the documents' first line, so no model is needed.
 #include "adapters/extraction/LiveExtractor.h"
+#include "adapters/system/ApplicationSupportStorage.h"
 #include "adapters/system/FSEventsWatcher.h"
 #include "adapters/system/LiveFileSystem.h"
 #include "adapters/system/SecurityScopedBookmarks.h"
 #include "adapters/system/SystemClock.h"
+#include "app/shell/AppModel.h"
+#include "app/shell/FolderAccess.h"
 #include "core/engine/RenameEngine.h"
+#include "core/foundation/Log.h"
+#include "core/model/JournalStore.h"
+#include "core/model/MemoryFileStorage.h"
+#include "core/model/MemoryStorage.h"
 #include "core/model/NameProposer.h"
+#include "core/model/NoopSink.h"
+#include "core/model/OrrinelStore.h"
+#include "core/model/TelemetryReporter.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/extraction/PdfWriter.h"
 
-#include <atomic>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <set>
-#include <thread>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 using namespace orrinel;
 
@@ -33,8 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr double settleInterval = Quiescence::defaultSettleInterval;
-constexpr auto settleCheckEvery = std::chrono::milliseconds(250);
+constexpr double settleInterval = 5.0; // the program's
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -75,95 +88,127 @@ double extractionAlone(const fs::path& folder) {
     return seconds;
 }
 
+// Keeps errors only: a notice per renamed file would time the terminal.
+class ErrorsOnly final : public log::Sink {
+public:
+    void write(log::Level level, std::string_view category, std::string_view message) override {
+        if (level >= log::Level::error) {
+            std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(category.size()), category.data(),
+                         static_cast<int>(message.size()), message.data());
+        }
+    }
+};
+
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// Runs the GUI thread's event loop, as the program does, until the condition holds or the limit passes; the
+// condition is looked at every few milliseconds.
+bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    if (condition()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (condition()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    look.start(std::chrono::milliseconds(2));
+    loop.exec();
+    return condition();
+}
+
 struct Intake {
-    double secondsAfterSettling = 0;
-    int renamed = 0;
-    int renamedTwice = 0;
-    std::size_t namesAfter = 0;
+    double secondsFromDrop = 0;
+    int64_t renamed = 0;
+    int64_t renamedLater = 0;  // renames after the last of the burst: a second rename of our own output
+    std::size_t namesLeft = 0; // files still under their dropped name
     bool finished = false;
 };
 
-Intake intake(const fs::path& staging, const fs::path& watched, int count) {
+// `support`: where the journal is saved; none keeps it in memory, to tell the saves' share of the time.
+Intake intake(const fs::path& staging, const fs::path& watched, const std::optional<fs::path>& support,
+              int count) {
     fs::create_directories(watched);
+    auto clock = std::make_shared<SystemClock>();
+    auto proposer = std::make_shared<FirstLineProposer>();
+    auto extractor = std::make_shared<LiveExtractor>(LiveExtractor::defaultTimeout, ORRINEL_EXTRACT_HELPER);
+    auto engine = std::make_shared<RenameEngine>(std::make_shared<LiveFileSystem>(), extractor, proposer,
+                                                 nullptr, clock, Settings{}, RenameJournal{}, settleInterval);
+    auto store = std::make_shared<OrrinelStore>(std::make_shared<MemoryStorage>(), "en");
+    std::shared_ptr<FileStorage> files = std::make_shared<MemoryFileStorage>();
+    if (support) {
+        fs::create_directories(*support);
+        files = std::make_shared<ApplicationSupportStorage>(support->string());
+    }
+
     WatchedFolder folder;
     folder.id = Uuid::random();
     folder.name = "in";
     folder.displayPath = watched.string();
     folder.bookmark = *SecurityScopedBookmarks::makeBookmark(watched);
     folder.renamesExistingFiles = true;
+    folder.addedAt = clock->now();
+    if (!store->addFolder(folder)) {
+        std::fprintf(stderr, "the folder could not be added\n");
+        return {};
+    }
 
-    auto clock = std::make_shared<SystemClock>();
-    RenameEngine engine(
-        std::make_shared<LiveFileSystem>(),
-        std::make_shared<LiveExtractor>(LiveExtractor::defaultTimeout, ORRINEL_EXTRACT_HELPER),
-        std::make_shared<FirstLineProposer>(), nullptr, clock, Settings{}, RenameJournal{}, settleInterval);
-    engine.setFolders({{folder, watched}});
-    FSEventsWatcher watcher(clock);
-    FileEventStream stream = watcher.events({folder});
+    AppModel::Inputs inputs;
+    inputs.store = store;
+    inputs.journalStore = std::make_shared<JournalStore>(files, Settings{}.historyLimit, *clock);
+    inputs.engine = engine;
+    inputs.watcher = std::make_shared<FSEventsWatcher>(clock);
+    inputs.access = std::make_shared<LiveFolderAccess>();
+    inputs.proposer = proposer;
+    inputs.clock = clock;
+    inputs.telemetry = std::make_shared<TelemetryReporter>(std::make_shared<NoopSink>(), clock, false);
+    inputs.suppressFirstRunNotice = true;
+    inputs.fixedConditions = WorkConditions{};
+    inputs.prepareExtraction = [extractor] { extractor->prepare(); };
+    AppModel model(std::move(inputs));
 
-    std::atomic<int> renamed{0};
-    std::map<FileIdentity, int> renamesByFile; // the drain thread's alone
-    // When the engine saw the last of the dropped files: its settle interval runs from there.
-    std::atomic<int> arrivals{0};
-    std::atomic<Clock::rep> lastArrival{0};
-    std::jthread events([&](std::stop_token stop) {
-        while (auto event = stream.next(stop)) {
-            engine.handle(*event);
-            if (event->kind == FileEventKind::appeared &&
-                event->url.filename().string().starts_with("scan ")) {
-                lastArrival = Clock::now().time_since_epoch().count();
-                ++arrivals;
-            }
-        }
-    });
-    std::jthread settle([&](std::stop_token stop) {
-        while (!stop.stop_requested()) {
-            std::this_thread::sleep_for(settleCheckEvery);
-            engine.recheckSettling();
-        }
-    });
-    std::jthread drain([&](std::stop_token stop) {
-        while (!stop.stop_requested()) {
-            auto outcome = engine.processNext(WorkConditions{});
-            if (!outcome) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
-            }
-            if (const auto* done = std::get_if<EngineOutcome::Renamed>(&outcome->value)) {
-                ++renamesByFile[done->entry.identity];
-                ++renamed;
-            }
-        }
-    });
+    // One file before the start, taken in by the start's sweep: once it is renamed, seconds later, the
+    // watcher is surely live. It is not counted.
+    {
+        testing::PdfWriter writer;
+        writer.addTextPage({"Warm-up", "Nothing to see"});
+        writer.write(watched / "warm-up.pdf");
+    }
+    bool started = false;
+    model.start([&started] { started = true; });
+    Intake result;
+    if (!runUntil([&] { return started && model.renamedThisLaunch() == 1; }, std::chrono::seconds(60))) {
+        std::fprintf(stderr, "the model did not start or did not rename the first file\n");
+        return result;
+    }
 
     // Dropped at once: moved in from a folder on the same volume, as a copy finishes into its place.
+    const auto drop = Clock::now();
     for (const auto& entry : fs::directory_iterator(staging)) {
         fs::rename(entry.path(), watched / entry.path().filename());
     }
-    const auto deadline = Clock::now() + std::chrono::minutes(5);
-    while (renamed.load() < count && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    const auto settled =
-        Clock::time_point(Clock::duration(lastArrival.load())) +
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settleInterval));
-    Intake result;
-    result.finished = renamed.load() >= count;
-    result.secondsAfterSettling = std::chrono::duration<double>(Clock::now() - settled).count();
+    result.finished =
+        runUntil([&] { return model.renamedThisLaunch() >= count + 1; }, std::chrono::minutes(5));
+    result.secondsFromDrop = secondsSince(drop);
+    result.renamed = model.renamedThisLaunch() - 1;
     // A while longer, so that a second rename of the engine's own output would show.
-    std::this_thread::sleep_for(std::chrono::duration<double>(settleInterval + 2.0));
-    drain.request_stop();
-    settle.request_stop();
-    events.request_stop();
-    drain.join();
-    settle.join();
-    events.join();
-    stream.stop();
-    result.renamed = renamed.load();
-    for (const auto& [file, times] : renamesByFile) {
-        result.renamedTwice += times > 1 ? 1 : 0;
+    runUntil([] { return false; },
+             std::chrono::milliseconds(static_cast<int64_t>(1000 * (settleInterval + 4))));
+    result.renamedLater = model.renamedThisLaunch() - 1 - result.renamed;
+    for (const auto& entry : fs::directory_iterator(watched)) {
+        result.namesLeft += entry.path().filename().string().starts_with("scan ") ? 1 : 0;
     }
-    result.namesAfter = static_cast<std::size_t>(std::distance(fs::directory_iterator(watched), {}));
+    bool quit = false;
+    model.quit([&quit](bool) { quit = true; });
+    runUntil([&] { return quit; }, std::chrono::seconds(30));
     return result;
 }
 
@@ -171,10 +216,14 @@ Intake intake(const fs::path& staging, const fs::path& watched, int count) {
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
-    if (count < 1) {
-        std::fprintf(stderr, "usage: bench_intake [FILE_COUNT]\n");
+    const bool savesInMemory = argc > 2 && std::string_view(argv[2]) == "--journal-in-memory";
+    if (count < 1 || (argc > 2 && !savesInMemory)) {
+        std::fprintf(stderr, "usage: bench_intake [FILE_COUNT [--journal-in-memory]]\n");
         return 2;
     }
+    QCoreApplication application(argc, argv);
+    log::setSink(std::make_shared<ErrorsOnly>());
+    std::printf("load average before: %s\n", loadAverage().c_str());
     testing::TemporaryFolder temp;
     const fs::path staging = fs::path(temp.path()) / "staging";
     writeDocuments(staging, count);
@@ -182,19 +231,26 @@ int main(int argc, char** argv) {
     std::printf("%d small PDFs read by the extractor alone: %.2f s (%.1f ms per file)\n", count, reading,
                 1000.0 * reading / count);
 
-    const Intake result = intake(staging, fs::path(temp.path()) / "in", count);
+    const Intake result = intake(
+        staging, fs::path(temp.path()) / "in",
+        savesInMemory ? std::nullopt : std::optional<fs::path>(fs::path(temp.path()) / "support"), count);
+    std::printf("load average after: %s\n", loadAverage().c_str());
     if (!result.finished) {
-        std::printf("intake did not finish: %d of %d renamed after %.1f s\n", result.renamed, count,
-                    result.secondsAfterSettling);
+        std::printf("intake did not finish: %lld of %d renamed after %.1f s\n",
+                    static_cast<long long>(result.renamed), count, result.secondsFromDrop);
         return 1;
     }
-    const double ratio = result.secondsAfterSettling / reading;
-    std::printf(
-        "dropped at once into a watched folder: all %d renamed %.2f s after settling (%.0f files/s)\n", count,
-        result.secondsAfterSettling, count / result.secondsAfterSettling);
-    std::printf("  renamed twice: %d; files in the folder afterwards: %zu\n", result.renamedTwice,
-                result.namesAfter);
-    std::printf("  intake / reading alone: %.2f (target at most 2.00): %s\n", ratio,
-                ratio <= 2.0 && result.renamedTwice == 0 ? "met" : "missed");
+    const double afterSettling = result.secondsFromDrop - settleInterval;
+    const double ratio = afterSettling / reading;
+    std::printf("dropped at once into a watched folder: the last of %d renamed %.2f s after the drop "
+                "(%.0f files/s), journal saved %s\n",
+                count, result.secondsFromDrop, count / result.secondsFromDrop,
+                savesInMemory ? "in memory only" : "to disk after each rename");
+    std::printf("  after the %.0f s settle interval: %.2f s\n", settleInterval, afterSettling);
+    std::printf("  renamed again afterwards: %lld; files left under their dropped name: %zu\n",
+                static_cast<long long>(result.renamedLater), result.namesLeft);
+    const bool met = ratio <= 2.0 && result.renamedLater == 0 && result.namesLeft == 0;
+    std::printf("  (drop to last rename - settle interval) / reading alone: %.2f (target at most 2.00): %s\n",
+                ratio, met ? "met" : "missed");
     return 0;
 }

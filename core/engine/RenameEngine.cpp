@@ -28,6 +28,7 @@ RenameEngine::RenameEngine(std::shared_ptr<FileSystem> fileSystem,
                                          {},
                                          {},
                                          {},
+                                         {},
                                          {}} {}
 
 RenameEngine::~RenameEngine() = default;
@@ -88,11 +89,12 @@ void RenameEngine::setFolders(const std::vector<std::pair<WatchedFolder, std::fi
     }
     // Samples of a folder that is gone or paused would keep the engine busy for good.
     for (const std::string& path : m_state.quiescence.pendingPaths()) {
-        const auto id = route_locked(m_fileSystem->resolvedPath(std::filesystem::path(path)));
+        const auto id = route_locked(settlingResolved_locked(path));
         const RegisteredFolder* registered = id ? folder_locked(*id) : nullptr;
         if (!registered || !registered->folder.isEnabled) {
             m_state.quiescence.forget(path);
             m_state.backlogPaths.erase(path);
+            m_state.settlingResolved.erase(path);
         }
     }
 }
@@ -192,6 +194,13 @@ std::optional<Uuid> RenameEngine::route_locked(const std::string& resolvedFile) 
     return FolderRouting::routeResolved(resolvedFile, m_state.routes);
 }
 
+std::string RenameEngine::settlingResolved_locked(const std::string& path) const {
+    if (const auto known = m_state.settlingResolved.find(path); known != m_state.settlingResolved.end()) {
+        return known->second;
+    }
+    return m_fileSystem->resolvedPath(std::filesystem::path(path));
+}
+
 std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
     std::lock_guard lock(m_mutex);
     std::map<Uuid, int64_t> work;
@@ -202,7 +211,7 @@ std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
         if (m_state.backlogPaths.contains(path)) {
             continue;
         }
-        if (auto id = route_locked(m_fileSystem->resolvedPath(path))) {
+        if (auto id = route_locked(settlingResolved_locked(path))) {
             ++work[*id];
         }
     }
@@ -258,6 +267,8 @@ void RenameEngine::handle_locked(const FileEvent& event, const std::string& reso
         return;
     }
     if (!paths::resolvedPathIsInside(resolvedFile, resolvedFolder)) {
+        // Resolved again at each settle check, as long as it points outside.
+        m_state.settlingResolved.erase(path);
         return;
     }
     auto attributes = m_fileSystem->attributes(event.url);
@@ -321,11 +332,13 @@ void RenameEngine::handle_locked(const FileEvent& event, const std::string& reso
     const QuiescenceState state =
         m_state.quiescence.observe(path, attributes->size, attributes->modifiedAt, m_clock->now());
     if (!state.isSettled()) {
+        m_state.settlingResolved.insert_or_assign(path, resolvedFile);
         return;
     }
     // A full queue takes no more: the file keeps its settled sample and the next settle check offers it
     // again, so a burst larger than the queue is renamed whole instead of pushing its earliest files out.
     if (static_cast<int64_t>(m_state.queue.items().size()) >= m_state.queue.capacity()) {
+        m_state.settlingResolved.insert_or_assign(path, resolvedFile);
         return;
     }
     m_state.queue.enqueue(WorkQueue::Item{event.folderID, event.url, m_clock->now(), event.origin});
@@ -337,7 +350,7 @@ void RenameEngine::recheckSettling() {
     std::lock_guard lock(m_mutex);
     for (const std::string& path : m_state.quiescence.pendingPaths()) {
         const std::filesystem::path url(path);
-        const std::string resolvedFile = m_fileSystem->resolvedPath(url);
+        const std::string resolvedFile = settlingResolved_locked(path);
         const auto folderID = route_locked(resolvedFile);
         if (!folderID) {
             // Its folder is gone.
@@ -350,6 +363,8 @@ void RenameEngine::recheckSettling() {
         handle_locked(FileEvent{*folderID, url, FileEventKind::changed, m_clock->now(), origin}, resolvedFile,
                       Observation::recheck);
     }
+    std::erase_if(m_state.settlingResolved,
+                  [this](const auto& entry) { return !m_state.quiescence.samples().contains(entry.first); });
 }
 
 void RenameEngine::sweep(std::optional<Uuid> folderID, Sweep kind) {

@@ -187,6 +187,12 @@ private:
         };
         std::map<std::string, FolderListing> listings;
         std::set<std::string> backlogPaths; // standardized paths swept in and still settling
+        // The resolved path of each settling file as its last event found it, by its standardized path: a
+        // settle check and the work counts route by it instead of resolving every waiting file again, which
+        // in a burst cost more than the rest of the check. An event of the file resolves it anew; the rename
+        // itself checks the folder and the file again on disk. Entries of forgotten samples go at the next
+        // settle check.
+        std::map<std::string, std::string> settlingResolved;
         // Templates as parsed, by their text: every event and every queued file needs one, and the texts
         // change only with the settings. A text that does not parse maps to none.
         std::map<std::string, std::optional<NameTemplate>, std::less<>> parsedTemplates;
@@ -202,6 +208,8 @@ private:
     // parse.
     const NameTemplate& documentTemplate_locked(const WatchedFolder& folder);
     std::optional<Uuid> route_locked(const std::string& resolvedFile) const;
+    // The resolved path of a settling file: the one its last event found, else resolved now.
+    std::string settlingResolved_locked(const std::string& path) const;
     void handle_locked(const FileEvent& event);
     // `recheck`: the event stands for a recheck of a settling file, not for a change on disk.
     enum class Observation { change, recheck };

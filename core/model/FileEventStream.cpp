@@ -127,6 +127,23 @@ std::optional<FileEvent> FileEventStream::next(std::stop_token token) {
     return event;
 }
 
+std::vector<FileEvent> FileEventStream::takeBuffered(std::size_t limit) {
+    std::vector<FileEvent> events;
+    if (!m_state) {
+        return events;
+    }
+    State& state = *m_state;
+    std::lock_guard guard(state.lock);
+    if (state.stopped) {
+        return events;
+    }
+    while (!state.buffer.empty() && events.size() < limit) {
+        events.push_back(std::move(state.buffer.front()));
+        state.buffer.pop_front();
+    }
+    return events;
+}
+
 void FileEventStream::stop() {
     if (!m_state) {
         return;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 namespace orrinel {
 
@@ -51,6 +52,9 @@ public:
     std::optional<FileEvent> next();
     // The same, but also gives none as soon as stop is requested on the token; the stream stays open.
     std::optional<FileEvent> next(std::stop_token token);
+    // The events already buffered, oldest first and at most `limit` of them, without waiting; none once the
+    // stream was stopped.
+    std::vector<FileEvent> takeBuffered(std::size_t limit);
     // Ends the stream from the consumer's side; safe from any thread, wakes a waiting next().
     void stop();
 

@@ -16,7 +16,7 @@ FileEvent appeared(const WatchedFolder& folder, const std::filesystem::path& url
 }
 
 // The next event reaches the engine only after the previous one was handled and pumped to its end.
-TEST(WatchLoop, HandlesOneEventAtATimeWithItsPump) {
+TEST(WatchLoop, HandlesOneRunOfEventsAtATimeWithItsPump) {
     ShellRig rig;
     const WatchedFolder in = rig.addFolder("/in");
     ASSERT_TRUE(rig.startAndWait());
@@ -24,8 +24,8 @@ TEST(WatchLoop, HandlesOneEventAtATimeWithItsPump) {
     const auto b = rig.seed("/in", "b.pdf");
     rig.extractor->hold("a.pdf");
     ASSERT_TRUE(rig.wait([&] { return rig.watcher->yield(appeared(in, a)); }));
-    ASSERT_TRUE(rig.watcher->yield(appeared(in, b)));
     ASSERT_TRUE(rig.extractor->waitForArrival("a.pdf"));
+    ASSERT_TRUE(rig.watcher->yield(appeared(in, b)));
     rig.settle(std::chrono::milliseconds(300));
     // a is out of the queue and being read; b, had it been handed over, would be settling.
     EXPECT_FALSE(rig.engine->hasWork());
@@ -34,6 +34,42 @@ TEST(WatchLoop, HandlesOneEventAtATimeWithItsPump) {
     rig.extractor->release("a.pdf");
     ASSERT_TRUE(rig.wait([&] { return rig.model->journal().count() == 2; }));
     EXPECT_EQ(rig.extractor->extracted(), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+}
+
+// Events that wait behind the one being handled go to the engine together and one pump follows them: none
+// is lost, and a file that came and went within the run is not taken in.
+TEST(WatchLoop, EventsWaitingBehindOneBeingHandledAreHandedInTogether) {
+    ShellRig rig;
+    const WatchedFolder in = rig.addFolder("/in");
+    ASSERT_TRUE(rig.startAndWait());
+    const auto first = rig.seed("/in", "first.pdf");
+    rig.access->holdNextBody();
+    ASSERT_TRUE(rig.wait([&] { return rig.watcher->yield(appeared(in, first)); }));
+    ASSERT_TRUE(rig.access->waitForHeldBody());
+
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back("burst " + std::to_string(i) + ".pdf");
+        ASSERT_TRUE(rig.watcher->yield(appeared(in, rig.seed("/in", names.back()))));
+    }
+    const auto gone = rig.seed("/in", "gone.pdf");
+    ASSERT_TRUE(rig.watcher->yield(appeared(in, gone)));
+    rig.fileSystem->removeFile("gone.pdf", "/in");
+    ASSERT_TRUE(rig.watcher->yield(
+        FileEvent{in.id, gone, FileEventKind::vanished, Date{800000000}, WorkOrigin::arrival}));
+    rig.access->releaseBody();
+
+    ASSERT_TRUE(rig.wait([&] { return rig.model->journal().count() == names.size() + 1; }));
+    rig.settle(std::chrono::milliseconds(300));
+    EXPECT_EQ(rig.model->journal().count(), names.size() + 1);
+    std::set<std::string> renamed;
+    for (const JournalEntry& entry : rig.model->journal().entries) {
+        renamed.insert(entry.originalName);
+    }
+    names.push_back("first.pdf");
+    EXPECT_EQ(renamed, std::set<std::string>(names.begin(), names.end()));
+    EXPECT_FALSE(rig.engine->hasWork());
+    EXPECT_EQ(rig.model->workByFolder(), (std::map<Uuid, int64_t>{}));
 }
 
 TEST(WatchLoop, ARestartEndsTheOldStreamBeforeTheNewOneStarts) {

@@ -183,6 +183,34 @@ TEST_F(Intake, ABurstLargerThanTheQueueWaitsSettledInsteadOfPushingFilesOut) {
     EXPECT_EQ(engine.queuedCount(), 100);
 }
 
+// In a burst every settle check and every count walks all waiting files: routing them by the path their event
+// resolved keeps the disk out of the counts and leaves a check one look at each file.
+TEST_F(Intake, WaitingFilesAreCountedAndRecheckedWithoutResolvingTheirPathsAgain) {
+    fileSystem->addFolder("/in/sub");
+    const std::vector<fs::path> urls{"/in/a.pdf", "/in/b.pdf", "/in/sub/c.pdf"};
+    for (const fs::path& url : urls) {
+        fileSystem->write(url, "x", Date{500});
+        event(url);
+    }
+    const int afterEvents = fileSystem->calls();
+    EXPECT_EQ(engine.workByFolder(), (std::map<Uuid, int64_t>{{folderA, 3}}));
+    EXPECT_EQ(fileSystem->calls(), afterEvents);
+
+    advance(2);
+    engine.recheckSettling();
+    EXPECT_EQ(fileSystem->calls() - afterEvents, static_cast<int>(urls.size()));
+    EXPECT_EQ(engine.queuedCount(), 0);
+
+    // A subfolder swapped for a link to somewhere outside: the file's next event finds it outside, and no
+    // later check takes it in by the path remembered from before.
+    fileSystem->replaceFolderWithLink("/in/sub", "/other");
+    fileSystem->write("/other/c.pdf", "x", Date{500});
+    event("/in/sub/c.pdf", FileEventKind::changed);
+    advance(5);
+    engine.recheckSettling();
+    EXPECT_EQ(engine.queuedCount(), 2);
+}
+
 TEST_F(Intake, ARenameOutsideTheApplicationIsRecordedAsAnEdit) {
     fileSystem->write("/in/Mine.pdf", "x", Date{500});
     JournalEntry given;

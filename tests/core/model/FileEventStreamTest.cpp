@@ -38,6 +38,27 @@ TEST(FileEventStream, DeliversEverythingInOrderAndThenFinishes) {
     EXPECT_EQ(released, 1);
 }
 
+// A consumer takes a burst as runs: what waits, in order, up to its limit, without blocking when none waits.
+TEST(FileEventStream, TakesWhatIsBufferedInOrderUpToALimit) {
+    auto [stream, continuation] = FileEventStream::make();
+    EXPECT_TRUE(stream.takeBuffered(10).empty());
+    for (int n = 0; n < 5; ++n) {
+        ASSERT_TRUE(continuation.yield(eventNumber(n)));
+    }
+    EXPECT_EQ(stream.takeBuffered(3),
+              (std::vector<FileEvent>{eventNumber(0), eventNumber(1), eventNumber(2)}));
+    EXPECT_EQ(stream.next(), eventNumber(3));
+    continuation.finish();
+    // A finished stream still gives what it buffered; a stopped one gives nothing.
+    EXPECT_EQ(stream.takeBuffered(10), std::vector<FileEvent>{eventNumber(4)});
+    ASSERT_TRUE(continuation.yield(eventNumber(5)) == false);
+
+    auto [stopped, producer] = FileEventStream::make();
+    ASSERT_TRUE(producer.yield(eventNumber(0)));
+    stopped.stop();
+    EXPECT_TRUE(stopped.takeBuffered(10).empty());
+}
+
 TEST(FileEventStream, ConsumerOnAnotherThreadSeesEveryEvent) {
     auto [stream, continuation] = FileEventStream::make();
     std::jthread producer([c = continuation] {
