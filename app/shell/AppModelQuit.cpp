@@ -19,6 +19,10 @@ void AppModel::quit(std::function<void(bool drainEnded)> finished, std::chrono::
         m_scheduler->cancel(m_pumpTimer);
         m_pumpTimer = 0;
     }
+    if (m_settleTimer != 0) {
+        m_scheduler->cancel(m_settleTimer);
+        m_settleTimer = 0;
+    }
     if (m_watchLoop) {
         m_watchLoop->restart({});
     }
@@ -62,7 +66,7 @@ void AppModel::finishQuit(bool drainEnded) {
             }
         },
         [this, finished = std::move(finished), drainEnded]() mutable {
-            m_saver.save(this, [finished = std::move(finished), drainEnded] { finished(drainEnded); });
+            saveEngineJournal([finished = std::move(finished), drainEnded] { finished(drainEnded); });
         });
 }
 

@@ -101,6 +101,29 @@ TEST(Quit, WithNothingInProgressEndsAtOnce) {
     EXPECT_TRUE(*ended);
 }
 
+// A quit before start-up has handed the stored history to the engine must not save the engine's empty one
+// over it.
+TEST(Quit, RightAfterLaunchKeepsTheStoredHistory) {
+    ShellRig earlier;
+    earlier.addFolder("/in");
+    earlier.seed("/in", "a.pdf");
+    ASSERT_TRUE(earlier.startAndWait());
+    ASSERT_TRUE(earlier.wait([&] { return earlier.storedEntries() == 1; }));
+    const auto renamed = earlier.files->read("renamed.json");
+    ASSERT_TRUE(renamed.has_value());
+
+    ShellRig rig;
+    rig.files = earlier.files;
+    rig.make();
+    rig.model->start();
+    std::optional<bool> ended;
+    rig.model->quit([&](bool drainEnded) { ended = drainEnded; });
+    ASSERT_TRUE(rig.wait([&] { return ended.has_value(); }));
+    rig.settle();
+    EXPECT_EQ(rig.storedEntries(), 1u);
+    EXPECT_EQ(rig.files->read("renamed.json"), renamed);
+}
+
 // The program's way out: the event loop ends once the file in progress is done and every entry is stored, and
 // the model can then be destroyed.
 TEST(Quit, TheApplicationEndsItsEventLoopAfterTheQuitPath) {
