@@ -1,18 +1,19 @@
 #include "adapters/system/ProcessEnvironment.h"
 
-#include <cstdlib>
-#include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace orrinel {
 
-Strings::EnvironmentLookup processEnvironment() {
-    return [](std::string_view name) -> std::optional<std::string> {
-        const char* value = std::getenv(std::string(name).c_str());
-        if (value == nullptr) {
-            return std::nullopt;
+std::map<std::string, std::string> environmentSnapshot() {
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        if (const auto equals = text.find('='); equals != std::string_view::npos) {
+            variables.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
         }
-        return std::string(value);
-    };
+    }
+    return variables;
 }
 
 } // namespace orrinel

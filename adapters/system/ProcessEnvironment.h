@@ -1,10 +1,11 @@
 #pragma once
 
-#include "core/model/Strings.h"
+#include <map>
+#include <string>
 
 namespace orrinel {
 
-// The environment of this process, read at each lookup.
-Strings::EnvironmentLookup processEnvironment();
+// The variables of this process's environment as they are now, by name.
+std::map<std::string, std::string> environmentSnapshot();
 
 } // namespace orrinel

@@ -5,6 +5,7 @@
 #include "adapters/system/ApplicationSupportStorage.h"
 #include "adapters/system/FSEventsWatcher.h"
 #include "adapters/system/LiveFileSystem.h"
+#include "adapters/system/ProcessEnvironment.h"
 #include "adapters/system/SystemClock.h"
 #include "adapters/system/UserDefaultsStorage.h"
 #include "adapters/telemetry_sink/TelemetryDeckSink.h"
@@ -56,18 +57,6 @@ HistoryLimit storedHistoryLimit(KeyValueStorage& defaults, const std::string& sy
     return Settings::withLanguage(systemLanguage).historyLimit;
 }
 
-AppModel::Environment processEnvironment() {
-    AppModel::Environment environment;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const std::string_view text(*entry);
-        const auto equals = text.find('=');
-        if (equals != std::string_view::npos) {
-            environment.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
-        }
-    }
-    return environment;
-}
-
 } // namespace
 
 std::unique_ptr<AppModel> AppModel::makeLive() {
@@ -75,7 +64,7 @@ std::unique_ptr<AppModel> AppModel::makeLive() {
     for (const QString& argument : QCoreApplication::arguments()) {
         arguments.push_back(argument.toStdString());
     }
-    return makeLive(arguments, processEnvironment());
+    return makeLive(arguments, environmentSnapshot());
 }
 
 std::unique_ptr<AppModel> AppModel::makeLive(const std::vector<std::string>& arguments,

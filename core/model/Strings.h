@@ -20,8 +20,8 @@ inline constexpr std::array<std::string_view, 3> supportedLanguages{"en", "de", 
 // whose first two characters, lower-cased, are a supported code; "en" when none is.
 std::string language(const std::vector<std::string>& preferredLanguages);
 
-// Reads one environment variable; none when it is not set. The live one is `processEnvironment` of the
-// system adapters.
+// Reads one environment variable; none when it is not set. The program looks up the snapshot that its
+// composition takes with `environmentSnapshot` of the system adapters.
 using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
 // The session's preferred languages: the entries of LANGUAGE (a colon-separated list), then LC_ALL,

@@ -7,14 +7,18 @@
 namespace orrinel {
 namespace {
 
-TEST(ProcessEnvironment, ProcessEnvironmentReadsTheRealVariables) {
-    const auto environment = processEnvironment();
-    ASSERT_EQ(setenv("ORRINEL_STRINGS_TEST", "fr_CH.UTF-8", 1), 0);
-    EXPECT_EQ(environment("ORRINEL_STRINGS_TEST"), "fr_CH.UTF-8");
-    ASSERT_EQ(setenv("ORRINEL_STRINGS_TEST", "", 1), 0);
-    EXPECT_EQ(environment("ORRINEL_STRINGS_TEST"), "");
-    ASSERT_EQ(unsetenv("ORRINEL_STRINGS_TEST"), 0);
-    EXPECT_EQ(environment("ORRINEL_STRINGS_TEST"), std::nullopt);
+TEST(ProcessEnvironment, TheSnapshotHoldsTheVariablesAsTheyAreNow) {
+    ASSERT_EQ(setenv("ORRINEL_ENVIRONMENT_TEST", "fr_CH.UTF-8=x", 1), 0);
+    ASSERT_EQ(setenv("ORRINEL_ENVIRONMENT_EMPTY", "", 1), 0);
+    const auto snapshot = environmentSnapshot();
+    // Only the first '=' separates the name.
+    EXPECT_EQ(snapshot.at("ORRINEL_ENVIRONMENT_TEST"), "fr_CH.UTF-8=x");
+    EXPECT_EQ(snapshot.at("ORRINEL_ENVIRONMENT_EMPTY"), "");
+    ASSERT_EQ(unsetenv("ORRINEL_ENVIRONMENT_TEST"), 0);
+    EXPECT_FALSE(environmentSnapshot().contains("ORRINEL_ENVIRONMENT_TEST"));
+    // A snapshot does not follow later changes.
+    EXPECT_TRUE(snapshot.contains("ORRINEL_ENVIRONMENT_TEST"));
+    ASSERT_EQ(unsetenv("ORRINEL_ENVIRONMENT_EMPTY"), 0);
 }
 
 } // namespace
