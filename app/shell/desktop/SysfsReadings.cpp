@@ -63,7 +63,8 @@ bool isOnBattery(const std::filesystem::path& root) {
         if (*type == "Battery") {
             systemBatteryDischarging =
                 systemBatteryDischarging || attribute(supply / "status") == "Discharging";
-        } else if (integerAttribute(supply / "online").value_or(0) == 1) {
+        } else if (integerAttribute(supply / "online").value_or(1) != 0) {
+            // A supply whose state cannot be read counts as online: a fault never holds the work back.
             return false;
         }
     }

@@ -79,7 +79,10 @@ TEST(PowerSupplies, OnBatteryOnlyWhenASystemBatteryDischargesAndNoMainsIsOnline)
         {"a battery whose status cannot be read", {{"BAT0", {{"type", "Battery"}}}}, false},
         {"garbage in the online file",
          {{"BAT0", laptopBattery("Discharging")}, {"AC", {{"type", "Mains"}, {"online", "yes"}}}},
-         true},
+         false},
+        {"a mains supply without an online file",
+         {{"BAT0", laptopBattery("Discharging")}, {"AC", {{"type", "Mains"}}}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
