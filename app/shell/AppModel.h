@@ -350,13 +350,22 @@ private:
     void clearRowNoticeWhenDue(const Uuid& entryID);
 
     struct DrainRun;
+    // Rechecks settling files, then processes queued files one at a time until the engine gives none.
+    void drain(std::shared_ptr<DrainRun> run, Then finished);
     void drainNext(std::shared_ptr<DrainRun> run, Then finished);
     void finishPump(std::shared_ptr<DrainRun> run, Then then);
-    void pumpTick(uint64_t generation);
+    // One tick of the pump task: pump, heartbeat, availability, interval check, next tick.
+    void runPumpLoop(uint64_t generation);
+    void heartbeat(Then then);
     void scheduleNextTick(uint64_t generation, double interval);
+    // A pump when the earliest settling file is due, so that a file is renamed once it has settled rather
+    // than at the next tick of the pump task.
+    void scheduleSettleCheck(std::optional<double> nextSettled);
     double wantedPumpInterval() const;
-    // Hands a run of watched events to the engine in their order, then pumps once.
-    void handleWatchEvents(const std::vector<FileEvent>& events, Then handled);
+    // The watch task's body on the GUI thread: the watch loop's thread takes events from the stream and hands
+    // them here a run at a time; the engine takes them in their order, then one pump follows. The loop takes
+    // its next run only once `handled` is called.
+    void watchEvents(const std::vector<FileEvent>& events, Then handled);
     void applyLoginItem(Then then);
     void sweepAtStart(Then then);
     void whenWatchCaughtUp(Then then);
@@ -402,6 +411,10 @@ private:
     // The pump loop: the task of a generation ends once a newer one starts.
     uint64_t m_pumpGeneration = 0;
     Scheduler::Token m_pumpTimer = 0;
+    Scheduler::Token m_settleTimer = 0;
+    // Set once start-up has handed the stored history to the engine; until then there is none to save.
+    bool m_journalLoaded = false;
+    static constexpr int64_t settleCheckMargin = 50; // milliseconds
     bool m_pumpStarted = false;
     // Asked at quit, so that a model call of the file in progress gives up early.
     std::stop_source m_drainStop;

@@ -27,6 +27,7 @@ namespace {
 struct WorkState {
     std::map<Uuid, int64_t> workByFolder;
     bool hasWork = false;
+    std::optional<double> nextSettled;
 };
 
 struct Republished {
@@ -65,11 +66,12 @@ void AppModel::pump(Then then) {
     m_serialLane.post(
         this,
         [engine = m_inputs.engine] {
-            return WorkState{engine->workByFolder(), engine->hasWork()};
+            return WorkState{engine->workByFolder(), engine->hasWork(), engine->secondsUntilNextSettled()};
         },
         [this, then = std::move(then)](WorkState state) {
             setWorkByFolder(std::move(state.workByFolder));
             setHasWork(state.hasWork);
+            scheduleSettleCheck(state.nextSettled);
             if (m_isPumping || m_settings.isPaused || m_resolved.empty() || m_quitting) {
                 call(then);
                 return;
@@ -82,16 +84,20 @@ void AppModel::pump(Then then) {
                     run->urls.push_back(url->second);
                 }
             }
-            m_serialLane.post(
-                this,
-                [engine = m_inputs.engine, access = m_inputs.access, urls = run->urls] {
-                    access->withAccess(urls, [&] { engine->recheckSettling(); });
-                    return engine->workByFolder();
-                },
-                [this, run, then](std::map<Uuid, int64_t> work) {
-                    setWorkByFolder(std::move(work));
-                    drainNext(run, [this, run, then] { finishPump(run, then); });
-                });
+            drain(run, [this, run, then] { finishPump(run, then); });
+        });
+}
+
+void AppModel::drain(std::shared_ptr<DrainRun> run, Then finished) {
+    m_serialLane.post(
+        this,
+        [engine = m_inputs.engine, access = m_inputs.access, urls = run->urls] {
+            access->withAccess(urls, [&] { engine->recheckSettling(); });
+            return engine->workByFolder();
+        },
+        [this, run, finished = std::move(finished)](std::map<Uuid, int64_t> work) {
+            setWorkByFolder(std::move(work));
+            drainNext(run, finished);
         });
 }
 
@@ -191,6 +197,30 @@ void AppModel::finishPump(std::shared_ptr<DrainRun> run, Then then) {
     }
 }
 
+void AppModel::scheduleSettleCheck(std::optional<double> nextSettled) {
+    // One pending check is enough: a file that arrives later settles later, and the check, once run, asks
+    // again for the next one.
+    if (!nextSettled || m_settleTimer != 0 || m_quitting || !m_readiness.canRun() || m_resolved.empty()) {
+        return;
+    }
+    QPointer<AppModel> model(this);
+    // A little after the due time, so that the check does not find the file a moment short of settled.
+    const auto delay =
+        std::chrono::milliseconds(static_cast<int64_t>(*nextSettled * 1000) + settleCheckMargin);
+    m_settleTimer = m_scheduler->schedule(delay, [model] {
+        if (model) {
+            model->m_settleTimer = 0;
+            if (!model->m_quitting) {
+                model->pump([model] {
+                    if (model) {
+                        model->refreshPumpInterval();
+                    }
+                });
+            }
+        }
+    });
+}
+
 double AppModel::wantedPumpInterval() const {
     return m_hasWork && m_readiness.canRun() ? busyPumpInterval : idlePumpInterval;
 }
@@ -224,36 +254,46 @@ void AppModel::scheduleNextTick(uint64_t generation, double interval) {
     const auto delay = std::chrono::milliseconds(static_cast<int64_t>(interval * 1000));
     m_pumpTimer = m_scheduler->schedule(delay, [model, generation] {
         if (model) {
-            model->pumpTick(generation);
+            model->runPumpLoop(generation);
         }
     });
 }
 
-void AppModel::pumpTick(uint64_t generation) {
+void AppModel::runPumpLoop(uint64_t generation) {
     if (generation != m_pumpGeneration || m_quitting) {
         return;
     }
     m_pumpTimer = 0;
     const double interval = m_currentPumpInterval;
     pump([this, generation, interval] {
-        const auto enabled = std::count_if(m_folders.begin(), m_folders.end(),
-                                           [](const WatchedFolder& folder) { return folder.isEnabled; });
-        // The availability is read on every tick: a model server that stops or comes back is seen within one.
-        m_serialLane.post(
-            this,
-            [telemetry = m_inputs.telemetry, proposer = m_inputs.proposer, count = int64_t(enabled),
-             availability = m_availability, settings = m_settings] {
-                telemetry->heartbeatIfDue(count, availability, settings, heartbeatInterval);
-                return proposer->availability();
-            },
-            [this, generation, interval](ModelAvailability availability) {
-                setAvailability(availability);
-                refreshPumpInterval();
-                if (generation == m_pumpGeneration && !m_quitting) {
-                    scheduleNextTick(generation, interval);
-                }
-            });
+        heartbeat([this, generation, interval] {
+            // Read on every tick, not only while unavailable: a model server that stops or comes back is seen
+            // within one.
+            m_serialLane.post(
+                this, [proposer = m_inputs.proposer] { return proposer->availability(); },
+                [this, generation, interval](ModelAvailability availability) {
+                    setAvailability(availability);
+                    refreshPumpInterval();
+                    if (generation == m_pumpGeneration && !m_quitting) {
+                        scheduleNextTick(generation, interval);
+                    }
+                });
+        });
     });
+}
+
+void AppModel::heartbeat(Then then) {
+    const auto enabled = std::count_if(m_folders.begin(), m_folders.end(),
+                                       [](const WatchedFolder& folder) { return folder.isEnabled; });
+    m_serialLane.post(
+        this,
+        [telemetry = m_inputs.telemetry, count = int64_t(enabled), availability = m_availability,
+         settings = m_settings] {
+            // The reporter decides whether a day has passed and whether sending is on.
+            std::ignore = telemetry->heartbeatIfDue(count, availability, settings, heartbeatInterval);
+            return true;
+        },
+        [then = std::move(then)](bool) { call(then); });
 }
 
 } // namespace orrinel

@@ -65,6 +65,7 @@ void AppModel::start(Then then) {
                     return std::pair{engine->journal(), proposer->availability()};
                 },
                 [this, then](std::pair<RenameJournal, ModelAvailability> loaded) {
+                    m_journalLoaded = true;
                     setJournal(std::move(loaded.first));
                     setAvailability(loaded.second);
                     startUpdaterIfAllowed();
@@ -169,6 +170,12 @@ void AppModel::applySettings(Settings settings, Then then) {
 }
 
 void AppModel::saveEngineJournal(Then then) {
+    // Before start-up has handed it the stored history, the engine's journal is empty: saving it would erase
+    // the history on disk, and nothing can have been renamed yet.
+    if (!m_journalLoaded) {
+        call(then);
+        return;
+    }
     m_saver.save(this, [then = std::move(then)] { call(then); });
 }
 

@@ -96,7 +96,7 @@ void AppModel::restartWatching() {
                     QCoreApplication::instance(),
                     [model, events = std::move(events), handled = std::move(handled)] {
                         if (model) {
-                            model->handleWatchEvents(events, handled);
+                            model->watchEvents(events, handled);
                         }
                     },
                     Qt::QueuedConnection);
@@ -105,7 +105,7 @@ void AppModel::restartWatching() {
     m_watchLoop->restart(std::move(selection));
 }
 
-void AppModel::handleWatchEvents(const std::vector<FileEvent>& events, Then handled) {
+void AppModel::watchEvents(const std::vector<FileEvent>& events, Then handled) {
     // Each folder's location once for the run; the engine takes the events in their order, then one pump
     // looks at what the whole run left.
     std::vector<std::filesystem::path> urls;

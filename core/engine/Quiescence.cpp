@@ -27,6 +27,22 @@ void Quiescence::prune(Date cutoff) {
     std::erase_if(m_samples, [&](const auto& entry) { return entry.second.unchangedSince < cutoff; });
 }
 
+std::optional<double> Quiescence::secondsUntilNextSettled(Date now) const {
+    std::optional<double> earliest;
+    for (const auto& [path, sample] : m_samples) {
+        // A clock that went back counts as a wait starting now, as observe will decide.
+        const double elapsed = std::max(0.0, now.secondsSince(sample.unchangedSince));
+        if (elapsed >= m_settleInterval) {
+            continue;
+        }
+        const double remaining = m_settleInterval - elapsed;
+        if (!earliest || remaining < *earliest) {
+            earliest = remaining;
+        }
+    }
+    return earliest;
+}
+
 std::vector<std::string> Quiescence::pendingPaths() const {
     // std::map already keeps its keys in byte order, which for composed UTF-8 is the order of Unicode
     // scalars.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     void forget(const std::string& path) { m_samples.erase(path); }
     // Keeps the samples unchanged since the cutoff or later.
     void prune(Date cutoff);
+    // Seconds until the earliest sample that is still settling will have settled; none when no sample is
+    // still settling (every sample settled already, or none at all).
+    std::optional<double> secondsUntilNextSettled(Date now) const;
     // Paths of every sample, in ascending byte order of their UTF-8 text.
     std::vector<std::string> pendingPaths() const;
 

@@ -228,6 +228,11 @@ bool RenameEngine::hasWork() const {
     return !m_state.queue.items().empty() || !m_state.quiescence.samples().empty();
 }
 
+std::optional<double> RenameEngine::secondsUntilNextSettled() const {
+    std::lock_guard lock(m_mutex);
+    return m_state.quiescence.secondsUntilNextSettled(m_clock->now());
+}
+
 void RenameEngine::handle(const FileEvent& event) {
     std::lock_guard lock(m_mutex);
     handle_locked(event);

@@ -140,6 +140,9 @@ public:
     std::map<Uuid, int64_t> workByFolder() const;
     int64_t backlogCount() const;
     bool hasWork() const;
+    // Seconds until the earliest file still settling will have settled, when one is; a settle check then
+    // offers it without waiting for the next regular one.
+    std::optional<double> secondsUntilNextSettled() const;
 
     void handle(const FileEvent& event);
     void recheckSettling();

@@ -235,6 +235,42 @@ TEST(PumpLoop, TicksAtThreeSecondsWhileWorkWaitsAndThirtyOtherwise) {
     EXPECT_FALSE(rig.model->hasWork());
 }
 
+// A file is renamed once it has settled, not at the pump's next tick after that; while renaming is paused
+// nothing waits for a settle time.
+TEST(PumpLoop, AFileIsRenamedWhenItSettlesNotAtTheNextTick) {
+    ShellRig rig;
+    rig.settleInterval = 5;
+    const WatchedFolder in = rig.addFolder("/in");
+    ASSERT_TRUE(rig.startAndWait());
+    const auto url = rig.seed("/in", "a.pdf");
+    ASSERT_TRUE(rig.wait([&] {
+        return rig.watcher->yield(
+            FileEvent{in.id, url, FileEventKind::appeared, rig.clock->now(), WorkOrigin::arrival});
+    }));
+    ASSERT_TRUE(rig.wait([&] { return rig.model->currentPumpInterval() == AppModel::busyPumpInterval; }));
+
+    // The tick at 3 seconds finds it settling; the ticks would next come at 6.
+    rig.clock->advance(3);
+    rig.scheduler->advance(seconds(3));
+    rig.settle();
+    EXPECT_EQ(rig.model->journal().count(), 0u);
+    rig.clock->advance(2.1);
+    rig.scheduler->advance(std::chrono::milliseconds(2100));
+    ASSERT_TRUE(rig.wait([&] { return rig.model->journal().count() == 1; }));
+
+    // Paused: a settling file leaves no settle check behind, only the pump task's own tick.
+    rig.model->setPaused(true);
+    rig.settle();
+    const auto other = rig.seed("/in", "b.pdf");
+    ASSERT_TRUE(rig.wait([&] {
+        return rig.watcher->yield(
+            FileEvent{in.id, other, FileEventKind::appeared, rig.clock->now(), WorkOrigin::arrival});
+    }));
+    ASSERT_TRUE(rig.wait([&] { return rig.model->hasWork(); }));
+    rig.settle();
+    EXPECT_EQ(rig.scheduler->pendingCount(), 1u);
+}
+
 // A file that grows past the size limit while it settles can never settle; it must not keep the pump at the
 // fast rate and the file shown as waiting for good.
 TEST(PumpLoop, AStrandedSampleNoLongerKeepsThePumpAtThreeSeconds) {

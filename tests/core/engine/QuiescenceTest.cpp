@@ -67,6 +67,19 @@ TEST(Quiescence, ClockGoingBackRestartsFromTheEarlierTime) {
     EXPECT_EQ(detector.samples().at("/a").unchangedSince, at(8));
 }
 
+TEST(Quiescence, NextSettledIsTheEarliestSampleStillSettling) {
+    Quiescence detector(5);
+    EXPECT_EQ(detector.secondsUntilNextSettled(at(0)), std::nullopt);
+    detector.observe("/a", 1, at(0), at(10));
+    detector.observe("/b", 1, at(0), at(12));
+    EXPECT_EQ(detector.secondsUntilNextSettled(at(11)), 4.0);
+    // Settled samples wait for a settle check, not for time.
+    EXPECT_EQ(detector.secondsUntilNextSettled(at(16)), 1.0);
+    EXPECT_EQ(detector.secondsUntilNextSettled(at(17)), std::nullopt);
+    // A clock that went back waits the whole interval.
+    EXPECT_EQ(detector.secondsUntilNextSettled(at(5)), 5.0);
+}
+
 TEST(Quiescence, ForgetPruneAndPendingPaths) {
     Quiescence detector(5);
     EXPECT_TRUE(detector.pendingPaths().empty());

@@ -43,18 +43,26 @@ protected:
 };
 
 TEST_F(Intake, AFileIsQueuedOnlyAfterItStayedUnchangedForTheInterval) {
+    EXPECT_EQ(engine.secondsUntilNextSettled(), std::nullopt);
     fileSystem->write("/in/scan.pdf", "pdf", Date{500});
     event("/in/scan.pdf");
     EXPECT_EQ(engine.queuedCount(), 0);
     EXPECT_TRUE(engine.hasWork());
     EXPECT_EQ(engine.workByFolder(), (std::map<Uuid, int64_t>{{folderA, 1}}));
-    advance(4.9);
+    EXPECT_EQ(engine.secondsUntilNextSettled(), 5.0);
+    advance(4);
+    // A later arrival does not put off the earlier file's settle check.
+    fileSystem->write("/in/later.pdf", "pdf", Date{500});
+    event("/in/later.pdf");
+    EXPECT_NEAR(engine.secondsUntilNextSettled().value_or(-1), 1.0, 1e-9);
+    advance(0.9);
     engine.recheckSettling();
     EXPECT_EQ(engine.queuedCount(), 0);
     advance(0.1);
     engine.recheckSettling();
     EXPECT_EQ(engine.queuedCount(), 1);
     EXPECT_EQ(engine.queuedFolderIDs(), std::set<Uuid>{folderA});
+    EXPECT_NEAR(engine.secondsUntilNextSettled().value_or(-1), 4.0, 1e-9);
 }
 
 TEST_F(Intake, AChangeRestartsTheWaitAndAnEmptyFileKeepsItsSample) {
