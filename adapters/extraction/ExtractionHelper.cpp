@@ -96,6 +96,19 @@ bool silenceStandardStreams() {
     return nothing && ::dup2(nothing.get(), STDIN_FILENO) >= 0 && ::dup2(nothing.get(), STDOUT_FILENO) >= 0;
 }
 
+// How long the helper waits for the next request before it gives back the memory of the last ones.
+constexpr int trimDelay = 250; // milliseconds
+
+// Whether a request (or the end of the channel) arrives within the time; a failed poll counts as none.
+bool requestWithin(int channel, int milliseconds) {
+    pollfd waiting{channel, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&waiting, 1, milliseconds);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
 int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
     dieWithParentProcess();
     // The requests and replies keep a descriptor of their own: a library that prints on standard output must
@@ -107,9 +120,16 @@ int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
 
     std::string received;
     char buffer[16384];
+    bool trimmed = true;
     while (true) {
         Frame request = readFrame(received, maximumRequestBytes);
         if (request.status == Frame::Status::incomplete) {
+            if (!trimmed && received.empty() && !requestWithin(channel.get(), trimDelay)) {
+                // What the last files needed goes back to the system once the helper waits. Not after every
+                // file: in a burst the next one would fault the same pages in again.
+                ::malloc_trim(0);
+                trimmed = true;
+            }
             ssize_t got = ::read(channel.get(), buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -137,8 +157,7 @@ int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
         if (!writeAll(channel.get(), frame(encodeReply(read(decoded->file, decoded->kind))))) {
             return 1;
         }
-        // What the file needed goes back to the system while the helper waits for the next one.
-        ::malloc_trim(0);
+        trimmed = false;
     }
 }
 

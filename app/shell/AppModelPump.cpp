@@ -35,6 +35,12 @@ struct Republished {
     std::map<Uuid, int64_t> workByFolder;
 };
 
+// One file of a drain: the engine's outcome, when there was one, and what to republish after it.
+struct DrainStep {
+    std::optional<EngineOutcome> outcome;
+    Republished republished;
+};
+
 void call(const AppModel::Then& then) {
     if (then) {
         then();
@@ -115,22 +121,29 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
         this,
         [engine = m_inputs.engine, access = m_inputs.access, saver = &m_saver, urls = run->urls, conditions,
          stop = m_drainStop.get_token()] {
-            auto outcome = access->withAccess(urls, [&] { return engine->processNext(conditions, stop); });
-            if (outcome && std::holds_alternative<EngineOutcome::Renamed>(outcome->value)) {
-                saver->save();
+            DrainStep step;
+            step.outcome = access->withAccess(urls, [&] { return engine->processNext(conditions, stop); });
+            if (step.outcome) {
+                if (std::holds_alternative<EngineOutcome::Renamed>(step.outcome->value)) {
+                    saver->save();
+                }
+                // What the views show after this file, read in the same step: the next file need not wait
+                // behind other work of the serial lane.
+                step.republished = Republished{engine->journal(), engine->workByFolder()};
             }
-            return outcome;
+            return step;
         },
-        [this, run, finished = std::move(finished)](std::optional<EngineOutcome> outcome) {
-            if (!outcome) {
+        [this, run, finished = std::move(finished)](DrainStep step) {
+            if (!step.outcome) {
                 finished();
                 return;
             }
+            const EngineOutcome& outcome = *step.outcome;
             setReadiness(currentConditions().readiness());
             setIsWorking(true);
             int64_t renamedNow = 0;
             const auto& telemetry = m_inputs.telemetry;
-            if (const auto* renamed = std::get_if<EngineOutcome::Renamed>(&outcome->value)) {
+            if (const auto* renamed = std::get_if<EngineOutcome::Renamed>(&outcome.value)) {
                 renamedNow = 1;
                 ++run->renamed;
                 const JournalEntry& entry = renamed->entry;
@@ -142,25 +155,18 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
                 });
                 log::notice("shell", "renamed kind={} basis={}", entry.kind.rawValue(),
                             entry.basis.rawValue());
-            } else if (const auto* leftAlone = std::get_if<EngineOutcome::LeftAlone>(&outcome->value)) {
+            } else if (const auto* leftAlone = std::get_if<EngineOutcome::LeftAlone>(&outcome.value)) {
                 log::debug("shell", "left alone: {}", leftAlone->reason.rawValue());
                 m_serialLane.post(
                     [telemetry, signal = Signal::skipped(leftAlone->reason)] { telemetry->send(signal); });
-            } else if (const auto* lost = std::get_if<EngineOutcome::FolderAccessLost>(&outcome->value)) {
+            } else if (const auto* lost = std::get_if<EngineOutcome::FolderAccessLost>(&outcome.value)) {
                 run->lost.insert(lost->folderID);
             }
             addRenamedThisLaunch(renamedNow);
             mergeFoldersWithoutAccess(run->lost);
-            m_serialLane.post(
-                this,
-                [engine = m_inputs.engine] {
-                    return Republished{engine->journal(), engine->workByFolder()};
-                },
-                [this, run, finished](Republished republished) {
-                    setJournal(std::move(republished.journal));
-                    setWorkByFolder(std::move(republished.workByFolder));
-                    drainNext(run, finished);
-                });
+            setJournal(std::move(step.republished.journal));
+            setWorkByFolder(std::move(step.republished.workByFolder));
+            drainNext(run, finished);
         });
 }
 

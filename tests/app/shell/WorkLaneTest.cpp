@@ -70,7 +70,11 @@ TEST(WorkLane, AResultWhoseContextIsGoneIsDropped) {
             return 1;
         },
         [&](int) { delivered = true; });
-    ASSERT_TRUE(testing::processEventsUntil([&] { return lane.isIdle(); }));
+    // Waited for without running the GUI thread's events, which would take the result.
+    for (int tries = 0; !lane.isIdle() && tries < 1000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(lane.isIdle());
     context.reset(); // before the GUI thread took the result
     QCoreApplication::processEvents();
     EXPECT_TRUE(finished);
