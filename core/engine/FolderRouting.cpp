@@ -24,10 +24,9 @@ std::optional<Uuid> route(const std::filesystem::path& file, const std::vector<C
 
 std::optional<Uuid> routeResolved(std::string_view resolvedFile,
                                   const std::vector<ResolvedCandidate>& candidates) {
-    const std::string file(resolvedFile);
     const ResolvedCandidate* best = nullptr;
     for (const ResolvedCandidate& candidate : candidates) {
-        if (!paths::resolvedPathIsInside(file, candidate.resolved)) {
+        if (!paths::resolvedPathIsInside(resolvedFile, candidate.resolved)) {
             continue;
         }
         if (!best || candidate.length > best->length) {

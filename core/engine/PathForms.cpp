@@ -83,12 +83,13 @@ std::string standardized(const std::filesystem::path& path) {
     return join(kept, absolute);
 }
 
-bool resolvedPathIsInside(const std::string& resolvedFile, const std::string& resolvedFolder) {
-    std::string prefix = resolvedFolder;
-    if (prefix.empty() || prefix.back() != '/') {
-        prefix.push_back('/');
+bool resolvedPathIsInside(std::string_view resolvedFile, std::string_view resolvedFolder) {
+    // Asked for every waiting file at every count, so without building the folder's prefix.
+    if (resolvedFolder.empty() || resolvedFolder.back() != '/') {
+        return resolvedFile.size() > resolvedFolder.size() && resolvedFile.starts_with(resolvedFolder) &&
+               resolvedFile[resolvedFolder.size()] == '/';
     }
-    return resolvedFile.starts_with(prefix);
+    return resolvedFile.starts_with(resolvedFolder);
 }
 
 bool resolvedPathIsDirectlyInside(const std::string& resolvedFile, const std::string& resolvedFolder) {

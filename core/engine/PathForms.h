@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 // The engine's two forms of a file path. The standardized form keys every per-file record; the resolved form
 // (the file system's answer, `FileSystem::resolvedPath`) decides whether a file lies inside a folder.
@@ -14,7 +15,7 @@ std::string standardized(const std::filesystem::path& path);
 
 // A prefix test on resolved paths, with "/" appended to the folder unless it already ends in one (the folder
 // itself is not inside itself).
-bool resolvedPathIsInside(const std::string& resolvedFile, const std::string& resolvedFolder);
+bool resolvedPathIsInside(std::string_view resolvedFile, std::string_view resolvedFolder);
 // True when the resolved folder is the immediate parent of the resolved file.
 bool resolvedPathIsDirectlyInside(const std::string& resolvedFile, const std::string& resolvedFolder);
 

@@ -207,11 +207,15 @@ std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
     for (const auto& item : m_state.queue.arrivals()) {
         ++work[item.folderID];
     }
-    for (const std::string& path : m_state.quiescence.pendingPaths()) {
+    // Counted at every pump and after every file, so the waiting files' known paths are read in place.
+    for (const auto& [path, sample] : m_state.quiescence.samples()) {
         if (m_state.backlogPaths.contains(path)) {
             continue;
         }
-        if (auto id = route_locked(settlingResolved_locked(path))) {
+        const auto known = m_state.settlingResolved.find(path);
+        const auto id = known != m_state.settlingResolved.end() ? route_locked(known->second)
+                                                                : route_locked(settlingResolved_locked(path));
+        if (id) {
             ++work[*id];
         }
     }

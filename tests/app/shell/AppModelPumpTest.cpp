@@ -28,7 +28,10 @@ TEST(Pump, EachRenamedFileIsOnStorageBeforeTheNextOneIsDone) {
     rig.extractor->release("b.pdf");
     EXPECT_TRUE(rig.wait([&] { return rig.storedEntries() == 2 && !rig.model->isWorking(); }));
     EXPECT_EQ(rig.model->renamedThisLaunch(), 2);
-    EXPECT_EQ(rig.count(Signal::renamed(FileKind::pdf, NamingBasis::model, ConfidenceBucket::high)), 2);
+    // The signals go out on the serial lane, behind the drain.
+    EXPECT_TRUE(rig.wait([&] {
+        return rig.count(Signal::renamed(FileKind::pdf, NamingBasis::model, ConfidenceBucket::high)) == 2;
+    }));
 }
 
 // A save that takes long (the record of renamed files grows with every rename) does not hold up the next
