@@ -1,5 +1,6 @@
 #include "app/views/PreviewPanel.h"
 
+#include "app/shell/desktop/FileUrl.h"
 #include "app/views/ViewStyle.h"
 
 #include <QDesktopServices>
@@ -87,7 +88,7 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     m_pages->addWidget(other);
     connect(m_open, &QPushButton::clicked, this, [this] {
         if (m_opener) {
-            m_opener(QUrl::fromLocalFile(QString::fromUtf8(m_content.file.native())));
+            m_opener(fileUrl(m_content.file));
         }
     });
 

@@ -1,5 +1,7 @@
 #include "app/shell/desktop/FileManagerReveal.h"
 
+#include "app/shell/desktop/FileUrl.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
@@ -7,15 +9,6 @@
 #include <QUrl>
 
 namespace orrinel::FileManagerReveal {
-namespace {
-
-// Percent-encoded from the path's bytes, so that a name that is not UTF-8 still names the same file.
-QUrl fileUrl(const std::filesystem::path& file) {
-    const QByteArray bytes = QByteArray::fromStdString(file.string());
-    return QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(bytes, "/"), QUrl::StrictMode);
-}
-
-} // namespace
 
 void reveal(const std::filesystem::path& file, const QDBusConnection& bus, OpenFolder openFolder) {
     if (!openFolder) {

@@ -158,6 +158,21 @@ TEST(QuickLook, ShowsTextReadOnlyAndOtherFilesByNameWithOpen) {
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(archive)));
 }
 
+TEST(QuickLook, OpenHandsOverTheSameFileWhenItsNameIsNotUtf8) {
+    testing::TemporaryFolder folder;
+    Previewer previewer;
+    // Latin-1 "é": a name no UTF-16 string can carry back to the same bytes.
+    const auto file = folder.write("Re\xe7u \xe9t\xe9.bin", std::string("\x00\x01 binary", 9));
+    ASSERT_TRUE(previewer.show(file, std::nullopt));
+    std::vector<QUrl> opened;
+    previewer.quickLook.panel()->setOpener([&](const QUrl& url) { opened.push_back(url); });
+    QTest::mouseClick(previewer.quickLook.panel()->findChild<QPushButton*>("preview-open"), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    const QByteArray encoded = opened[0].toEncoded();
+    EXPECT_TRUE(encoded.endsWith("/Re%E7u%20%E9t%E9.bin")) << encoded.toStdString();
+    EXPECT_EQ(QByteArray::fromPercentEncoding(encoded.mid(7)).toStdString(), file);
+}
+
 TEST(QuickLook, UnreadableContentFallsBackToTheName) {
     testing::TemporaryFolder folder;
     // Claims to be a picture and a PDF by name, holds neither.
