@@ -427,8 +427,13 @@ void TemplateChipField::startDrag(TemplateChip* source) {
     drag->setMimeData(data);
     drag->setPixmap(source->grab());
     drag->setHotSpot(QPoint(source->width() / 2, source->height() / 2));
+    // The drag runs a nested event loop in which the window, and this field with it, may be closed and
+    // deleted.
+    const QPointer<TemplateChipField> self(this);
     drag->exec(Qt::MoveAction);
-    endDrag();
+    if (self) {
+        endDrag();
+    }
 }
 
 void TemplateChipField::endDrag() {
