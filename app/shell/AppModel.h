@@ -257,6 +257,9 @@ public:
     // Start-up and settings (AppModelStartup.cpp).
     void start(Then then = {});
     void applySettings(Settings settings, Then then = {});
+    // Whether an applySettings has not yet published what it stored: an editor then keeps its own draft,
+    // since the settings announced meanwhile are older than what it has already sent.
+    bool isApplyingSettings() const { return m_settingsApplies > 0; }
     void startUpdaterIfAllowed();
     void setPaused(bool paused, Then then = {});
     void removeModelDownload(Then then = {});
@@ -414,6 +417,7 @@ private:
     Scheduler::Token m_settleTimer = 0;
     // Set once start-up has handed the stored history to the engine; until then there is none to save.
     bool m_journalLoaded = false;
+    int m_settingsApplies = 0;
     static constexpr int64_t settleCheckMargin = 50; // milliseconds
     bool m_pumpStarted = false;
     // Asked at quit, so that a model call of the file in progress gives up early.

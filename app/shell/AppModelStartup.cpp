@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <tuple>
+#include <utility>
 
 namespace orrinel {
 namespace {
@@ -128,16 +129,21 @@ void AppModel::whenWatchCaughtUp(Then then) {
 }
 
 void AppModel::applySettings(Settings settings, Then then) {
-    const bool wasPaused = m_settings.isPaused;
-    const Settings old = m_settings;
+    ++m_settingsApplies;
     m_serialLane.post(
         this,
         [store = m_inputs.store, settings = std::move(settings)] {
+            // What each apply changed is told from the store as it was just before it: two applies made
+            // before the first is published would otherwise both report the first one's change.
+            Settings before = store->settings();
             store->setSettings(settings);
-            return store->settings();
+            return std::pair{std::move(before), store->settings()};
         },
-        [this, old, wasPaused, then = std::move(then)](Settings stored) {
-            setSettings(std::move(stored));
+        [this, then = std::move(then)](std::pair<Settings, Settings> beforeAndStored) {
+            const Settings old = std::move(beforeAndStored.first);
+            const bool wasPaused = old.isPaused;
+            --m_settingsApplies;
+            setSettings(std::move(beforeAndStored.second));
             m_serialLane.post(
                 this,
                 [telemetry = m_inputs.telemetry, engine = m_inputs.engine, old, settings = m_settings] {

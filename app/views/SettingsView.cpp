@@ -354,6 +354,7 @@ void SettingsView::keyPressEvent(QKeyEvent* event) {
 void SettingsView::seedDraft() {
     cancelTypingPause();
     m_draft = m_model.settings();
+    m_sent = m_draft;
     renderDraft();
     draftChanged();
     // The notice from the applied switch and the login item's status, read off the GUI thread (it reads the
@@ -377,7 +378,12 @@ void SettingsView::modelSettingsChanged() {
     if (m_typingTimer != 0 || m_instruction->hasFocus()) {
         incoming.instruction = m_draft.instruction;
     }
-    if (!(incoming == m_draft)) {
+    // While applies are on their way, what is announced is older than the draft: quick changes in a row would
+    // otherwise be undone by the echo of the first. The last apply's echo brings the draft in line.
+    if (!m_model.isApplyingSettings()) {
+        m_sent = m_model.settings();
+    }
+    if (!m_model.isApplyingSettings() && !(incoming == m_draft)) {
         m_draft = std::move(incoming);
         renderDraft();
     }
@@ -392,10 +398,12 @@ void SettingsView::modelSettingsChanged() {
 void SettingsView::draftChanged() {
     renderDraftFollowers();
     const Settings normalised = normalisedDraft(m_draft);
-    if (normalised == m_model.settings()) {
+    const Settings& current = m_model.isApplyingSettings() ? m_sent : m_model.settings();
+    if (normalised == current) {
         return;
     }
-    const bool dateChanged = normalised.dateStyle != m_model.settings().dateStyle;
+    const bool dateChanged = normalised.dateStyle != current.dateStyle;
+    m_sent = normalised;
     QPointer<SettingsView> self(this);
     m_model.applySettings(normalised, [self, dateChanged] {
         if (self && dateChanged && !self->m_model.journal().entries.empty()) {

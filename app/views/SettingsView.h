@@ -100,6 +100,8 @@ private:
     const OpenLink m_openLink;
 
     Settings m_draft = Settings::withLanguage("en");
+    // What this window last applied: while the model is still applying, it stands for the model's settings.
+    Settings m_sent = Settings::withLanguage("en");
     std::string m_language; // the applied language the texts are shown in
     Scheduler::Token m_typingTimer = 0;
     QPointer<QMessageBox> m_dateQuestion;

@@ -142,6 +142,26 @@ TEST(ApplySettings, SavesPublishesReportsAndPumpsOnlyWhenResumed) {
     EXPECT_EQ(rig.model->journal().count(), 1) << "resuming pumps before the call ends";
 }
 
+// Two applies made before the first is published: each change is reported once, by the apply that made it.
+TEST(ApplySettings, AppliesInARowReportEachChangeOnce) {
+    ShellRig rig;
+    ASSERT_TRUE(rig.startAndWait());
+    Settings first = rig.model->settings();
+    first.renamesOnBatteryToo = !first.renamesOnBatteryToo;
+    Settings second = first;
+    second.templateText = "{title}";
+    int applied = 0;
+    EXPECT_FALSE(rig.model->isApplyingSettings());
+    rig.model->applySettings(first, [&] { ++applied; });
+    rig.model->applySettings(second, [&] { ++applied; });
+    EXPECT_TRUE(rig.model->isApplyingSettings());
+    ASSERT_TRUE(rig.wait([&] { return applied == 2; }));
+    EXPECT_FALSE(rig.model->isApplyingSettings());
+    EXPECT_EQ(rig.model->settings(), second);
+    EXPECT_EQ(rig.count(Signal::settingChanged(SettingName::renamesOnBatteryToo)), 1);
+    EXPECT_EQ(rig.count(Signal::settingChanged(SettingName::templateText)), 1);
+}
+
 TEST(ApplySettings, SetPausedPumpsExactlyWhenResuming) {
     struct Case {
         bool storedPaused;
@@ -236,6 +256,28 @@ TEST(ApplySettings, PublishesAndStoresTheEnginesJournal) {
     EXPECT_EQ(rig.model->journal(), rig.engine->journal());
     EXPECT_EQ(JournalStore(rig.files, HistoryLimit::fiveHundred, *rig.clock).journal().entries,
               rig.engine->journal().entries);
+}
+
+// Switching history off through the settings empties the engine's journal, what the views show and the file;
+// switching it back on brings no old entry back.
+TEST(ApplySettings, AHistoryLimitOfNoneEmptiesTheShownAndStoredJournal) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    rig.seed("/in", "b.pdf");
+    ASSERT_TRUE(rig.startAndWait());
+    ASSERT_TRUE(rig.wait([&] { return rig.model->journal().count() == 2 && rig.storedEntries() == 2; }));
+
+    for (const HistoryLimit limit : {HistoryLimit(HistoryLimit::none), HistoryLimit(HistoryLimit::hundred)}) {
+        Settings changed = rig.model->settings();
+        changed.historyLimit = limit;
+        bool applied = false;
+        rig.model->applySettings(changed, [&] { applied = true; });
+        ASSERT_TRUE(rig.wait([&] { return applied; }));
+        EXPECT_EQ(rig.engine->journal().count(), 0u);
+        EXPECT_EQ(rig.model->journal().count(), 0u);
+        EXPECT_EQ(rig.storedEntries(), 0u);
+    }
 }
 
 TEST(ApplySettings, TheUpdaterIsNeverMadeOnLinux) {

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -295,6 +296,42 @@ TEST(SettingsViewDraft, AFocusedFieldIsNotOverwrittenByAnOlderApply) {
         }
     }
     EXPECT_EQ(instructions, (std::vector<std::string>{"ab", "abc"}));
+}
+
+// Quick changes in a row: the echo of the first, published while the second is still being applied, neither
+// turns the second back on screen nor costs it when a third change is made before its own echo.
+TEST(SettingsViewDraft, QuickChangesInARowAreAllKept) {
+    SettingsRig rig(noFolders());
+    rig.open();
+    auto* battery = rig.find<QCheckBox>("toggle-ac-power");
+    auto* icon = rig.find<QCheckBox>("toggle-menu-bar");
+    auto* telemetry = rig.find<QCheckBox>("toggle-telemetry");
+    const Settings before = rig.model->settings();
+    ASSERT_TRUE(before.renamesOnBatteryToo && before.showsMenuBarIcon && before.telemetryEnabled);
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    battery->click();
+    // The second change's store write waits behind this, so the first one's echo comes alone.
+    rig.model->serialLane().post([released] { released.wait(); });
+    icon->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->settings().renamesOnBatteryToo; }, 10000));
+    rig.settle(50ms);
+    EXPECT_FALSE(icon->isChecked()) << "the first change's echo turned the second one back";
+    EXPECT_FALSE(rig.view->draft().showsMenuBarIcon);
+    telemetry->click();
+    release.set_value();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->settings().telemetryEnabled; }, 10000));
+    rig.settle();
+    const Settings& after = rig.model->settings();
+    EXPECT_FALSE(after.renamesOnBatteryToo);
+    EXPECT_FALSE(after.showsMenuBarIcon) << "the second change was lost";
+    EXPECT_FALSE(after.telemetryEnabled);
+    EXPECT_EQ(rig.view->draft(), after);
+    EXPECT_FALSE(battery->isChecked());
+    EXPECT_FALSE(icon->isChecked());
+    EXPECT_FALSE(telemetry->isChecked());
 }
 
 TEST(SettingsViewDraft, TextsSwitchLanguageOnceTheLanguageIsApplied) {
