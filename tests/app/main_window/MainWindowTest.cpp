@@ -325,6 +325,35 @@ TEST(FoldersTab, TheModelBannersButtonOpensTheApplicationsSettingsWindow) {
     }
 }
 
+// The program as composed opens the first-run window once its start-up has ended, and only while the notice
+// is unseen.
+TEST(Application, OpensTheFirstRunWindowAfterStartUpOnlyWhileItIsUnseen) {
+    const auto firstRunWindows = [] {
+        std::vector<QWidget*> found;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == "first-run" && window->isVisible()) {
+                found.push_back(window);
+            }
+        }
+        return found;
+    };
+    for (const bool unseen : {true, false}) {
+        SCOPED_TRACE(unseen ? "unseen" : "seen");
+        AppModel::Environment environment{{"ORRINEL_SCENARIO", "ordinary-downloads"}};
+        if (unseen) {
+            environment.emplace("ORRINEL_FIRST_RUN", "1");
+        }
+        bool started = false;
+        const auto composed =
+            Application::compose(AppModel::makeUITest(environment), [&] { started = true; });
+        EXPECT_TRUE(firstRunWindows().empty()) << "opened before start-up ended";
+        ASSERT_TRUE(testing::processEventsUntil([&] { return started; }));
+        settle();
+        EXPECT_EQ(firstRunWindows().size(), unseen ? 1u : 0u);
+    }
+    EXPECT_TRUE(firstRunWindows().empty()) << "the window outlived the application";
+}
+
 TEST(FoldersTab, TheEmptyStateLeadsThroughTheSheetWhichCancelEscapeAndReturnClose) {
     const std::map<std::string, std::string> titles{
         {"en", "Add Downloads"}, {"fr", "Ajouter « Downloads »"}, {"de", "„Downloads“ hinzufügen"}};

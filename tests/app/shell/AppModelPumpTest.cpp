@@ -146,6 +146,22 @@ TEST(Pump, ADrainThatOnlyLeftFilesAloneSavesNothing) {
     EXPECT_EQ(rig.model->renamedThisLaunch(), 0);
 }
 
+// A folder swapped for another while a file was read is lost for the drain: the folder shows as lost, the
+// file keeps its name and nothing is written to the history.
+TEST(Pump, ADrainThatLosesItsFolderMarksItAndRenamesNothing) {
+    ShellRig rig;
+    const WatchedFolder in = rig.addFolder("/in");
+    rig.fileSystem->setFailNextRename(FileSystemError::folderChanged("/in"));
+    rig.seed("/in", "a.pdf");
+    ASSERT_TRUE(rig.startAndWait());
+    ASSERT_TRUE(rig.wait([&] { return rig.model->foldersWithoutAccess() == std::set<Uuid>{in.id}; }));
+    rig.settle();
+    EXPECT_TRUE(rig.fileSystem->exists("/in/a.pdf"));
+    EXPECT_EQ(rig.model->journal().count(), 0u);
+    EXPECT_EQ(rig.storedEntries(), 0u);
+    EXPECT_EQ(rig.model->renamedThisLaunch(), 0);
+}
+
 TEST(Pump, ConditionsGiveTheReadinessAndTheInterval) {
     struct Case {
         const char* name;

@@ -456,10 +456,13 @@ TEST(PopoverHistoryRow, ARedoTheModelRefusesShowsItsRowNotice) {
     ASSERT_NE(redo, nullptr);
     QTest::mouseClick(redo, Qt::LeftButton);
     QTest::mouseClick(redo, Qt::LeftButton);
-    ASSERT_TRUE(testing::processEventsUntil([&] { return model.rowNotices().count(entry.id) == 1; }));
+    // The refusal can be told before the first redo's journal is published: both are waited for.
+    ASSERT_TRUE(testing::processEventsUntil([&] {
+        return model.rowNotices().count(entry.id) == 1 &&
+               model.journal().entries[i].undoState == UndoState::undoable;
+    }));
     EXPECT_EQ(model.rowNotices().at(entry.id), "Ce fichier porte déjà le nom donné par Orrinel.");
     EXPECT_EQ(shown->text(at("popover-notice-", i)), qt(model.rowNotices().at(entry.id)));
-    EXPECT_EQ(model.journal().entries[i].undoState, UndoState::undoable);
     EXPECT_NE(shown->shown(at("popover-undo-", i)), nullptr);
 }
 
