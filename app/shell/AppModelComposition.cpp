@@ -35,8 +35,6 @@
 
 #include <algorithm>
 
-extern char** environ;
-
 namespace orrinel {
 namespace {
 
