@@ -3,6 +3,7 @@
 #include "adapters/login_item/LoginItem.h"
 #include "adapters/login_item/LoginItemReconciler.h"
 #include "app/shell/AppModel.h"
+#include "app/shell/WindowPresenter.h"
 #include "app/views/TemplateChipField.h"
 #include "app/views/ViewStyle.h"
 #include "core/model/Orrinel.h"
@@ -390,6 +391,10 @@ void SettingsView::modelSettingsChanged() {
     if (m_model.settings().language != m_language) {
         m_language = m_model.settings().language;
         renderTexts();
+        // The title was given when the window opened; it follows the language like every other text.
+        if (QWidget* shown = window(); shown != this) {
+            shown->setWindowTitle(WindowPresenter::settingsTitle(m_language));
+        }
         renderLoginItemNotice();
         renderModelState();
     }

@@ -348,6 +348,7 @@ TEST(SettingsViewDraft, TextsSwitchLanguageOnceTheLanguageIsApplied) {
     EXPECT_EQ(rig.find<QPushButton>("settings-done")->text(), qs(Strings::done("de")));
     EXPECT_EQ(rig.find<QCheckBox>("toggle-launch-at-login")->text(), qs(Strings::launchAtLogin("de")));
     EXPECT_EQ(picker->itemText(2), "Français");
+    EXPECT_EQ(rig.presenter->window()->windowTitle(), WindowPresenter::settingsTitle("de"));
 }
 
 TEST(SettingsViewDates, TheQuestionComesOnlyWhenTheJournalHasEntries) {
