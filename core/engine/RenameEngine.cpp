@@ -9,6 +9,8 @@
 #include "core/model/FileSystem.h"
 #include "core/naming/NameTemplate.h"
 
+#include <algorithm>
+
 namespace orrinel {
 
 RenameEngine::RenameEngine(std::shared_ptr<FileSystem> fileSystem,
@@ -204,10 +206,13 @@ std::string RenameEngine::settlingResolved_locked(const std::string& path) const
 std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
     std::lock_guard lock(m_mutex);
     std::map<Uuid, int64_t> work;
-    for (const auto& item : m_state.queue.arrivals()) {
-        ++work[item.folderID];
+    // Counted at every pump and after every file, so the queue and the waiting files' known paths are read in
+    // place, never copied.
+    for (const auto& item : m_state.queue.items()) {
+        if (item.origin == WorkOrigin::arrival) {
+            ++work[item.folderID];
+        }
     }
-    // Counted at every pump and after every file, so the waiting files' known paths are read in place.
     for (const auto& [path, sample] : m_state.quiescence.samples()) {
         if (m_state.backlogPaths.contains(path)) {
             continue;
@@ -224,7 +229,9 @@ std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
 
 int64_t RenameEngine::backlogCount() const {
     std::lock_guard lock(m_mutex);
-    return static_cast<int64_t>(m_state.queue.backlog().size());
+    const auto& items = m_state.queue.items();
+    return std::count_if(items.begin(), items.end(),
+                         [](const WorkQueue::Item& item) { return item.origin == WorkOrigin::backlog; });
 }
 
 bool RenameEngine::hasWork() const {
