@@ -213,14 +213,24 @@ std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
             ++work[item.folderID];
         }
     }
+    // The samples, the swept-in paths and the known resolutions are all ordered by path: one walk along the
+    // three finds each sample's entries without a lookup per sample.
+    const auto& backlog = m_state.backlogPaths;
+    const auto& resolved = m_state.settlingResolved;
+    auto backlogAt = backlog.begin();
+    auto resolvedAt = resolved.begin();
     for (const auto& [path, sample] : m_state.quiescence.samples()) {
-        if (m_state.backlogPaths.contains(path)) {
+        while (backlogAt != backlog.end() && *backlogAt < path) {
+            ++backlogAt;
+        }
+        if (backlogAt != backlog.end() && *backlogAt == path) {
             continue;
         }
-        const auto known = m_state.settlingResolved.find(path);
-        const auto id = known != m_state.settlingResolved.end() ? route_locked(known->second)
-                                                                : route_locked(settlingResolved_locked(path));
-        if (id) {
+        while (resolvedAt != resolved.end() && resolvedAt->first < path) {
+            ++resolvedAt;
+        }
+        const bool known = resolvedAt != resolved.end() && resolvedAt->first == path;
+        if (const auto id = route_locked(known ? resolvedAt->second : settlingResolved_locked(path))) {
             ++work[*id];
         }
     }

@@ -273,6 +273,27 @@ TEST_F(Intake, ADirectoryEventScansTheNewDirectory) {
     EXPECT_EQ(engine.workByFolder(), (std::map<Uuid, int64_t>{{folderA, 1}}));
 }
 
+// Swept files and arrivals still settling, interleaved in path order within a folder and across folders: only
+// the arrivals count, each for its own folder.
+TEST_F(Intake, SettlingArrivalsAreCountedWhereverSweptFilesFallAmongThem) {
+    fileSystem->addFolder("/b");
+    engine.setFolders({{folder(folderA), "/in"}, {folder(folderB), "/b"}});
+    for (const char* name :
+         {"/b/1.pdf", "/b/2.pdf", "/in/a.pdf", "/in/b.pdf", "/in/c.pdf", "/in/d.pdf", "/in/e.pdf"}) {
+        fileSystem->write(name, "x", Date{500});
+    }
+    engine.sweep(folderA, RenameEngine::Sweep::ordinary);
+    engine.sweep(folderB, RenameEngine::Sweep::ordinary);
+    EXPECT_TRUE(engine.workByFolder().empty());
+    event("/in/b.pdf");
+    event("/in/d.pdf");
+    EXPECT_EQ(engine.workByFolder(), (std::map<Uuid, int64_t>{{folderA, 2}}));
+    event("/b/2.pdf");
+    event("/in/a.pdf");
+    EXPECT_EQ(engine.workByFolder(), (std::map<Uuid, int64_t>{{folderA, 3}, {folderB, 1}}));
+    EXPECT_EQ(engine.queuedCount(), 0) << "all still settling";
+}
+
 TEST_F(Intake, WorkByFolderCountsArrivalsNotBacklog) {
     fileSystem->addFolder("/b");
     engine.setFolders({{folder(folderA), "/in"}, {folder(folderB), "/b"}});
