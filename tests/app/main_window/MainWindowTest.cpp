@@ -1018,6 +1018,16 @@ TEST(MainWindow, ScreenshotsOfBothTabsInThreeLanguages) {
             QApplication::processEvents();
             EXPECT_TRUE(opened->window->grab().save(folder + "/folders-" + qt(language) + ".png"));
         }
+        {
+            // The new-folder sheet with its photo editor emptied: it names the template of Settings.
+            auto opened = open(language, {{"ORRINEL_NO_FOLDERS", "1"}});
+            QTest::mouseClick(opened->shown<QPushButton>("add-folder"), Qt::LeftButton);
+            NewFolderSheet* sheet = opened->folders()->sheet();
+            ASSERT_TRUE(sheet);
+            sheet->findChild<TemplateChipField*>("new-folder-photo-template")->setTemplateText("");
+            settle();
+            EXPECT_TRUE(sheet->grab().save(folder + "/new-folder-sheet-" + qt(language) + ".png"));
+        }
         Launch setup{{{"ORRINEL_LANGUAGE", language}, {"ORRINEL_SCENARIO", "ordinary-downloads"}}};
         setup.journalEntries = 3;
         auto opened = open(setup);
