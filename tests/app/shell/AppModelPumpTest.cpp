@@ -233,10 +233,7 @@ TEST(PumpLoop, TicksAtThreeSecondsWhileWorkWaitsAndThirtyOtherwise) {
 
     // A file that starts settling: work that can run.
     const auto url = rig.seed("/in", "a.pdf");
-    ASSERT_TRUE(rig.wait([&] {
-        return rig.watcher->yield(
-            FileEvent{in.id, url, FileEventKind::appeared, rig.clock->now(), WorkOrigin::arrival});
-    }));
+    ASSERT_TRUE(rig.announce(in, url));
     ASSERT_TRUE(rig.wait([&] { return rig.model->currentPumpInterval() == AppModel::busyPumpInterval; }));
     EXPECT_TRUE(rig.model->hasWork());
 
@@ -262,10 +259,7 @@ TEST(PumpLoop, AFileIsRenamedWhenItSettlesNotAtTheNextTick) {
     const WatchedFolder in = rig.addFolder("/in");
     ASSERT_TRUE(rig.startAndWait());
     const auto url = rig.seed("/in", "a.pdf");
-    ASSERT_TRUE(rig.wait([&] {
-        return rig.watcher->yield(
-            FileEvent{in.id, url, FileEventKind::appeared, rig.clock->now(), WorkOrigin::arrival});
-    }));
+    ASSERT_TRUE(rig.announce(in, url));
     ASSERT_TRUE(rig.wait([&] { return rig.model->currentPumpInterval() == AppModel::busyPumpInterval; }));
 
     // The tick at 3 seconds finds it settling; the ticks would next come at 6.
@@ -281,10 +275,7 @@ TEST(PumpLoop, AFileIsRenamedWhenItSettlesNotAtTheNextTick) {
     rig.model->setPaused(true);
     rig.settle();
     const auto other = rig.seed("/in", "b.pdf");
-    ASSERT_TRUE(rig.wait([&] {
-        return rig.watcher->yield(
-            FileEvent{in.id, other, FileEventKind::appeared, rig.clock->now(), WorkOrigin::arrival});
-    }));
+    ASSERT_TRUE(rig.announce(in, other));
     ASSERT_TRUE(rig.wait([&] { return rig.model->hasWork(); }));
     rig.settle();
     EXPECT_EQ(rig.scheduler->pendingCount(), 1u);
@@ -298,10 +289,7 @@ TEST(PumpLoop, AStrandedSampleNoLongerKeepsThePumpAtThreeSeconds) {
     const WatchedFolder in = rig.addFolder("/in");
     ASSERT_TRUE(rig.startAndWait());
     const auto url = rig.seed("/in", "a.pdf");
-    ASSERT_TRUE(rig.wait([&] {
-        return rig.watcher->yield(
-            FileEvent{in.id, url, FileEventKind::appeared, rig.clock->now(), WorkOrigin::arrival});
-    }));
+    ASSERT_TRUE(rig.announce(in, url));
     ASSERT_TRUE(rig.wait([&] { return rig.model->currentPumpInterval() == AppModel::busyPumpInterval; }));
     EXPECT_EQ(rig.model->queuedCount(), 1);
 

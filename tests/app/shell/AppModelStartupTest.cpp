@@ -242,10 +242,7 @@ TEST(ApplySettings, PublishesAndStoresTheEnginesJournal) {
     ASSERT_EQ(rig.model->journal().count(), 1u);
     const JournalEntry entry = rig.model->journal().entries.at(0);
     ASSERT_TRUE(rig.fileSystem->rename("/in/" + entry.newName, "mine.pdf"));
-    ASSERT_TRUE(rig.wait([&] {
-        return rig.watcher->yield(
-            FileEvent{in.id, "/in/mine.pdf", FileEventKind::appeared, rig.clock->now(), WorkOrigin::arrival});
-    }));
+    ASSERT_TRUE(rig.announce(in, "/in/mine.pdf"));
     ASSERT_TRUE(rig.wait([&] { return rig.engine->journal().entries.at(0).editedAs.has_value(); }));
 
     Settings changed = rig.model->settings();

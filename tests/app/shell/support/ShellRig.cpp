@@ -222,6 +222,13 @@ std::filesystem::path ShellRig::seed(const std::string& folder, const std::strin
     return fileSystem->addFile(name, folder, 1200, Date{700000000}, "%PDF invoice");
 }
 
+bool ShellRig::announce(const WatchedFolder& folder, const std::filesystem::path& url) {
+    return wait([&] {
+        return watcher->yield(
+            FileEvent{folder.id, url, FileEventKind::appeared, clock->now(), WorkOrigin::arrival});
+    });
+}
+
 void ShellRig::storeSettings(const std::function<void(Settings&)>& change) {
     Settings settings = store->settings();
     change(settings);

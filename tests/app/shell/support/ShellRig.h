@@ -158,6 +158,8 @@ struct ShellRig {
     WatchedFolder addFolder(const std::string& path, bool enabled = true);
     // A file of the folder, to be swept in or announced by an event.
     std::filesystem::path seed(const std::string& folder, const std::string& name);
+    // Announces the file as having appeared in the folder now, once the watch loop takes the event.
+    bool announce(const WatchedFolder& folder, const std::filesystem::path& url);
     void storeSettings(const std::function<void(Settings&)>& change);
 
     AppModel& make();
