@@ -206,12 +206,8 @@ std::string RenameEngine::settlingResolved_locked(const std::string& path) const
 std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
     std::lock_guard lock(m_mutex);
     std::map<Uuid, int64_t> work;
-    // Counted at every pump and after every file, so the queue and the waiting files' known paths are read in
-    // place, never copied.
-    for (const auto& item : m_state.queue.items()) {
-        if (item.origin == WorkOrigin::arrival) {
-            ++work[item.folderID];
-        }
+    for (const auto& item : m_state.queue.arrivals()) {
+        ++work[item.folderID];
     }
     // The samples, the swept-in paths and the known resolutions are all ordered by path: one walk along the
     // three finds each sample's entries without a lookup per sample.
@@ -230,7 +226,8 @@ std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
             ++resolvedAt;
         }
         const bool known = resolvedAt != resolved.end() && resolvedAt->first == path;
-        if (const auto id = route_locked(known ? resolvedAt->second : settlingResolved_locked(path))) {
+        if (const auto id = route_locked(known ? resolvedAt->second
+                                               : m_fileSystem->resolvedPath(std::filesystem::path(path)))) {
             ++work[*id];
         }
     }
@@ -239,9 +236,7 @@ std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
 
 int64_t RenameEngine::backlogCount() const {
     std::lock_guard lock(m_mutex);
-    const auto& items = m_state.queue.items();
-    return std::count_if(items.begin(), items.end(),
-                         [](const WorkQueue::Item& item) { return item.origin == WorkOrigin::backlog; });
+    return std::ranges::distance(m_state.queue.backlog());
 }
 
 bool RenameEngine::hasWork() const {

@@ -55,18 +55,4 @@ void WorkQueue::removeAllInFolder(const Uuid& folderID) {
     std::erase_if(m_items, [&](const Item& item) { return item.folderID == folderID; });
 }
 
-std::vector<WorkQueue::Item> WorkQueue::arrivals() const {
-    std::vector<Item> out;
-    std::copy_if(m_items.begin(), m_items.end(), std::back_inserter(out),
-                 [](const Item& item) { return item.origin == WorkOrigin::arrival; });
-    return out;
-}
-
-std::vector<WorkQueue::Item> WorkQueue::backlog() const {
-    std::vector<Item> out;
-    std::copy_if(m_items.begin(), m_items.end(), std::back_inserter(out),
-                 [](const Item& item) { return item.origin == WorkOrigin::backlog; });
-    return out;
-}
-
 } // namespace orrinel

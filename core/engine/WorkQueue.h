@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ranges>
 #include <vector>
 
 namespace orrinel {
@@ -23,6 +24,8 @@ public:
         Date enqueuedAt;
         WorkOrigin origin = WorkOrigin::arrival;
 
+        bool isArrival() const { return origin == WorkOrigin::arrival; }
+        bool isBacklog() const { return origin == WorkOrigin::backlog; }
         friend bool operator==(const Item&, const Item&) = default;
     };
 
@@ -44,8 +47,10 @@ public:
     bool contains(const std::filesystem::path& url) const;
     void removeAllInFolder(const Uuid& folderID);
 
-    std::vector<Item> arrivals() const;
-    std::vector<Item> backlog() const;
+    // The items of each origin in queue order, as views over the queue: counted after every file, so
+    // never copied.
+    auto arrivals() const { return m_items | std::views::filter(&Item::isArrival); }
+    auto backlog() const { return m_items | std::views::filter(&Item::isBacklog); }
     QueueReadiness readiness(const WorkConditions& conditions) const { return conditions.readiness(); }
 
     const std::vector<Item>& items() const { return m_items; }

@@ -55,7 +55,10 @@ public:
                                                     std::size_t capacity = defaultCapacity);
     std::optional<std::string> toJsonText() const;
 
-    friend bool operator==(const RenamedFiles&, const RenamedFiles&) = default;
+    // The sorted copy follows from the order, so it is not compared: a save asks this after every rename.
+    friend bool operator==(const RenamedFiles& a, const RenamedFiles& b) {
+        return a.m_capacity == b.m_capacity && a.m_order == b.m_order;
+    }
 
 private:
     void insert(const Key& key);

@@ -27,7 +27,7 @@ TEST(WorkQueue, ArrivalsGoBeforeBacklogEachInOrder) {
     queue.enqueue(item("/A1"));
     queue.enqueue(item("/B2", WorkOrigin::backlog));
     queue.enqueue(item("/A2"));
-    EXPECT_EQ(queue.arrivals().size(), 2u);
+    EXPECT_EQ(std::ranges::distance(queue.arrivals()), 2);
     EXPECT_EQ(queue.backlog().front().url, "/B1");
     EXPECT_EQ(drain(queue), (std::vector<std::string>{"/A1", "/A2", "/B1", "/B2"}));
 }
