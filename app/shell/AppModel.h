@@ -375,6 +375,8 @@ private:
     void saveEngineJournal(Then then = {});
     void finishQuit(bool drainEnded);
     std::optional<std::filesystem::path> resolvedURL(const Uuid& folderID) const;
+    // The resolved folders, in the order of the folder list: all of them, or the one asked for.
+    std::vector<std::filesystem::path> resolvedURLs(std::optional<Uuid> folderID = std::nullopt) const;
     void republishAndSaveJournal(Then then);
     // True, having called `then`, once quitting has begun.
     bool quitRefuses(const Then& then);

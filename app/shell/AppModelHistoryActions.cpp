@@ -36,6 +36,19 @@ std::optional<std::filesystem::path> AppModel::resolvedURL(const Uuid& folderID)
     return std::nullopt;
 }
 
+std::vector<std::filesystem::path> AppModel::resolvedURLs(std::optional<Uuid> folderID) const {
+    std::vector<std::filesystem::path> urls;
+    for (const WatchedFolder& folder : m_folders) {
+        if (folderID && folder.id != *folderID) {
+            continue;
+        }
+        if (const auto url = resolvedURL(folder.id)) {
+            urls.push_back(*url);
+        }
+    }
+    return urls;
+}
+
 bool AppModel::quitRefuses(const Then& then) {
     // The quit path's last save may be written already: a change to a file or to the history now would be
     // lost, and a file renamed without its entry.

@@ -85,11 +85,7 @@ void AppModel::pump(Then then) {
             m_isPumping = true;
             auto run = std::make_shared<DrainRun>();
             // Disabled folders too: their renamed files may still be undone or redone through the engine.
-            for (const WatchedFolder& folder : m_folders) {
-                if (const auto url = m_resolved.find(folder.id); url != m_resolved.end()) {
-                    run->urls.push_back(url->second);
-                }
-            }
+            run->urls = resolvedURLs();
             drain(run, [this, run, then] { finishPump(run, then); });
         });
 }
@@ -297,9 +293,8 @@ void AppModel::heartbeat(Then then) {
          settings = m_settings] {
             // The reporter decides whether a day has passed and whether sending is on.
             std::ignore = telemetry->heartbeatIfDue(count, availability, settings, heartbeatInterval);
-            return true;
         },
-        [then = std::move(then)](bool) { call(then); });
+        [then = std::move(then)] { call(then); });
 }
 
 } // namespace orrinel

@@ -89,12 +89,7 @@ void AppModel::start(Then then) {
 // the engine between the two. A file found by the sweep and announced by such an event is then an arrival, as
 // the event says, and counts as waiting; a pump between them would settle it as backlog first.
 void AppModel::sweepAtStart(Then then) {
-    std::vector<std::filesystem::path> urls;
-    for (const WatchedFolder& folder : m_folders) {
-        if (const auto url = m_resolved.find(folder.id); url != m_resolved.end()) {
-            urls.push_back(url->second);
-        }
-    }
+    const std::vector<std::filesystem::path> urls = resolvedURLs();
     if (urls.empty()) {
         call(then);
         return;
@@ -160,13 +155,11 @@ void AppModel::applySettings(Settings settings, Then then) {
                             republishJournal([this, wasPaused, then] {
                                 startUpdaterIfAllowed();
                                 applyLoginItem([this, wasPaused, then] {
-                                    saveEngineJournal([this, wasPaused, then] {
-                                        if (wasPaused && !m_settings.isPaused) {
-                                            pump(then);
-                                        } else {
-                                            call(then);
-                                        }
-                                    });
+                                    if (wasPaused && !m_settings.isPaused) {
+                                        pump(then);
+                                    } else {
+                                        call(then);
+                                    }
                                 });
                             });
                         });

@@ -140,15 +140,7 @@ void AppModel::watchEvents(const std::vector<FileEvent>& events, Then handled) {
 }
 
 void AppModel::sweep(std::optional<Uuid> folderID, RenameEngine::Sweep kind, Then then) {
-    std::vector<std::filesystem::path> urls;
-    for (const WatchedFolder& folder : m_folders) {
-        if (folderID && folder.id != *folderID) {
-            continue;
-        }
-        if (const auto url = m_resolved.find(folder.id); url != m_resolved.end()) {
-            urls.push_back(url->second);
-        }
-    }
+    const std::vector<std::filesystem::path> urls = resolvedURLs(folderID);
     if (urls.empty()) {
         if (then) {
             then();

@@ -38,10 +38,11 @@ namespace orrinel {
 //
 // AppModel has two lanes: the serial lane for every engine and store call, and the drain lane beside it that
 // runs only RenameEngine::processNext (which can take 30 seconds and must not hold up an undo or a settings
-// save; the engine lets other calls in while a file waits on extraction or a model). Every read of the
-// journal for publishing goes through the serial lane, so the journals the GUI publishes come in the order
-// they were read. Saves go to the model's JournalSaver instead, which writes the engine's journal as it is
-// when written: an older journal never overwrites a newer one.
+// save; the engine lets other calls in while a file waits on extraction or a model). The journal is read for
+// publishing on the serial lane, and by the drain lane in the same job as the file it renamed, so a drain's
+// file need not wait behind other work; the next read of either lane publishes the newer journal again.
+// Saves go to the model's JournalSaver instead, which writes the engine's journal as it is when written: an
+// older journal never overwrites a newer one on disk.
 class WorkLane {
 public:
     explicit WorkLane(std::string name);

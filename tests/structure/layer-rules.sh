@@ -9,9 +9,14 @@ failed=0
 forbid() { # description, pattern, folders...
     local description=$1 pattern=$2
     shift 2
-    local found
+    local found status
     found=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "$@")
-    if [ -n "$found" ]; then
+    status=$?
+    # 2 is grep's own failure (a folder gone, a bad pattern): a rule that checked nothing must not pass.
+    if [ "$status" -gt 1 ]; then
+        printf 'FAIL: %s: grep could not check it\n' "$description"
+        failed=1
+    elif [ -n "$found" ]; then
         printf 'FAIL: %s\n%s\n\n' "$description" "$found"
         failed=1
     else
