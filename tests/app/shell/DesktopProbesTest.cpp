@@ -2,6 +2,7 @@
 #include "app/shell/desktop/LiveProbes.h"
 #include "app/shell/desktop/SysfsReadings.h"
 #include "tests/app/shell/support/QtApplication.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <QDBusConnection>
@@ -21,6 +22,8 @@
 
 namespace orrinel {
 namespace {
+
+using testing::ScopedVariable;
 
 using namespace std::chrono_literals;
 using Attributes = std::map<std::string, std::string>;
@@ -178,24 +181,6 @@ TEST(LivePowerProbe, WithoutUPowerReadsThePowerSuppliesAndAMouseBatteryIsMains) 
     sysfs.add("BAT0", laptopBattery("Discharging"));
     EXPECT_TRUE(testing::processEventsUntil([&] { return probe.isOnBatteryPower(); }));
 }
-
-// Sets an environment variable for the life of the object and puts the old value back after.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // The Downloads folder is the user's, wherever the desktop's user folders put it: a home of the test's own
 // whose user-dirs file names a Downloads folder by another name, so the start is not the home nor a guess.

@@ -1,6 +1,7 @@
 #include "platform/files/PrivateDirectory.h"
 
 #include "platform/files/ExclusiveFileLock.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 namespace orrinel::platform {
 namespace {
 
+using testing::ScopedVariable;
+
 using testing::TemporaryFolder;
 
 mode_t modeOf(const std::string& path) {
@@ -24,22 +27,6 @@ mode_t modeOf(const std::string& path) {
     EXPECT_EQ(::lstat(path.c_str(), &status), 0);
     return status.st_mode & 07777;
 }
-
-// Sets or clears one environment variable for a test's lifetime.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-    }
-    ~ScopedVariable() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(PrivateDirectoryTest, TheRuntimeFolderIsTheSessionsOwnOrAPerUserFolderInTheTemporaryFolder) {
     const std::string uid = std::to_string(::geteuid());

@@ -1,5 +1,6 @@
 #include "platform/files/XdgDirectories.h"
 
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,20 +12,7 @@
 namespace orrinel::platform {
 namespace {
 
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, std::optional<std::string> value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-    }
-    ~ScopedVariable() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using testing::ScopedVariable;
 
 TEST(XdgDirectories, FollowTheBaseDirectoryRules) {
     ScopedVariable home("HOME", "/home/ada");
