@@ -19,18 +19,6 @@
 namespace orrinel {
 namespace {
 
-// Waits on other threads only: nothing queued for the GUI thread runs meanwhile.
-bool waitOffTheGuiThread(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 RenameJournal journalOf(std::size_t entries) {
     RenameJournal journal(HistoryLimit::fiveHundred, {});
     for (std::size_t i = 0; i < entries; ++i) {
@@ -113,9 +101,9 @@ TEST(AppModelLanes, AHistoryActionsSaveAfterADrainsSaveKeepsTheDrainsEntry) {
         saved = true;
     });
     // The read is made (one entry) and its result waits for the GUI thread.
-    ASSERT_TRUE(waitOffTheGuiThread([&] { return rig.model->serialLane().isIdle(); }));
+    ASSERT_TRUE(testing::waitOffTheGuiThread([&] { return rig.model->serialLane().isIdle(); }));
     rig.extractor->release("b.pdf");
-    ASSERT_TRUE(waitOffTheGuiThread([&] { return rig.storedEntries() == 2; }));
+    ASSERT_TRUE(testing::waitOffTheGuiThread([&] { return rig.storedEntries() == 2; }));
     EXPECT_FALSE(saved);
 
     ASSERT_TRUE(rig.wait([&] {

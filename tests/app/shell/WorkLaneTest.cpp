@@ -71,10 +71,7 @@ TEST(WorkLane, AResultWhoseContextIsGoneIsDropped) {
         },
         [&](int) { delivered = true; });
     // Waited for without running the GUI thread's events, which would take the result.
-    for (int tries = 0; !lane.isIdle() && tries < 1000; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(lane.isIdle());
+    ASSERT_TRUE(testing::waitOffTheGuiThread([&] { return lane.isIdle(); }));
     context.reset(); // before the GUI thread took the result
     QCoreApplication::processEvents();
     EXPECT_TRUE(finished);

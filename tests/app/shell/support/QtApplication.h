@@ -24,4 +24,17 @@ inline bool processEventsUntil(const std::function<bool()>& condition,
     return true;
 }
 
+// Waits on other threads only: nothing queued for the GUI thread runs meanwhile.
+inline bool waitOffTheGuiThread(const std::function<bool()>& condition,
+                                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 } // namespace orrinel::testing
