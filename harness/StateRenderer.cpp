@@ -82,6 +82,11 @@ std::vector<std::string> bannersSection(const AppSnapshot& snapshot) {
         lines.push_back(line("", Strings::carriesOnByItself(language)));
         lines.push_back(line("", waiting + " (" + std::string(readiness.thermal.rawValue()) + ")"));
         break;
+    case QueueReadiness::Case::waitingForHistory:
+        lines.push_back(line("history", Strings::pausedHistoryUnsaved(language)));
+        lines.push_back(line("", Strings::historyUnsavedHint(language)));
+        lines.push_back(line("", waiting));
+        break;
     }
     return lines;
 }

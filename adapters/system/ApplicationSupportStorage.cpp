@@ -1,5 +1,6 @@
 #include "adapters/system/ApplicationSupportStorage.h"
 
+#include "core/foundation/Log.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/XdgDirectories.h"
 
@@ -20,6 +21,9 @@ ApplicationSupportStorage::create(std::string_view folderName) {
     if (!directory) {
         return unexpected(directory.error());
     }
+    for (const std::string& leftover : platform::removeAtomicWriteLeftovers(*directory)) {
+        log::notice("storage", "removed {}, left by a write that was cut short", leftover);
+    }
     return ApplicationSupportStorage(std::move(*directory));
 }
 
@@ -37,6 +41,14 @@ std::optional<std::string> ApplicationSupportStorage::read(std::string_view name
 
 Expected<void, StorageError> ApplicationSupportStorage::write(std::string_view bytes, std::string_view name) {
     if (auto failure = platform::writeFileAtomically(pathOf(name), bytes)) {
+        return unexpected(storageError(name, failure));
+    }
+    return {};
+}
+
+Expected<void, StorageError> ApplicationSupportStorage::append(std::string_view bytes,
+                                                               std::string_view name) {
+    if (auto failure = platform::appendDurably(pathOf(name), bytes)) {
         return unexpected(storageError(name, failure));
     }
     return {};

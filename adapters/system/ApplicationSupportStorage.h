@@ -14,6 +14,8 @@ namespace orrinel {
 class ApplicationSupportStorage : public FileStorage {
 public:
     // Makes `$XDG_DATA_HOME/<folderName>` (mode 0700) when needed; the system's error when it cannot be made.
+    // Temporary files that an atomic write cut short left in it (the program was killed in the middle) are
+    // removed: the one instance that may write there is the caller.
     static Expected<ApplicationSupportStorage, std::error_code> create(std::string_view folderName);
 
     // Over an existing folder.
@@ -23,6 +25,7 @@ public:
 
     std::optional<std::string> read(std::string_view name) override;
     Expected<void, StorageError> write(std::string_view bytes, std::string_view name) override;
+    Expected<void, StorageError> append(std::string_view bytes, std::string_view name) override;
     Expected<void, StorageError> remove(std::string_view name) override;
     std::optional<StorageError> writeProblem(std::string_view name) override;
 

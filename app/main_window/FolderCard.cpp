@@ -51,6 +51,8 @@ std::string waitingReason(const QueueReadiness& readiness, std::string_view lang
         return Strings::pausedNotice(language);
     case QueueReadiness::Case::waitingForMains:
         return Strings::pausedOnBattery(language);
+    case QueueReadiness::Case::waitingForHistory:
+        return Strings::pausedHistoryUnsaved(language);
     case QueueReadiness::Case::run:
         break;
     }

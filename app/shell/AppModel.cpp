@@ -19,12 +19,19 @@ namespace orrinel {
 
 namespace {
 
-// What every save writes: the engine's journal and record as they are now, never a copy made earlier.
-std::function<void()> engineJournalWriter(const AppModel::Inputs& inputs) {
-    return [engine = inputs.engine, journalStore = inputs.journalStore] {
-        if (engine && journalStore) {
-            journalStore->save(engine->journal(), engine->renamedFiles());
+// What every save writes: the engine's journal and record as they are now, never a copy made earlier; once
+// both are on disk the log forgets the renames they cover. Whether that worked goes back to the model.
+std::function<void()> engineJournalWriter(const AppModel::Inputs& inputs, AppModel* model) {
+    return [engine = inputs.engine, journalStore = inputs.journalStore, model] {
+        if (!engine || !journalStore) {
+            return;
         }
+        RenameEngine::History history = engine->history();
+        const bool saved =
+            journalStore->save(std::move(history.journal), std::move(history.renamed), history.logged);
+        // Queued to the model's thread; a model gone by then takes its pending calls with it.
+        QMetaObject::invokeMethod(
+            model, [model, saved] { model->setHistoryWritable(saved); }, Qt::QueuedConnection);
     };
 }
 
@@ -32,7 +39,7 @@ std::function<void()> engineJournalWriter(const AppModel::Inputs& inputs) {
 
 AppModel::AppModel(Inputs inputs, QObject* parent)
     : QObject(parent), m_inputs(std::move(inputs)), m_scheduler(m_inputs.scheduler),
-      m_saver(engineJournalWriter(m_inputs)) {
+      m_saver(engineJournalWriter(m_inputs, this)) {
     if (!m_scheduler) {
         m_scheduler = std::make_shared<LiveScheduler>(this);
     }
@@ -162,6 +169,23 @@ void AppModel::setIsWorking(bool working) {
 
 void AppModel::setReadiness(QueueReadiness readiness) {
     assign(m_readiness, readiness, &AppModel::readinessChanged);
+}
+
+void AppModel::setHistoryWritable(bool writable) {
+    if (writable == m_historyWritable) {
+        return;
+    }
+    m_historyWritable = writable;
+    if (writable) {
+        log::notice("shell", "the rename history can be written again; renaming goes on");
+    } else {
+        log::error("shell", "the rename history cannot be written; renaming waits until it can");
+    }
+    setReadiness(currentConditions().readiness());
+    refreshPumpInterval();
+    if (writable && !m_quitting) {
+        pump();
+    }
 }
 
 void AppModel::setCurrentPumpInterval(double seconds) {

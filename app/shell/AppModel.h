@@ -206,6 +206,12 @@ public:
     QueueReadiness readiness() const { return m_readiness; }
     void setReadiness(QueueReadiness readiness);
 
+    // Whether the rename history could be written when last tried (a save, or a rename's record written
+    // ahead). While it cannot, renaming waits, the readiness says why, and every tick of the pump tries a
+    // save again; the first that succeeds lets renaming go on.
+    bool historyWritable() const { return m_historyWritable; }
+    void setHistoryWritable(bool writable);
+
     double currentPumpInterval() const { return m_currentPumpInterval; }
     void setCurrentPumpInterval(double seconds);
 
@@ -404,6 +410,7 @@ private:
     std::optional<PendingFolder> m_pendingFolder;
     bool m_isWorking = false;
     QueueReadiness m_readiness = QueueReadiness::run();
+    bool m_historyWritable = true;
     std::map<Uuid, std::filesystem::path> m_resolved;
     bool m_isPumping = false;
     std::unique_ptr<Updater> m_updater;

@@ -124,7 +124,8 @@ std::unique_ptr<AppModel> AppModel::makeLive(const std::vector<std::string>& arg
     auto engine = std::make_shared<RenameEngine>(
         std::make_shared<LiveFileSystem>(), extractor,
         std::make_shared<FoundationModelProposer>(probe, FoundationModelProposer::defaultTimeout), describer,
-        clock, defaultSettings, RenameJournal(defaultSettings.historyLimit, {}), liveSettleInterval);
+        clock, defaultSettings, RenameJournal(defaultSettings.historyLimit, {}), liveSettleInterval,
+        journalStore->log());
 
     const std::string appName = loginItemAppName();
     Inputs inputs;

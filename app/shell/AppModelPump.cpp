@@ -64,6 +64,7 @@ WorkConditions AppModel::currentConditions() const {
     }
     conditions.renamesOnBatteryToo = m_settings.renamesOnBatteryToo;
     conditions.isPaused = m_settings.isPaused;
+    conditions.historyWritable = m_historyWritable;
     return conditions;
 }
 
@@ -157,6 +158,9 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
                     [telemetry, signal = Signal::skipped(leftAlone->reason)] { telemetry->send(signal); });
             } else if (const auto* lost = std::get_if<EngineOutcome::FolderAccessLost>(&outcome.value)) {
                 run->lost.insert(lost->folderID);
+            } else if (std::holds_alternative<EngineOutcome::HistoryNotWritable>(outcome.value)) {
+                // The next file of this drain already finds renaming waiting.
+                setHistoryWritable(false);
             }
             addRenamedThisLaunch(renamedNow);
             mergeFoldersWithoutAccess(run->lost);
@@ -224,6 +228,10 @@ void AppModel::scheduleSettleCheck(std::optional<double> nextSettled) {
 }
 
 double AppModel::wantedPumpInterval() const {
+    // A history that cannot be written is tried again at the busy pace, so that renaming goes on soon after.
+    if (!m_historyWritable) {
+        return busyPumpInterval;
+    }
     return m_hasWork && m_readiness.canRun() ? busyPumpInterval : idlePumpInterval;
 }
 
@@ -267,6 +275,10 @@ void AppModel::runPumpLoop(uint64_t generation) {
     }
     m_pumpTimer = 0;
     const double interval = m_currentPumpInterval;
+    if (!m_historyWritable) {
+        // Its outcome comes back through setHistoryWritable, which pumps once the history is written.
+        saveEngineJournal();
+    }
     pump([this, generation, interval] {
         heartbeat([this, generation, interval] {
             // Read on every tick, not only while unavailable: a model server that stops or comes back is seen

@@ -31,6 +31,13 @@ struct Loaded {
     std::vector<WatchedFolder> folders;
 };
 
+struct StartingHistory {
+    RenameJournal journal;
+    ModelAvailability availability;
+    bool logged = false;       // the write-ahead log holds renames not yet known to be saved
+    bool writeProblem = false; // a file of the history cannot be written
+};
+
 } // namespace
 
 void AppModel::start(Then then) {
@@ -63,12 +70,27 @@ void AppModel::start(Then then) {
                     engine->setJournal(journalStore->journal());
                     // The files renamed in earlier runs, so their own events never bring them back.
                     engine->setRenamedFiles(journalStore->renamedFiles());
-                    return std::pair{engine->journal(), proposer->availability()};
+                    // And those renamed by a run that ended before it could save them.
+                    std::ignore = engine->recoverLogged();
+                    StartingHistory history{engine->journal(), proposer->availability(),
+                                            !journalStore->log()->records().empty(),
+                                            journalStore->writeProblem().has_value()};
+                    return history;
                 },
-                [this, then](std::pair<RenameJournal, ModelAvailability> loaded) {
+                [this, then](StartingHistory loaded) {
                     m_journalLoaded = true;
-                    setJournal(std::move(loaded.first));
-                    setAvailability(loaded.second);
+                    setJournal(std::move(loaded.journal));
+                    setAvailability(loaded.availability);
+                    // A history that cannot be written keeps renaming waiting from the start, until a save
+                    // works.
+                    if (loaded.writeProblem) {
+                        setHistoryWritable(false);
+                    }
+                    // Renames an earlier run logged are saved before any sweep, so that the log can let go of
+                    // them.
+                    if (loaded.logged) {
+                        saveEngineJournal();
+                    }
                     startUpdaterIfAllowed();
                     applyLoginItem([this, then] {
                         refreshModelState(std::nullopt, [this, then] {

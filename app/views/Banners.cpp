@@ -17,6 +17,8 @@ std::optional<std::string> readinessTitle(QueueReadiness readiness, std::string_
         return Strings::pausedOnBattery(language);
     case QueueReadiness::Case::waitingForCooling:
         return Strings::pausedHot(language);
+    case QueueReadiness::Case::waitingForHistory:
+        return Strings::pausedHistoryUnsaved(language);
     case QueueReadiness::Case::run:
         break;
     }
@@ -29,6 +31,8 @@ std::optional<std::string> readinessDetail(QueueReadiness readiness, std::string
         return Strings::batteryHint(language);
     case QueueReadiness::Case::waitingForCooling:
         return Strings::carriesOnByItself(language);
+    case QueueReadiness::Case::waitingForHistory:
+        return Strings::historyUnsavedHint(language);
     case QueueReadiness::Case::paused:
     case QueueReadiness::Case::run:
         break;
@@ -48,6 +52,9 @@ std::optional<BannerContent> readiness(QueueReadiness readiness, int64_t queued,
         break;
     case QueueReadiness::Case::waitingForMains:
         content.symbol = "battery.25";
+        break;
+    case QueueReadiness::Case::waitingForHistory:
+        content.symbol = "pause.circle";
         break;
     case QueueReadiness::Case::waitingForCooling:
     case QueueReadiness::Case::run:

@@ -79,6 +79,8 @@ std::string MenuBarPopover::readinessReason(const QueueReadiness& readiness, std
         return Strings::pausedOnBattery(language);
     case QueueReadiness::Case::waitingForCooling:
         return Strings::pausedHot(language);
+    case QueueReadiness::Case::waitingForHistory:
+        return Strings::pausedHistoryUnsaved(language);
     }
     return Strings::readingFiles(language);
 }

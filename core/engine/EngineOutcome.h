@@ -26,13 +26,23 @@ struct EngineOutcome {
         friend bool operator==(const FolderAccessLost&, const FolderAccessLost&) = default;
     };
 
-    std::variant<Renamed, LeftAlone, FolderAccessLost> value;
+    // The rename's record could not be written ahead of it (a full disk, no permission): the file keeps its
+    // name and waits in the queue until the history can be written again.
+    struct HistoryNotWritable {
+        std::string name;
+        friend bool operator==(const HistoryNotWritable&, const HistoryNotWritable&) = default;
+    };
+
+    std::variant<Renamed, LeftAlone, FolderAccessLost, HistoryNotWritable> value;
 
     static EngineOutcome renamed(JournalEntry entry) { return {Renamed{std::move(entry)}}; }
     static EngineOutcome leftAlone(std::string name, SkipReason reason) {
         return {LeftAlone{std::move(name), reason}};
     }
     static EngineOutcome folderAccessLost(Uuid folderID) { return {FolderAccessLost{folderID}}; }
+    static EngineOutcome historyNotWritable(std::string name) {
+        return {HistoryNotWritable{std::move(name)}};
+    }
 
     friend bool operator==(const EngineOutcome&, const EngineOutcome&) = default;
 };

@@ -17,21 +17,21 @@ RenameEngine::RenameEngine(std::shared_ptr<FileSystem> fileSystem,
                            std::shared_ptr<ContentExtractor> extractor,
                            std::shared_ptr<NameProposer> proposer, std::shared_ptr<ImageDescriber> describer,
                            std::shared_ptr<const Clock> clock, Settings settings, RenameJournal journal,
-                           double settleInterval)
+                           double settleInterval, std::shared_ptr<WriteAheadLog> log)
     : m_fileSystem(std::move(fileSystem)), m_extractor(std::move(extractor)), m_proposer(std::move(proposer)),
-      m_describer(std::move(describer)),
-      m_clock(std::move(clock)), m_state{Quiescence(settleInterval),
-                                         WorkQueue(WorkQueue::defaultCapacity),
-                                         {},
-                                         std::move(journal),
-                                         std::move(settings),
-                                         {},
-                                         {},
-                                         {},
-                                         {},
-                                         {},
-                                         {},
-                                         {}} {}
+      m_describer(std::move(describer)), m_clock(std::move(clock)),
+      m_log(std::move(log)), m_state{Quiescence(settleInterval),
+                                     WorkQueue(WorkQueue::defaultCapacity),
+                                     {},
+                                     std::move(journal),
+                                     std::move(settings),
+                                     {},
+                                     {},
+                                     {},
+                                     {},
+                                     {},
+                                     {},
+                                     {}} {}
 
 RenameEngine::~RenameEngine() = default;
 

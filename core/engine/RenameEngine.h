@@ -12,6 +12,7 @@
 #include "core/model/Settings.h"
 #include "core/model/UndoFailure.h"
 #include "core/model/WatchedFolder.h"
+#include "core/model/WriteAheadLog.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -117,10 +118,12 @@ public:
         friend bool operator==(const EditResult&, const EditResult&) = default;
     };
 
+    // With a write-ahead log, every rename is written to it before it is made, and none is made when that
+    // fails; without one, renames are remembered in memory only until the journal is saved.
     RenameEngine(std::shared_ptr<FileSystem> fileSystem, std::shared_ptr<ContentExtractor> extractor,
                  std::shared_ptr<NameProposer> proposer, std::shared_ptr<ImageDescriber> describer,
                  std::shared_ptr<const Clock> clock, Settings settings, RenameJournal journal,
-                 double settleInterval);
+                 double settleInterval, std::shared_ptr<WriteAheadLog> log = nullptr);
     ~RenameEngine();
     RenameEngine(const RenameEngine&) = delete;
     RenameEngine& operator=(const RenameEngine&) = delete;
@@ -129,6 +132,19 @@ public:
     // The files this engine (or an earlier run, once set) renamed; saved beside the journal.
     RenamedFiles renamedFiles() const;
     void setRenamedFiles(RenamedFiles renamed);
+    // The journal and the record taken together, with the number of the last rename written to the log: a
+    // save of both covers every logged rename up to it.
+    struct History {
+        RenameJournal journal;
+        RenamedFiles renamed;
+        uint64_t logged = 0;
+    };
+    History history() const;
+    // Brings into the journal and the record of renamed files what the log says was renamed after they were
+    // last saved (the program was killed, or could not save): a rename whose outcome was not written counts
+    // as made unless its file is still found under its old name. Call after setJournal and setRenamedFiles,
+    // before any work; the number of renames and changes brought back.
+    std::size_t recoverLogged();
     void setFolders(const std::vector<std::pair<WatchedFolder, std::filesystem::path>>& folders);
     void setSettings(Settings settings);
     void setJournal(RenameJournal journal);
@@ -232,12 +248,17 @@ private:
     void renamedInListing_locked(const std::filesystem::path& folder, const std::string& oldName,
                                  const std::string& newName);
     void applyHistoryLimit_locked();
+    // A rename for undo, redo or a typed name, written ahead to the log with the entry as it will be; none
+    // when the log refused it (nothing renamed), else whether the rename was made.
+    std::optional<bool> loggedRename_locked(WriteAheadLog::Change change, const std::filesystem::path& from,
+                                            const std::string& to, const JournalEntry& after);
 
     const std::shared_ptr<FileSystem> m_fileSystem;
     const std::shared_ptr<ContentExtractor> m_extractor;
     const std::shared_ptr<NameProposer> m_proposer;
     const std::shared_ptr<ImageDescriber> m_describer; // may be null
     const std::shared_ptr<const Clock> m_clock;
+    const std::shared_ptr<WriteAheadLog> m_log; // may be null
 
     mutable std::mutex m_mutex;
     State m_state;

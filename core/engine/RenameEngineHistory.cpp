@@ -1,12 +1,47 @@
 #include "core/engine/RenameEngine.h"
+#include "core/foundation/Log.h"
 #include "core/foundation/Text.h"
 #include "core/model/FileSystem.h"
 #include "core/model/UndoPlanner.h"
+#include "core/model/WriteAheadLog.h"
 #include "core/naming/CollisionResolver.h"
 #include "core/naming/FileKind.h"
 #include "core/naming/FilenameValidator.h"
 
+#include <functional>
+
 namespace orrinel {
+namespace {
+
+// The entry as one change of the journal leaves it.
+JournalEntry changed(const JournalEntry& entry, const std::function<void(RenameJournal&)>& change) {
+    RenameJournal scratch(HistoryLimit::hundred, {entry});
+    change(scratch);
+    return scratch.entries.empty() ? entry : scratch.entries.front();
+}
+
+} // namespace
+
+std::optional<bool> RenameEngine::loggedRename_locked(WriteAheadLog::Change change,
+                                                      const std::filesystem::path& from,
+                                                      const std::string& to, const JournalEntry& after) {
+    std::optional<uint64_t> logged;
+    if (m_log) {
+        auto begun =
+            m_log->begin(WriteAheadLog::Intent{change, from, from.parent_path() / to, after.identity, after});
+        if (!begun) {
+            log::error("engine", "a rename could not be written ahead ({}); it is not made",
+                       begun.error().description);
+            return std::nullopt;
+        }
+        logged = *begun;
+    }
+    const bool made = m_fileSystem->rename(from, to).hasValue();
+    if (logged) {
+        m_log->end(*logged, made);
+    }
+    return made;
+}
 
 std::optional<JournalEntry> RenameEngine::UndoResult::entry() const {
     if (const auto* undone = std::get_if<Undone>(&value)) {
@@ -45,7 +80,13 @@ RenameEngine::UndoResult RenameEngine::undo(const Uuid& entryID,
         return {UndoResult::Refused{*failure}};
     }
     const UndoAction action = *plan.action();
-    if (!m_fileSystem->rename(action.from(), action.to())) {
+    const auto made = loggedRename_locked(
+        WriteAheadLog::Change::undo, action.from(), action.to(),
+        changed(*entry, [&](RenameJournal& j) { j.setUndoState(entryID, UndoState::undone, action.to()); }));
+    if (!made) {
+        return {UndoResult::Refused{UndoFailure::historyNotSaved}};
+    }
+    if (!*made) {
         m_state.journal.setUndoState(entryID, UndoState::unavailable);
         return {UndoResult::Refused{UndoFailure::fileMissing}};
     }
@@ -68,7 +109,13 @@ RenameEngine::RedoResult RenameEngine::redo(const Uuid& entryID,
         return {RedoResult::Refused{*failure}};
     }
     const UndoAction action = *plan.action();
-    if (!m_fileSystem->rename(action.from(), action.to())) {
+    const auto made = loggedRename_locked(
+        WriteAheadLog::Change::redo, action.from(), action.to(),
+        changed(*entry, [&](RenameJournal& j) { j.setUndoState(entryID, UndoState::undoable); }));
+    if (!made) {
+        return {RedoResult::Refused{UndoFailure::historyNotSaved}};
+    }
+    if (!*made) {
         return {RedoResult::Refused{UndoFailure::fileMissing}};
     }
     // The entry keeps its newName even when the file had to take another one.
@@ -125,14 +172,22 @@ RenameEngine::EditResult RenameEngine::rename(const Uuid& entryID, std::string_v
         break;
     }
     const std::string& target = outcome.name;
-    if (!m_fileSystem->rename(*located, target)) {
+    const auto record = [&](RenameJournal& journal) {
+        if (entry->hasRestoredName()) {
+            journal.setUndoState(entryID, entry->undoState, target);
+        } else {
+            journal.setEditedAs(entryID, target);
+        }
+    };
+    const auto made =
+        loggedRename_locked(WriteAheadLog::Change::edit, *located, target, changed(*entry, record));
+    if (!made) {
+        return {EditResult::Refused{UndoFailure::historyNotSaved}};
+    }
+    if (!*made) {
         return {EditResult::Refused{UndoFailure::fileMissing}};
     }
-    if (entry->hasRestoredName()) {
-        m_state.journal.setUndoState(entryID, entry->undoState, target);
-    } else {
-        m_state.journal.setEditedAs(entryID, target);
-    }
+    record(m_state.journal);
     const bool asAsked = !repaired && outcome.kind != CollisionResolver::Outcome::suffixed;
     return {EditResult::Renamed{*entry, target, asAsked}};
 }

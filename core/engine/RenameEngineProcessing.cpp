@@ -1,16 +1,20 @@
 #include "core/engine/Eligibility.h"
 #include "core/engine/PathForms.h"
 #include "core/engine/RenameEngine.h"
+#include "core/foundation/Log.h"
 #include "core/foundation/Text.h"
 #include "core/model/Clock.h"
 #include "core/model/FileSystem.h"
 #include "core/model/ImageDescriber.h"
 #include "core/model/NameProposer.h"
+#include "core/model/WriteAheadLog.h"
 #include "core/naming/CaptionNamer.h"
 #include "core/naming/ContentExtractor.h"
 #include "core/naming/NameTemplate.h"
 #include "core/naming/NamingRequest.h"
 #include "core/naming/RenamePlanner.h"
+
+#include <tuple>
 
 namespace orrinel {
 namespace {
@@ -92,9 +96,11 @@ void RenameEngine::renamedInListing_locked(const std::filesystem::path& folder, 
 std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& conditions,
                                                        std::stop_token stop) {
     std::optional<std::pair<std::filesystem::path, RegisteredFolder>> taken;
+    std::optional<WorkQueue::Item> takenItem;
     {
         std::lock_guard lock(m_mutex);
-        if (m_renamingStopped) {
+        // While no rename can be written ahead, no file is read only to be put back.
+        if (m_renamingStopped || (m_log && !m_log->isWritable())) {
             return std::nullopt;
         }
         // A paused folder's items are passed over (and dropped): its files stay as they are.
@@ -114,8 +120,15 @@ std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& con
             }
         }
         taken.emplace(item->url, *registered);
+        takenItem = std::move(item);
     }
-    return process(taken->first, taken->second, stop);
+    auto outcome = process(taken->first, taken->second, stop);
+    if (outcome && std::holds_alternative<EngineOutcome::HistoryNotWritable>(outcome->value)) {
+        std::lock_guard lock(m_mutex);
+        std::ignore =
+            m_state.queue.enqueue(std::move(*takenItem)); // already queued again by an event: as good
+    }
+    return outcome;
 }
 
 std::vector<EngineOutcome> RenameEngine::drainAll(const WorkConditions& conditions, std::stop_token stop) {
@@ -140,6 +153,7 @@ std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& 
     // Checks, on fresh attributes. The attributes and the document template are never read again.
     FileAttributes attributes;
     std::optional<NameTemplate> documentTemplate;
+    bool wasForced = false;
     {
         std::lock_guard lock(m_mutex);
         m_state.quiescence.forget(path);
@@ -157,7 +171,7 @@ std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& 
         if (history.wasUndoneOrEdited(attributes.identity)) {
             return EngineOutcome::leftAlone(name, SkipReason::undoneByUser);
         }
-        const bool wasForced = m_state.forced.erase(path) > 0;
+        wasForced = m_state.forced.erase(path) > 0;
         if (!wasForced && m_state.renamed.contains(attributes.identity)) {
             return EngineOutcome::leftAlone(name, SkipReason::alreadyNamed);
         }
@@ -234,6 +248,7 @@ std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& 
     // rename, the file is planned once more against a fresh listing.
     std::optional<RenamePlan> plan;
     std::string newName;
+    JournalEntry entry;
     for (const Listing listing : {Listing::remembered, Listing::fresh}) {
         bool remembered = false;
         const std::vector<std::string>& existingNames =
@@ -253,7 +268,35 @@ std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& 
         if (!relative) {
             return EngineOutcome::leftAlone(name, SkipReason::fileVanished);
         }
+        entry.id = Uuid::random();
+        entry.folderID = folder.id;
+        entry.originalName = name;
+        entry.newName = newName;
+        entry.at = m_clock->now();
+        entry.identity = attributes.identity;
+        entry.kind = attributes.kind;
+        entry.basis = plan->basis.value_or(NamingBasis::filename);
+        entry.confidence = plan->confidence;
+        // Written down and flushed before the rename, so that a rename is never made without the means to
+        // record it, whenever the program ends.
+        std::optional<uint64_t> logged;
+        if (m_log) {
+            auto begun = m_log->begin(WriteAheadLog::Intent{
+                WriteAheadLog::Change::rename, url, url.parent_path() / newName, attributes.identity, entry});
+            if (!begun) {
+                log::error("engine", "the rename of a file could not be written ahead ({}); renaming waits",
+                           begun.error().description);
+                if (wasForced) {
+                    m_state.forced.insert(path); // the file goes back to the queue as it came
+                }
+                return EngineOutcome::historyNotWritable(name);
+            }
+            logged = *begun;
+        }
         auto renamed = m_fileSystem->renameInside(*anchor, *relative, newName, attributes.identity);
+        if (logged) {
+            m_log->end(*logged, renamed.hasValue());
+        }
         if (renamed) {
             break;
         }
@@ -282,16 +325,6 @@ std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& 
     }
     renamedInListing_locked(url.parent_path(), name, newName);
     m_state.renamed.insert(attributes.identity);
-    JournalEntry entry;
-    entry.id = Uuid::random();
-    entry.folderID = folder.id;
-    entry.originalName = name;
-    entry.newName = newName;
-    entry.at = m_clock->now();
-    entry.identity = attributes.identity;
-    entry.kind = attributes.kind;
-    entry.basis = plan->basis.value_or(NamingBasis::filename);
-    entry.confidence = plan->confidence;
     m_state.journal.record(entry);
     return EngineOutcome::renamed(std::move(entry));
 }

@@ -50,7 +50,9 @@ private:
 
 // Whether queued work may run now.
 struct QueueReadiness {
-    enum class Case { waitingForCooling, run, paused, waitingForMains };
+    // waitingForHistory: the rename history cannot be written (a full disk, no permission), and no file may
+    // be renamed without its record.
+    enum class Case { waitingForCooling, run, paused, waitingForMains, waitingForHistory };
 
     Case state = Case::run;
     ThermalState thermal = ThermalState::nominal; // meaningful for waitingForCooling only
@@ -58,6 +60,7 @@ struct QueueReadiness {
     static QueueReadiness run() { return {Case::run, ThermalState::nominal}; }
     static QueueReadiness paused() { return {Case::paused, ThermalState::nominal}; }
     static QueueReadiness waitingForMains() { return {Case::waitingForMains, ThermalState::nominal}; }
+    static QueueReadiness waitingForHistory() { return {Case::waitingForHistory, ThermalState::nominal}; }
     static QueueReadiness waitingForCooling(ThermalState thermal) {
         return {Case::waitingForCooling, thermal};
     }
@@ -75,11 +78,17 @@ struct WorkConditions {
     ThermalState thermal = ThermalState::nominal;
     bool renamesOnBatteryToo = true;
     bool isPaused = false;
+    // Whether the rename history could be written when last tried.
+    bool historyWritable = true;
 
-    // A pause hides heat and battery; heat hides battery.
+    // A pause hides the rest; a history that cannot be written hides heat and battery, being a fault the user
+    // has to see; heat hides battery.
     QueueReadiness readiness() const {
         if (isPaused) {
             return QueueReadiness::paused();
+        }
+        if (!historyWritable) {
+            return QueueReadiness::waitingForHistory();
         }
         if (thermal == ThermalState::serious || thermal == ThermalState::critical) {
             return QueueReadiness::waitingForCooling(thermal);

@@ -19,6 +19,9 @@ public:
     virtual std::optional<std::string> read(std::string_view name) = 0;
     // Replaces the file whole.
     virtual Expected<void, StorageError> write(std::string_view bytes, std::string_view name) = 0;
+    // Adds the bytes at the end of the file (made when missing) and returns only once they would survive a
+    // crash of the program or of the machine. A failure leaves the file as it was.
+    virtual Expected<void, StorageError> append(std::string_view bytes, std::string_view name) = 0;
     // Removing a name that does not exist is no error.
     virtual Expected<void, StorageError> remove(std::string_view name) = 0;
     // Why a write of the file would fail, as far as can be told without writing (a folder under the name, no

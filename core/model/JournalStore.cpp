@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace orrinel {
 
@@ -14,19 +15,20 @@ constexpr std::string_view logCategory = "journal";
 
 } // namespace
 
-std::string JournalStore::unreadableFileName(Date readAt) {
+std::string JournalStore::unreadableFileName(Date readAt, std::string_view stem) {
     const double unix = std::isfinite(readAt.unixTime()) ? std::floor(readAt.unixTime()) : 0;
     const CalendarDay day = calendarDay(readAt, "UTC");
     const auto secondOfDay = static_cast<int64_t>(unix - 86400.0 * std::floor(unix / 86400.0));
-    return fmt::format("journal.unreadable-{}T{:02}-{:02}-{:02}Z.json", day.isoText(), secondOfDay / 3600,
+    return fmt::format("{}.unreadable-{}T{:02}-{:02}-{:02}Z.json", stem, day.isoText(), secondOfDay / 3600,
                        secondOfDay / 60 % 60, secondOfDay % 60);
 }
 
 JournalStore::JournalStore(std::shared_ptr<FileStorage> storage, HistoryLimit limit, const Clock& clock)
-    : m_storage(std::move(storage)), m_cached(limit, {}) {
+    : m_storage(std::move(storage)), m_cached(limit, {}), m_failedReadAt(clock.now()),
+      m_log(std::make_shared<WriteAheadLog>(m_storage)) {
     // Said once at start, not only at each failed save, so that a history that will not be kept is known
     // before the first rename.
-    for (const std::string_view name : {fileName, renamedFileName}) {
+    for (const std::string_view name : {fileName, renamedFileName, WriteAheadLog::fileName}) {
         if (auto problem = m_storage->writeProblem(name)) {
             log::error(logCategory, "{} cannot be written ({}); renames made now will not be remembered",
                        name, problem->description);
@@ -36,8 +38,10 @@ JournalStore::JournalStore(std::shared_ptr<FileStorage> storage, HistoryLimit li
         if (auto stored = RenamedFiles::fromJsonText(*renamed)) {
             m_renamed = std::move(*stored);
         } else {
-            // It holds no history of the user's: the next save writes it anew.
-            log::error(logCategory, "{} could not be read; starting without it", renamedFileName);
+            // Kept like an unreadable journal: what it knew may be all that stops a second rename of a file.
+            log::error(logCategory, "{} could not be read; starting without it and keeping the file",
+                       renamedFileName);
+            m_unreadableRenamed = std::move(renamed);
         }
     }
     auto bytes = m_storage->read(fileName);
@@ -48,12 +52,20 @@ JournalStore::JournalStore(std::shared_ptr<FileStorage> storage, HistoryLimit li
         m_cached = RenameJournal(limit, std::move(stored->entries));
         return;
     }
-    m_failedReadAt = clock.now();
     log::error(logCategory,
                "{} could not be read; starting with an empty history and keeping "
                "the file",
                fileName);
     m_unreadableBytes = std::move(bytes);
+}
+
+std::optional<StorageError> JournalStore::writeProblem() const {
+    for (const std::string_view name : {fileName, renamedFileName, WriteAheadLog::fileName}) {
+        if (auto problem = m_storage->writeProblem(name)) {
+            return problem;
+        }
+    }
+    return std::nullopt;
 }
 
 RenameJournal JournalStore::journal() const {
@@ -64,7 +76,7 @@ RenameJournal JournalStore::journal() const {
 void JournalStore::save(RenameJournal journal) {
     std::lock_guard lock(m_mutex);
     m_cached = std::move(journal);
-    saveLocked();
+    std::ignore = saveLocked(); // logged; callers of this form have no renames to guard
 }
 
 RenamedFiles JournalStore::renamedFiles() const {
@@ -72,7 +84,7 @@ RenamedFiles JournalStore::renamedFiles() const {
     return m_renamed;
 }
 
-void JournalStore::save(RenameJournal journal, RenamedFiles renamed) {
+bool JournalStore::save(RenameJournal journal, RenamedFiles renamed, std::optional<uint64_t> loggedThrough) {
     std::lock_guard lock(m_mutex);
     m_cached = std::move(journal);
     // The record first: a crash between the two writes then leaves a file remembered without its entry, never
@@ -81,7 +93,9 @@ void JournalStore::save(RenameJournal journal, RenamedFiles renamed) {
     if (!m_renamedWritten || !(renamed == m_renamed)) {
         m_renamed = std::move(renamed);
         m_renamedWritten = false;
-        if (const auto text = m_renamed.toJsonText()) {
+        if (m_unreadableRenamed && !keepUnreadableLocked(renamedFileName, "renamed", m_unreadableRenamed)) {
+            // Left as it is until its bytes are kept.
+        } else if (const auto text = m_renamed.toJsonText()) {
             if (auto written = m_storage->write(*text, renamedFileName); !written) {
                 log::error(logCategory, "could not write {}: {}", renamedFileName,
                            written.error().description);
@@ -90,50 +104,65 @@ void JournalStore::save(RenameJournal journal, RenamedFiles renamed) {
             }
         }
     }
-    saveLocked();
+    const bool journalSaved = saveLocked();
+    if (!journalSaved || !m_renamedWritten) {
+        return false;
+    }
+    if (loggedThrough) {
+        if (auto forgotten = m_log->forgetThrough(*loggedThrough); !forgotten) {
+            log::error(logCategory, "could not rewrite {}: {}", WriteAheadLog::fileName,
+                       forgotten.error().description);
+            return false;
+        }
+    }
+    return true;
 }
 
 void JournalStore::setLimit(HistoryLimit limit) {
     std::lock_guard lock(m_mutex);
     m_cached.setLimit(limit);
-    saveLocked();
+    std::ignore = saveLocked(); // logged; a limit changes no file in a watched folder
 }
 
-bool JournalStore::keepUnreadableLocked() {
-    const std::string base = unreadableFileName(m_failedReadAt);
+bool JournalStore::keepUnreadableLocked(std::string_view file, std::string_view stem,
+                                        std::optional<std::string>& bytes) {
+    const std::string base = unreadableFileName(m_failedReadAt, stem);
     std::string name = base;
     // Never replace a file kept earlier (two failed reads within one second).
     for (int n = 2; m_storage->read(name); ++n) {
         name = base.substr(0, base.size() - 5) + "-" + std::to_string(n) + ".json";
     }
-    if (auto stored = m_storage->write(*m_unreadableBytes, name); !stored) {
-        log::error(logCategory, "could not keep the unreadable {} as {} ({}); leaving it in place", fileName,
+    if (auto stored = m_storage->write(*bytes, name); !stored) {
+        log::error(logCategory, "could not keep the unreadable {} as {} ({}); leaving it in place", file,
                    name, stored.error().description);
         return false;
     }
-    log::notice(logCategory, "kept the unreadable {} as {} before replacing it", fileName, name);
-    m_unreadableBytes.reset();
+    log::notice(logCategory, "kept the unreadable {} as {} before replacing it", file, name);
+    bytes.reset();
     return true;
 }
 
-void JournalStore::saveLocked() {
-    if (m_unreadableBytes && !keepUnreadableLocked()) {
-        return;
+bool JournalStore::saveLocked() {
+    if (m_unreadableBytes && !keepUnreadableLocked(fileName, "journal", m_unreadableBytes)) {
+        return false;
     }
     if (!m_cached.isRecording()) {
+        // Nothing of the history is to be kept: a file that will not go away holds no rename of this run.
         if (auto removed = m_storage->remove(fileName); !removed) {
             log::error(logCategory, "could not remove {}: {}", fileName, removed.error().description);
         }
-        return;
+        return true;
     }
     const auto text = m_cached.toJsonText();
     if (!text) {
         log::error(logCategory, "could not encode the journal; {} keeps its earlier content", fileName);
-        return;
+        return false;
     }
     if (auto written = m_storage->write(*text, fileName); !written) {
         log::error(logCategory, "could not write {}: {}", fileName, written.error().description);
+        return false;
     }
+    return true;
 }
 
 } // namespace orrinel

@@ -1,5 +1,7 @@
 #include "core/model/MemoryFileStorage.h"
 
+#include <utility>
+
 namespace orrinel {
 
 MemoryFileStorage::MemoryFileStorage(Files files) : m_files(std::move(files)) {}
@@ -14,17 +16,39 @@ std::optional<std::string> MemoryFileStorage::read(std::string_view name) {
 }
 
 Expected<void, StorageError> MemoryFileStorage::write(std::string_view bytes, std::string_view name) {
-    std::optional<StorageError> failure;
-    {
-        std::lock_guard lock(m_mutex);
-        failure.swap(m_failNextWrite);
-    }
-    if (failure) {
+    std::lock_guard lock(m_mutex);
+    if (auto failure = takeFailure_locked(Writes::wholeFiles)) {
         return unexpected(std::move(*failure));
     }
-    std::lock_guard lock(m_mutex);
     m_files.insert_or_assign(std::string(name), std::string(bytes));
     return {};
+}
+
+Expected<void, StorageError> MemoryFileStorage::append(std::string_view bytes, std::string_view name) {
+    std::lock_guard lock(m_mutex);
+    if (auto failure = takeFailure_locked(Writes::all)) {
+        return unexpected(std::move(*failure));
+    }
+    auto it = m_files.find(name);
+    if (it == m_files.end()) {
+        it = m_files.emplace(std::string(name), std::string()).first;
+    }
+    it->second.append(bytes);
+    return {};
+}
+
+std::optional<StorageError> MemoryFileStorage::takeFailure_locked(Writes kind) {
+    // An append is refused only when all writes are; a whole file whenever writes are refused.
+    if (m_failWrites && (kind == Writes::wholeFiles || m_failing == Writes::all)) {
+        return m_failWrites;
+    }
+    return std::exchange(m_failNextWrite, std::nullopt);
+}
+
+void MemoryFileStorage::setFailWrites(std::optional<StorageError> error, Writes which) {
+    std::lock_guard lock(m_mutex);
+    m_failWrites = std::move(error);
+    m_failing = which;
 }
 
 Expected<void, StorageError> MemoryFileStorage::remove(std::string_view name) {

@@ -333,6 +333,23 @@ std::string pausedHot(std::string_view language) {
                            .de = "Das Umbenennen pausiert, bis dieser Mac abgekühlt ist."});
 }
 
+std::string pausedHistoryUnsaved(std::string_view language) {
+    return pick(language,
+                {.en = "Renaming is paused: Orrinel cannot save its history.",
+                 .fr = "Le renommage est en pause : Orrinel ne peut pas enregistrer son historique.",
+                 .de = "Das Umbenennen pausiert: Orrinel kann seinen Verlauf nicht sichern."});
+}
+
+std::string historyUnsavedHint(std::string_view language) {
+    return pick(
+        language,
+        {.en = "Free some disk space, or let Orrinel write to its data folder. It will carry on by itself.",
+         .fr = "Libérez de l’espace disque ou autorisez Orrinel à écrire dans son dossier de données. Cela "
+               "reprendra tout seul.",
+         .de = "Geben Sie Speicherplatz frei oder erlauben Sie Orrinel, in seinen Datenordner zu schreiben. "
+               "Es geht von selbst weiter."});
+}
+
 std::string carriesOnByItself(std::string_view language) {
     return pick(language, {.en = "It will carry on by itself. Nothing is lost in the meantime.",
                            .fr = "Cela reprendra tout seul. Rien n’est perdu.",
@@ -638,6 +655,10 @@ std::string undoFolderAccessLost(std::string_view language) {
 
 std::string undoAgedOut(std::string_view language) {
     return std::string(UndoFailure(UndoFailure::agedOut).undoMessage(language));
+}
+
+std::string historyNotSaved(std::string_view language) {
+    return std::string(UndoFailure(UndoFailure::historyNotSaved).undoMessage(language));
 }
 
 std::string undoAlreadyUndone(std::string_view language) {

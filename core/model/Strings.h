@@ -54,6 +54,9 @@ std::string pausedNotice(std::string_view language);
 std::string pausedOnBattery(std::string_view language);
 std::string batteryHint(std::string_view language);
 std::string pausedHot(std::string_view language);
+// Renaming waits because the rename history cannot be written (a full disk, no permission).
+std::string pausedHistoryUnsaved(std::string_view language);
+std::string historyUnsavedHint(std::string_view language);
 std::string carriesOnByItself(std::string_view language);
 std::string renameOnBatteryToo(std::string_view language);
 std::string paused(std::string_view language);
@@ -117,6 +120,7 @@ std::string undoSuperseded(std::string_view language);
 std::string undoOriginalNameTaken(std::string_view language);
 std::string undoFolderAccessLost(std::string_view language);
 std::string undoAgedOut(std::string_view language);
+std::string historyNotSaved(std::string_view language);
 std::string undoAlreadyUndone(std::string_view language);
 std::string redoRenamedSince(std::string_view language);
 std::string redoSuperseded(std::string_view language);

@@ -40,6 +40,16 @@ constexpr Texts agedOutText{
     "merken.",
 };
 
+constexpr Texts historyNotSavedText{
+    "Orrinel cannot save its history right now, so it left the file as it is. Free some disk space and try "
+    "again.",
+    "Orrinel ne peut pas enregistrer son historique pour l’instant et a laissé le fichier tel quel. Libérez "
+    "de "
+    "l’espace disque et réessayez.",
+    "Orrinel kann seinen Verlauf gerade nicht sichern und hat die Datei unverändert gelassen. Geben Sie "
+    "Speicherplatz frei und versuchen Sie es erneut.",
+};
+
 const Texts& undoTexts(UndoFailure failure) {
     static constexpr Texts renamedSince{
         "That file has been renamed again since. Undo the later rename first.",
@@ -77,6 +87,8 @@ const Texts& undoTexts(UndoFailure failure) {
     case UndoFailure::alreadyUndone:
     case UndoFailure::notUndone:
         return alreadyUndone;
+    case UndoFailure::historyNotSaved:
+        return historyNotSavedText;
     }
     return fileMissingText;
 }
@@ -118,6 +130,8 @@ const Texts& redoTexts(UndoFailure failure) {
     case UndoFailure::alreadyUndone:
     case UndoFailure::notUndone:
         return notUndone;
+    case UndoFailure::historyNotSaved:
+        return historyNotSavedText;
     }
     return fileMissingText;
 }
@@ -128,8 +142,8 @@ std::optional<UndoFailure> UndoFailure::fromRawValue(std::string_view raw) {
     return caseWithRawValue<UndoFailure>(raw);
 }
 
-const std::array<UndoFailure, 8>& UndoFailure::allCases() {
-    static constexpr std::array<UndoFailure, 8> cases{
+const std::array<UndoFailure, 9>& UndoFailure::allCases() {
+    static constexpr std::array<UndoFailure, 9> cases{
         fileMissing,
         renamedSinceBySomeoneElse,
         supersededByLaterRename,
@@ -138,6 +152,7 @@ const std::array<UndoFailure, 8>& UndoFailure::allCases() {
         agedOut,
         alreadyUndone,
         notUndone,
+        historyNotSaved,
     };
     return cases;
 }
@@ -160,6 +175,8 @@ std::string_view UndoFailure::rawValue() const {
         return "alreadyUndone";
     case notUndone:
         return "notUndone";
+    case historyNotSaved:
+        return "historyNotSaved";
     }
     return "fileMissing";
 }

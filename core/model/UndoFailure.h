@@ -20,6 +20,7 @@ public:
         agedOut,                   // the journal no longer holds the entry
         alreadyUndone,             // undone already, or the file already carries the target name
         notUndone,                 // a redo of an entry that is not undone
+        historyNotSaved,           // the rename could not be written down ahead, so it was not made
     };
 
     constexpr UndoFailure(Value value) : m_value(value) {}
@@ -27,7 +28,7 @@ public:
 
     // The case names; exact, case-sensitive.
     static std::optional<UndoFailure> fromRawValue(std::string_view raw);
-    static const std::array<UndoFailure, 8>& allCases();
+    static const std::array<UndoFailure, 9>& allCases();
     std::string_view rawValue() const;
 
     // "de" gives German, "fr" French, exactly; every other code English.

@@ -3,7 +3,10 @@
 #include "platform/files/ChunkedReader.h"
 #include "platform/files/FileDescriptor.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +77,79 @@ std::error_code writeFileAtomically(const std::string& path, std::string_view by
         ::fsync(folder.get());
     }
     return {};
+}
+
+std::error_code appendDurably(const std::string& path, std::string_view bytes) {
+    const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd) {
+        return lastError();
+    }
+    struct stat before {};
+    if (::fstat(fd.get(), &before) != 0) {
+        return lastError();
+    }
+    if (!S_ISREG(before.st_mode)) {
+        return std::make_error_code(S_ISDIR(before.st_mode) ? std::errc::is_a_directory
+                                                            : std::errc::invalid_argument);
+    }
+    std::error_code failure = writeAll(fd.get(), bytes);
+    if (!failure && ::fdatasync(fd.get()) != 0) {
+        failure = lastError();
+    }
+    if (failure) {
+        // A full disk may have taken part of the record.
+        if (::ftruncate(fd.get(), before.st_size) == 0) {
+            ::fdatasync(fd.get());
+        }
+        return failure;
+    }
+    if (before.st_size == 0) {
+        // A new file's name must survive a crash as well as its bytes.
+        if (const FileDescriptor folder(::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            folder) {
+            ::fsync(folder.get());
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> removeAtomicWriteLeftovers(const std::string& folder) {
+    std::vector<std::string> removed;
+    const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory) {
+        return removed;
+    }
+    DIR* listing = ::fdopendir(::dup(directory.get()));
+    if (!listing) {
+        return removed;
+    }
+    // mkostemp's six characters follow the target's name and a dot.
+    const auto isLeftover = [](std::string_view name) {
+        constexpr std::size_t suffix = 7;
+        if (name.size() <= suffix || name[name.size() - suffix] != '.') {
+            return false;
+        }
+        const std::string_view target = name.substr(0, name.size() - suffix);
+        if (!target.ends_with(".json") && !target.ends_with(".log")) {
+            return false;
+        }
+        return std::ranges::all_of(name.substr(name.size() - suffix + 1),
+                                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    };
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        struct stat status {};
+        if (!isLeftover(name) ||
+            ::fstatat(directory.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode)) {
+            continue;
+        }
+        if (::unlinkat(directory.get(), entry->d_name, 0) == 0) {
+            removed.emplace_back(name);
+        }
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 std::error_code readWholeFile(const std::string& path, std::string& bytes) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace orrinel::platform {
 
@@ -17,6 +18,15 @@ std::error_code readWholeFile(const std::string& path, std::string& bytes);
 // Why writeFileAtomically would fail for the path, as far as can be told without writing: a folder or other
 // non-file under the name (EISDIR), a file or a folder that may not be written (EACCES and the like).
 std::error_code writeProblem(const std::string& path);
+
+// Adds the bytes at the end of the file (made with mode 0600 when missing) and flushes them to the disk
+// before returning. A failure leaves the file at its earlier length, so that no half record stays behind for
+// the next append to run into.
+std::error_code appendDurably(const std::string& path, std::string_view bytes);
+
+// Removes from the folder the temporary files an interrupted writeFileAtomically left ("<name>.XXXXXX" beside
+// a name ending in ".json" or ".log"); the names removed. Only for a folder no other process writes into.
+std::vector<std::string> removeAtomicWriteLeftovers(const std::string& folder);
 
 // Removes a file; one that is not there is no error.
 std::error_code removeFileIfPresent(const std::string& path);

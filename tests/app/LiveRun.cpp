@@ -37,14 +37,19 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -308,7 +313,7 @@ protected:
     fs::path logFile() const { return m_root / ("program-" + std::to_string(m_launches) + ".log"); }
 
     // Writes the settings and the watched folder through the store, as adding the folder in the window would.
-    void seedFolder() {
+    void seedFolder(HistoryLimit historyLimit = Settings{}.historyLimit) {
         auto defaults = std::make_shared<UserDefaultsStorage>(
             configFolder() / std::string(Orrinel::bundleIdentifier) / "defaults.json");
         OrrinelStore store(defaults, "en");
@@ -317,6 +322,7 @@ protected:
         settings.telemetryEnabled = false;
         settings.automaticUpdates = false;
         settings.hasSeenFirstRunNotice = true;
+        settings.historyLimit = historyLimit;
         store.setSettings(settings);
         LiveFolderAccess access;
         const auto folder =
@@ -325,9 +331,18 @@ protected:
         ASSERT_TRUE(store.addFolder(*folder));
     }
 
-    void launch() {
+    // With a file-size limit, every write of the program past that many bytes into a file fails as on a full
+    // disk (and does not end it).
+    void launch(std::optional<rlim_t> fileSizeLimit = std::nullopt) {
         ++m_launches;
         m_program = std::make_unique<QProcess>();
+        if (fileSizeLimit) {
+            m_program->setChildProcessModifier([limit = *fileSizeLimit] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit size{limit, limit};
+                ::setrlimit(RLIMIT_FSIZE, &size);
+            });
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* outside :
              {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP"}) {
@@ -800,6 +815,262 @@ TEST_F(LiveRun, ASigtermWhileAFileWaitsForTheModelEndsInTimeWithEveryRenameStore
                    second->fileName + (held == journal->entries.end()
                                            ? std::string(" kept its name")
                                            : " renamed from " + std::string(held->basis.rawValue())));
+}
+
+// Many documents for the kill runs. Each file's text holds every launch's word, and each launch's answers
+// take their sender from its own word: whatever a launch answers is found in the file, and a file renamed a
+// second time would carry another word.
+class KilledRun : public LiveRun {
+protected:
+    static constexpr const char* launchWords[] = {"Alpha", "Bravo", "Charlie", "Delta",  "Echo", "Foxtrot",
+                                                  "Golf",  "Hotel", "India",   "Juliet", "Kilo", "Lima"};
+
+    static std::string label(int n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Dokument %03d", n);
+        return text;
+    }
+
+    // Writes the documents into the watched folder and remembers each one's identity and first name.
+    void makeDocuments(int count) {
+        std::string words;
+        for (const char* word : launchWords) {
+            words += std::string(word) + " ";
+        }
+        for (int n = 0; n < count; ++n) {
+            const std::string name = "scan" + std::to_string(n) + ".txt";
+            const fs::path staged = fs::path(m_staging) / name;
+            testing::writeFile(staged, words + "\n" + label(n) + " vom Oktober\nBetrag 17.00\n");
+            const fs::path placed = fs::path(m_inbox) / name;
+            fs::rename(staged, placed);
+            const auto identity = LiveFileSystem::identity(placed);
+            ASSERT_TRUE(identity);
+            m_originals.emplace(*identity, name);
+        }
+    }
+
+    // The model server of one launch: every document is named with that launch's word.
+    std::unique_ptr<FakeServerProcess> serverFor(int launch, int count) {
+        json::OrderedValue answers = json::OrderedValue::array();
+        for (int n = 0; n < count; ++n) {
+            answers.push_back({{"when", label(n) + " "},
+                               {"fields",
+                                {{"title", label(n)},
+                                 {"sender", launchWords[launch % std::size(launchWords)]},
+                                 {"subject", ""},
+                                 {"amount", ""},
+                                 {"date", ""}}}});
+        }
+        const fs::path script = m_root.file("answers-" + std::to_string(launch) + ".json");
+        testing::writeFile(script, json::OrderedValue{{"answers", answers}}.dump());
+        return std::make_unique<FakeServerProcess>(
+            script, m_root.file("fake-model-server-" + std::to_string(launch) + ".out"));
+    }
+
+    int renamedOnDisk() const {
+        int renamed = 0;
+        for (const auto& entry : fs::directory_iterator(m_inbox)) {
+            const auto identity = LiveFileSystem::identity(entry.path());
+            if (identity && m_originals.contains(*identity) &&
+                m_originals.at(*identity) != entry.path().filename().string()) {
+                ++renamed;
+            }
+        }
+        return renamed;
+    }
+
+    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) const {
+        for (const auto until = std::chrono::steady_clock::now() + limit;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+            if (condition()) {
+                return true;
+            }
+        }
+        return condition();
+    }
+
+    void killNow() {
+        ::kill(static_cast<pid_t>(m_program->processId()), SIGKILL);
+        ASSERT_TRUE(m_program->waitForFinished(10000));
+    }
+
+    // The records of renames the write-ahead log holds now.
+    int loggedRecords() const {
+        const std::string log =
+            readText(dataFolder() / std::string(Orrinel::bundleIdentifier) / "journal.log");
+        int records = 0;
+        for (std::size_t at = log.find("\"change\""); at != std::string::npos;
+             at = log.find("\"change\"", at + 1)) {
+            ++records;
+        }
+        return records;
+    }
+
+    int entriesOnDisk() const {
+        const auto journal = journalOnDisk();
+        return journal ? static_cast<int>(journal->count()) : 0;
+    }
+
+    // What the folder and the saved history say together.
+    struct Audit {
+        int renamed = 0;      // files that no longer carry their first name
+        int withoutEntry = 0; // of those, files no entry names
+        int renamedTwice =
+            0; // files with more than one entry, or an entry from a name that was not their first
+        int entryWithoutRename = 0;
+        int unrecorded = 0; // renamed files the record of renamed files does not hold
+    };
+    Audit audit() const {
+        Audit audit;
+        const auto journal = journalOnDisk();
+        const auto recorded = RenamedFiles::fromJsonText(readText(renamedFile()));
+        std::map<FileIdentity, std::vector<JournalEntry>> entries;
+        if (journal) {
+            for (const JournalEntry& entry : journal->entries) {
+                entries[entry.identity].push_back(entry);
+            }
+        }
+        for (const auto& item : fs::directory_iterator(m_inbox)) {
+            const auto identity = LiveFileSystem::identity(item.path());
+            if (!identity || !m_originals.contains(*identity)) {
+                continue;
+            }
+            const std::string& original = m_originals.at(*identity);
+            const auto& mine = entries[*identity];
+            if (item.path().filename().string() == original) {
+                audit.entryWithoutRename += mine.empty() ? 0 : 1;
+                continue;
+            }
+            ++audit.renamed;
+            if (mine.empty()) {
+                ++audit.withoutEntry;
+            } else if (mine.size() > 1 || mine.front().originalName != original ||
+                       mine.front().newName != item.path().filename().string()) {
+                ++audit.renamedTwice;
+            }
+            if (!recorded || !recorded->contains(*identity)) {
+                ++audit.unrecorded;
+            }
+        }
+        return audit;
+    }
+
+    std::map<FileIdentity, std::string> m_originals;
+};
+
+// kill -9 at ten random moments of a 200-file drain, each followed by a restart that goes on with the drain:
+// no file carries a new name without its entry, and none is renamed twice.
+TEST_F(KilledRun, KilledAtRandomMomentsOfADrainNoRenameIsLostOrMadeTwice) {
+    if (const auto running = serverAlreadyRunning()) {
+        GTEST_SKIP() << "a model server already answers at " << *running;
+    }
+    constexpr int documents = 200;
+    constexpr int kills = 10;
+    ASSERT_NO_FATAL_FAILURE(seedFolder(HistoryLimit::fiveHundred));
+    ASSERT_NO_FATAL_FAILURE(makeDocuments(documents));
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::cout << "[ FIGURES  ] random seed " << seed << "\n";
+
+    int killed = 0;
+    int lostWithoutTheLog = 0;
+    for (int round = 0; round < kills; ++round) {
+        const auto server = serverFor(round, documents);
+        ASSERT_TRUE(server->url());
+        const int before = renamedOnDisk();
+        if (before == documents) {
+            break;
+        }
+        ASSERT_NO_FATAL_FAILURE(launch());
+        // Killed a random moment after this launch's first rename.
+        ASSERT_TRUE(waitFor([&] { return renamedOnDisk() > before; }, 60s)) << readText(logFile());
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, 800)(random)));
+        ASSERT_NO_FATAL_FAILURE(killNow());
+        ++killed;
+        const int renamed = renamedOnDisk();
+        const int saved = entriesOnDisk();
+        lostWithoutTheLog += renamed - saved;
+        std::cout << "[ FIGURES  ] kill " << killed << ": " << renamed << " renamed on disk, " << saved
+                  << " entries in journal.json, " << loggedRecords() << " records in the log\n";
+        EXPECT_LE(saved, renamed);
+    }
+    // The last start finishes the drain and quits as a logout does.
+    const auto server = serverFor(kills, documents);
+    ASSERT_TRUE(server->url());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_TRUE(waitFor([&] { return renamedOnDisk() == documents && entriesOnDisk() == documents; }, 120s))
+        << renamedOnDisk() << " renamed, " << entriesOnDisk() << " entries\n"
+        << readText(logFile());
+    ASSERT_NO_FATAL_FAILURE(terminate());
+
+    const Audit result = audit();
+    std::cout << "[ FIGURES  ] " << killed << " kills; after the last start: " << result.renamed << " of "
+              << documents << " renamed, " << result.withoutEntry << " renamed without an entry, "
+              << result.renamedTwice << " renamed twice, " << result.unrecorded
+              << " missing from renamed.json; renames the saved journal lacked at the kills: "
+              << lostWithoutTheLog << "\n";
+    RecordProperty("kills", killed);
+    RecordProperty("renamed without an entry", result.withoutEntry);
+    RecordProperty("renamed twice", result.renamedTwice);
+    EXPECT_EQ(killed, kills);
+    EXPECT_EQ(result.renamed, documents);
+    EXPECT_EQ(result.withoutEntry, 0);
+    EXPECT_EQ(result.renamedTwice, 0);
+    EXPECT_EQ(result.entryWithoutRename, 0);
+    EXPECT_EQ(result.unrecorded, 0);
+}
+
+// The disk fills while files are renamed: the journal and the record of renamed files can no longer be
+// written (a file-size limit makes every write past a few kilobytes fail as a full disk does). Renaming
+// stops, the program is killed, space is freed, and the next start, whose model gives other answers, renames
+// no file twice.
+TEST_F(KilledRun, AFullDiskThenAKillLeavesNoFileRenamedTwice) {
+    if (const auto running = serverAlreadyRunning()) {
+        GTEST_SKIP() << "a model server already answers at " << *running;
+    }
+    constexpr int documents = 40;
+    ASSERT_NO_FATAL_FAILURE(seedFolder(HistoryLimit::fiveHundred));
+    ASSERT_NO_FATAL_FAILURE(makeDocuments(documents));
+    {
+        const auto server = serverFor(0, documents);
+        ASSERT_TRUE(server->url());
+        ASSERT_NO_FATAL_FAILURE(launch(rlim_t{4096}));
+        ASSERT_TRUE(waitFor([&] { return renamedOnDisk() > 0; }, 60s));
+        // Renaming stops once nothing more can be written: no rename for three seconds.
+        bool stopped = false;
+        for (const auto until = std::chrono::steady_clock::now() + 90s;
+             !stopped && std::chrono::steady_clock::now() < until;) {
+            const int before = renamedOnDisk();
+            std::this_thread::sleep_for(3s);
+            stopped = renamedOnDisk() == before;
+        }
+        ASSERT_TRUE(stopped);
+        ASSERT_NO_FATAL_FAILURE(killNow());
+    }
+    const int renamedAtKill = renamedOnDisk();
+    const int savedAtKill = entriesOnDisk();
+    std::cout << "[ FIGURES  ] full disk: " << renamedAtKill << " of " << documents
+              << " renamed before renaming stopped, " << savedAtKill << " entries in journal.json, "
+              << loggedRecords() << " records in the log at the kill\n";
+    EXPECT_LT(renamedAtKill, documents) << "renaming went on with the disk full";
+    EXPECT_LT(savedAtKill, renamedAtKill) << "the disk was not full enough to stop a save";
+
+    // Space freed; other answers.
+    const auto server = serverFor(1, documents);
+    ASSERT_TRUE(server->url());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_TRUE(waitFor([&] { return renamedOnDisk() == documents && entriesOnDisk() == documents; }, 90s))
+        << readText(logFile());
+    ASSERT_NO_FATAL_FAILURE(terminate());
+    const Audit result = audit();
+    std::cout << "[ FIGURES  ] full disk, after the restart: " << result.renamed << " of " << documents
+              << " renamed, " << result.withoutEntry << " without an entry, " << result.renamedTwice
+              << " renamed twice\n";
+    RecordProperty("renamed twice", result.renamedTwice);
+    EXPECT_EQ(result.renamed, documents);
+    EXPECT_EQ(result.withoutEntry, 0);
+    EXPECT_EQ(result.renamedTwice, 0);
+    EXPECT_EQ(result.unrecorded, 0);
 }
 
 } // namespace

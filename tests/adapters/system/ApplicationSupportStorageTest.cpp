@@ -30,6 +30,26 @@ TEST(ApplicationSupportStorage, MakesItsFolderUnderTheDataHome) {
     EXPECT_EQ(status.st_mode & 0777, 0700u);
 }
 
+TEST(ApplicationSupportStorage, OpeningRemovesWhatAnInterruptedWriteLeftAndAppendsStay) {
+    TemporaryFolder root;
+    const std::string data = root / "share";
+    root.write("share/org.orrinelproject.Orrinel/journal.json", "{}");
+    root.write("share/org.orrinelproject.Orrinel/journal.json.k3Jd9a",
+               ""); // killed between create and rename
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    auto storage = ApplicationSupportStorage::create("org.orrinelproject.Orrinel");
+    ::unsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(storage) << storage.error().message();
+    EXPECT_FALSE(std::filesystem::exists(storage->directory() + "/journal.json.k3Jd9a"));
+    EXPECT_EQ(storage->read("journal.json"), "{}");
+
+    ASSERT_TRUE(storage->append("a\n", "journal.log"));
+    ASSERT_TRUE(storage->append("b\n", "journal.log"));
+    EXPECT_EQ(storage->read("journal.log"), "a\nb\n");
+    root.makeFolder("share/org.orrinelproject.Orrinel/renamed.json");
+    EXPECT_FALSE(storage->append("c\n", "renamed.json"));
+}
+
 TEST(ApplicationSupportStorage, CreationFailureIsTheSystemsError) {
     TemporaryFolder root;
     root.write("share", "a file where the data home should be");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace orrinel {
 namespace {
@@ -222,12 +223,63 @@ TEST(JournalStore, TheRecordIsWrittenOnlyWhenItDiffersFromWhatIsOnDisk) {
     EXPECT_EQ(RenamedFiles::fromJsonText(*storage->read("renamed.json")), renamed);
 }
 
-TEST(JournalStore, AnUnreadableRecordOfRenamedFilesStartsEmpty) {
+TEST(JournalStore, AnUnreadableRecordOfRenamedFilesStartsEmptyAndIsKeptAsideBeforeTheFirstSave) {
     auto storage = std::make_shared<MemoryFileStorage>(MemoryFileStorage::Files{{"renamed.json", "[1,2"}});
     testing::ScopedLogRecording log;
-    const JournalStore store(storage, HistoryLimit::hundred, clock);
+    JournalStore store(storage, HistoryLimit::hundred, clock);
     EXPECT_EQ(store.renamedFiles().count(), 0u);
     EXPECT_EQ(log.lines().size(), 1u);
+    const std::string aside = "renamed.unreadable-2026-07-14T08-05-09Z.json";
+    EXPECT_EQ(JournalStore::unreadableFileName(clock.now(), "renamed"), aside);
+
+    // While the copy cannot be made, the file stays as it is and the save says it did not reach the disk.
+    RenamedFiles renamed;
+    renamed.insert(FileIdentity{"7", "vol"});
+    storage->setFailNextWrite(StorageError{"No space left on device"});
+    EXPECT_FALSE(store.save(RenameJournal(HistoryLimit::hundred, {}), renamed));
+    EXPECT_EQ(storage->read("renamed.json"), "[1,2");
+    EXPECT_EQ(storage->read(aside), std::nullopt);
+
+    EXPECT_TRUE(store.save(RenameJournal(HistoryLimit::hundred, {}), renamed));
+    EXPECT_EQ(storage->read(aside), "[1,2");
+    EXPECT_EQ(storage->read("renamed.json"), renamed.toJsonText());
+}
+
+TEST(JournalStore, ASaveSaysWhetherItReachedTheDiskAndOnlyThenLetsTheLogForget) {
+    auto storage = std::make_shared<MemoryFileStorage>();
+    JournalStore store(storage, HistoryLimit::hundred, clock);
+    const WriteAheadLog::Intent intent{WriteAheadLog::Change::rename, "/in/a.pdf", "/in/b.pdf",
+                                       FileIdentity{"1", "vol"}, entryNumber(1)};
+    ASSERT_TRUE(store.log()->begin(intent));
+    ASSERT_TRUE(store.log()->begin(intent));
+    RenamedFiles renamed;
+    renamed.insert(FileIdentity{"1", "vol"});
+
+    struct Case {
+        std::string name;
+        std::function<void()> breakDisk;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {"the disk is full", [&] { storage->setFailWrites(StorageError{"No space left on device"}); }, false},
+        {"everything can be written", [&] { storage->setFailWrites(std::nullopt); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakDisk();
+        EXPECT_EQ(store.save(journalOf(1, HistoryLimit::hundred), renamed, 1), c.saved);
+        // The log forgets the covered record only after a save that reached the disk.
+        std::vector<uint64_t> kept;
+        for (const auto& record : WriteAheadLog(storage).records()) {
+            kept.push_back(record.number);
+        }
+        const std::vector<uint64_t> expected =
+            c.saved ? std::vector<uint64_t>{2} : std::vector<uint64_t>{1, 2};
+        EXPECT_EQ(kept, expected);
+    }
+    // With the limit none no journal is kept; the record alone decides.
+    EXPECT_TRUE(store.save(journalOf(1, HistoryLimit::none), renamed, 2));
+    EXPECT_TRUE(WriteAheadLog(storage).records().empty());
 }
 
 TEST(JournalStore, AFileThatCannotBeWrittenIsLoggedAtStart) {

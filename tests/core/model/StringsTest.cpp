@@ -103,6 +103,17 @@ const std::vector<Wording>& wordings() {
         {PLAIN(pausedHot), "Renaming is paused until this Mac cools down.",
          "Le renommage est en pause le temps que ce Mac refroidisse.",
          "Das Umbenennen pausiert, bis dieser Mac abgekühlt ist."},
+        {PLAIN(pausedHistoryUnsaved), "Renaming is paused: Orrinel cannot save its history.",
+         "Le renommage est en pause : Orrinel ne peut pas enregistrer son historique.",
+         "Das Umbenennen pausiert: Orrinel kann seinen Verlauf nicht sichern."},
+        {PLAIN(historyUnsavedHint),
+         "Free some disk space, or let Orrinel write to its data folder. It will carry on by itself.",
+         "Libérez de l’espace disque ou autorisez Orrinel à écrire dans son dossier de données. Cela "
+         "reprendra "
+         "tout seul.",
+         "Geben Sie Speicherplatz frei oder erlauben Sie Orrinel, in seinen Datenordner zu schreiben. Es "
+         "geht von "
+         "selbst weiter."},
         {PLAIN(carriesOnByItself), "It will carry on by itself. Nothing is lost in the meantime.",
          "Cela reprendra tout seul. Rien n’est perdu.",
          "Es geht von selbst weiter. Nichts geht dabei verloren."},
@@ -240,6 +251,15 @@ const std::vector<Wording>& wordings() {
          "Cette entrée est sortie de l’historique. Les réglages permettent d’en mémoriser davantage.",
          "Dieser Eintrag ist aus dem Verlauf gefallen. In den Einstellungen lassen sich mehr Umbenennungen "
          "merken."},
+        {PLAIN(historyNotSaved),
+         "Orrinel cannot save its history right now, so it left the file as it is. Free some disk space and "
+         "try "
+         "again.",
+         "Orrinel ne peut pas enregistrer son historique pour l’instant et a laissé le fichier tel quel. "
+         "Libérez "
+         "de l’espace disque et réessayez.",
+         "Orrinel kann seinen Verlauf gerade nicht sichern und hat die Datei unverändert gelassen. Geben Sie "
+         "Speicherplatz frei und versuchen Sie es erneut."},
         {PLAIN(undoAlreadyUndone), "That rename has already been undone.", "Ce renommage a déjà été annulé.",
          "Diese Umbenennung wurde bereits widerrufen."},
         {PLAIN(redoRenamedSince), "That file has been renamed since it was undone. The newer name stands.",
@@ -798,6 +818,7 @@ TEST(StringsTwins, UndoAndRedoRefusalsAreThoseOfUndoFailure) {
         {UndoFailure::agedOut, Strings::undoAgedOut, Strings::undoAgedOut},
         {UndoFailure::alreadyUndone, Strings::undoAlreadyUndone, Strings::redoAlreadyRedone},
         {UndoFailure::notUndone, Strings::undoAlreadyUndone, Strings::redoAlreadyRedone},
+        {UndoFailure::historyNotSaved, Strings::historyNotSaved, Strings::historyNotSaved},
     };
     ASSERT_EQ(cases.size(), UndoFailure::allCases().size());
     for (const auto& [failure, undoText, redoText] : cases) {

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orrinel::platform {
 namespace {
@@ -60,6 +64,61 @@ TEST(AtomicFile, ReadingAndRemovingMissingFiles) {
     const std::string file = folder.write("present");
     EXPECT_FALSE(removeFileIfPresent(file));
     EXPECT_EQ(::access(file.c_str(), F_OK), -1);
+}
+
+TEST(AtomicFile, AppendsAddToTheEndAndAFolderUnderTheNameIsRefused) {
+    TemporaryFolder folder;
+    const std::string file = folder / "journal.log";
+    ASSERT_FALSE(appendDurably(file, "one\n"));
+    ASSERT_FALSE(appendDurably(file, "two\n"));
+    EXPECT_EQ(TemporaryFolder::read(file), "one\ntwo\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    folder.makeFolder("taken.log");
+    EXPECT_EQ(appendDurably(folder / "taken.log", "x"), std::errc::is_a_directory);
+}
+
+// The end of the disk, as a file-size limit gives it: the write stops part way and fails at the next byte.
+TEST(AtomicFile, AnAppendCutShortByAFullDiskLeavesTheFileAsItWas) {
+    TemporaryFolder folder;
+    const std::string file = folder.write("journal.log", std::string(1000, 'a'));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1500, 1500};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::error_code failure = appendDurably(file, std::string(1000, 'b'));
+        ::_exit(failure == std::errc::file_too_large ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the append did not fail as the disk ran out";
+    EXPECT_EQ(TemporaryFolder::read(file), std::string(1000, 'a'));
+}
+
+TEST(AtomicFile, LeftoversOfInterruptedWritesAreRemovedAndNothingElse) {
+    TemporaryFolder folder;
+    for (const char* name : {"journal.json.Ab12Cd", "renamed.json.XXXXXX", "journal.log.q9W8e7",
+                             "journal.json", "journal.json.bak", "notes.txt.Ab12Cd", "journal.json.Ab12C",
+                             "journal.json.Ab-2Cd", "journal.unreadable-2026-07-14T08-05-09Z.json"}) {
+        folder.write(name, "");
+    }
+    folder.makeFolder("renamed.json.Zz99Yy");
+    auto removed = removeAtomicWriteLeftovers(folder.path());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed,
+              (std::vector<std::string>{"journal.json.Ab12Cd", "journal.log.q9W8e7", "renamed.json.XXXXXX"}));
+    auto names = listDirectory(folder.path());
+    ASSERT_TRUE(names);
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names,
+              (std::vector<std::string>{"journal.json", "journal.json.Ab-2Cd", "journal.json.Ab12C",
+                                        "journal.json.bak", "journal.unreadable-2026-07-14T08-05-09Z.json",
+                                        "notes.txt.Ab12Cd", "renamed.json.Zz99Yy"}));
 }
 
 TEST(ChunkedReader, HandsOverTheFileInPiecesOfTheGivenSize) {

@@ -239,7 +239,7 @@ AppModel& ShellRig::make() {
     journalFiles = std::make_shared<GatedFileStorage>(files);
     journalStore = std::make_shared<JournalStore>(journalFiles, HistoryLimit::fiveHundred, *clock);
     engine = std::make_shared<RenameEngine>(fileSystem, extractor, proposer, nullptr, clock, Settings{},
-                                            RenameJournal{}, settleInterval);
+                                            RenameJournal{}, settleInterval, journalStore->log());
     telemetry = std::make_shared<TelemetryReporter>(sink, clock, true);
     AppModel::Inputs inputs;
     inputs.store = store;

@@ -121,6 +121,10 @@ public:
 
     std::optional<std::string> read(std::string_view name) override { return m_files->read(name); }
     Expected<void, StorageError> write(std::string_view bytes, std::string_view name) override;
+    // Appends go through at once: they stand for the engine's records, not for a save.
+    Expected<void, StorageError> append(std::string_view bytes, std::string_view name) override {
+        return m_files->append(bytes, name);
+    }
     Expected<void, StorageError> remove(std::string_view name) override { return m_files->remove(name); }
     std::optional<StorageError> writeProblem(std::string_view name) override {
         return m_files->writeProblem(name);

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/foundation/Expected.h"
+#include "core/model/FileIdentity.h"
+#include "core/model/FileStorage.h"
+#include "core/model/JournalEntry.h"
+#include "core/model/StorageError.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orrinel {
+
+// Every rename the program makes in a watched folder (its own, an undo, a redo, a name typed by the user) is
+// written here and flushed to the disk just before it is made, and its outcome just after. The journal and
+// the record of renamed files are saved later, in the background: a program killed in between, or one whose
+// saves fail, finds here at its next start what it renamed. Records stay until a save of the history covers
+// them.
+//
+// One line of JSON per record in "journal.log" of the file storage. Paths are kept as their bytes (Base64),
+// since a file's name need not be UTF-8. Safe from any thread; the lock is held across the storage calls, so
+// that records reach the file in the order they were numbered and a rewrite never loses an append.
+class WriteAheadLog {
+public:
+    static constexpr std::string_view fileName = "journal.log";
+
+    enum class Change { rename, undo, redo, edit };
+
+    // One rename about to be made.
+    struct Intent {
+        Change change = Change::rename;
+        std::filesystem::path from;
+        std::filesystem::path to;
+        FileIdentity identity;
+        // The entry as the journal holds it once the rename is made: a new entry for `rename`, the changed
+        // one otherwise; none when it cannot be stored (a name that is not UTF-8).
+        std::optional<JournalEntry> entry;
+
+        friend bool operator==(const Intent&, const Intent&) = default;
+    };
+
+    // An intent as read back, with what became of it when that was written.
+    struct Record {
+        uint64_t number = 0;
+        Intent intent;
+        std::optional<bool> made;
+
+        friend bool operator==(const Record&, const Record&) = default;
+    };
+
+    // Reads the records the file holds; lines that are no record (one cut short by the machine stopping) are
+    // passed over.
+    explicit WriteAheadLog(std::shared_ptr<FileStorage> storage);
+
+    // Appends the intent and flushes it; its number, or why it could not be stored, in which case nothing may
+    // be renamed.
+    Expected<uint64_t, StorageError> begin(const Intent& intent);
+    // Appends whether the rename of the numbered intent was made. Not flushed on its own: the next intent's
+    // flush carries it, and a program killed before that leaves the file as it was, which the start looks at.
+    void end(uint64_t number, bool made);
+
+    // The number of the last intent begun; 0 before the first.
+    uint64_t lastNumber() const;
+    // The records kept, oldest first.
+    std::vector<Record> records() const;
+    // False since a begin or a rewrite failed, until the next one succeeds.
+    bool isWritable() const;
+
+    // Drops the records up to the number, which a save now on disk covers, and rewrites the file with the
+    // rest. The file is rewritten even when nothing changed since a failure, so that a success says it can be
+    // written again.
+    Expected<void, StorageError> forgetThrough(uint64_t number);
+
+    // The text of one line, and its reading; exposed for the tests of the format.
+    static std::optional<std::string> intentLine(uint64_t number, const Intent& intent);
+    static std::string endLine(uint64_t number, bool made);
+
+private:
+    struct Line {
+        uint64_t number = 0;
+        std::string text; // with its newline
+    };
+
+    const std::shared_ptr<FileStorage> m_storage;
+    mutable std::mutex m_mutex;
+    std::vector<Line> m_lines; // every line the file holds, in order
+    uint64_t m_last = 0;
+    bool m_writable = true;
+    // The file holds exactly m_lines (no rewrite failed or is due since).
+    bool m_clean = true;
+};
+
+} // namespace orrinel

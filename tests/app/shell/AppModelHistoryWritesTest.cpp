@@ -1,0 +1,105 @@
+#include "app/views/Banners.h"
+#include "core/model/Strings.h"
+#include "support/QtApplication.h"
+#include "support/ShellRig.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
+
+namespace orrinel {
+namespace {
+
+using namespace orrinel::testing;
+using std::chrono::seconds;
+
+const StorageError diskFull{"No space left on device"};
+
+// A full disk stops renaming before the first rename that could not be recorded; the readiness says why, in
+// the words the banner shows, and renaming goes on by itself once a save works again.
+TEST(HistoryWrites, AFullDiskMakesRenamingWaitWithItsReasonUntilASaveWorks) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    rig.files->setFailWrites(diskFull);
+    ASSERT_TRUE(rig.startAndWait());
+    AppModel& model = *rig.model;
+    ASSERT_TRUE(rig.wait([&] { return model.readiness() == QueueReadiness::waitingForHistory(); }));
+    EXPECT_FALSE(model.historyWritable());
+    EXPECT_TRUE(rig.fileSystem->exists("/in/a.pdf"));
+    EXPECT_TRUE(rig.engine->journal().isEmpty());
+    EXPECT_EQ(rig.engine->queuedCount(), 1) << "the file waits in the queue";
+    const auto banner = Banners::readiness(model.readiness(), 1, "de");
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->rows.front().text, Strings::pausedHistoryUnsaved("de"));
+    EXPECT_EQ(model.currentPumpInterval(), AppModel::busyPumpInterval) << "tried again at the busy pace";
+
+    // Still full at the next tick: still waiting, and the file was not read again.
+    const auto reads = rig.extractor->extracted().size();
+    rig.scheduler->advance(seconds(3));
+    rig.settle();
+    EXPECT_EQ(model.readiness(), QueueReadiness::waitingForHistory());
+    EXPECT_EQ(rig.extractor->extracted().size(), reads);
+
+    rig.files->setFailWrites(std::nullopt);
+    rig.scheduler->advance(seconds(3));
+    ASSERT_TRUE(rig.wait([&] { return rig.storedEntries() == 1 && !model.isPumping(); }));
+    EXPECT_TRUE(model.historyWritable());
+    EXPECT_EQ(model.readiness(), QueueReadiness::run());
+    EXPECT_FALSE(rig.fileSystem->exists("/in/a.pdf"));
+    EXPECT_TRUE(rig.files->read(WriteAheadLog::fileName).value_or("x").empty())
+        << "the saved history covers the log";
+}
+
+// A disk with a few bytes left: records of renames still fit, new copies of the journal and of the record of
+// renamed files do not. The program is killed without a save, space is freed, and the next start (with
+// other answers from the model) renames none of the files a second time.
+TEST(HistoryWrites, RenamesWhoseSaveFailedAreBroughtBackAfterAKillAndNotMadeAgain) {
+    ShellRig first;
+    first.addFolder("/in");
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) {
+        first.seed("/in", name);
+    }
+    first.files->setFailWrites(diskFull, MemoryFileStorage::Writes::wholeFiles);
+    ASSERT_TRUE(first.startAndWait());
+    ASSERT_TRUE(first.wait([&] { return first.model->readiness() == QueueReadiness::waitingForHistory(); }));
+    ASSERT_TRUE(first.wait([&] { return !first.model->isPumping(); }));
+    const RenameJournal renamedBefore = first.engine->journal();
+    ASSERT_GE(renamedBefore.count(), 1u) << "the first rename happened before its save failed";
+    EXPECT_EQ(first.storedEntries(), 0u) << "no journal reached the disk";
+    // Killed: nothing the model would do on its way out reaches the disk.
+    first.model.reset();
+    first.files->setFailWrites(std::nullopt);
+
+    ShellRig second;
+    second.defaults = first.defaults;
+    second.store = std::make_shared<OrrinelStore>(second.defaults, "en");
+    second.files = first.files;
+    second.fileSystem = first.fileSystem;
+    second.access->urls = first.access->urls;
+    // Its answers differ from the first run's.
+    for (int i = 0; i < 5; ++i) {
+        std::ignore = second.proposer->propose(NamingRequest{}, {});
+    }
+    ASSERT_TRUE(second.startAndWait());
+    ASSERT_TRUE(second.wait([&] { return second.storedEntries() == 3 && !second.model->isPumping(); }));
+
+    const RenameJournal journal =
+        JournalStore(second.files, HistoryLimit::fiveHundred, *second.clock).journal();
+    std::map<std::string, int> renamesOf;
+    for (const JournalEntry& entry : journal.entries) {
+        ++renamesOf[entry.originalName];
+        EXPECT_TRUE(second.fileSystem->exists("/in/" + entry.newName)) << entry.newName;
+    }
+    EXPECT_EQ(renamesOf, (std::map<std::string, int>{{"a.pdf", 1}, {"b.pdf", 1}, {"c.pdf", 1}}));
+    for (const JournalEntry& entry : renamedBefore.entries) {
+        const auto kept = journal.entry(entry.id);
+        ASSERT_TRUE(kept) << entry.originalName << " lost its entry";
+        EXPECT_EQ(kept->newName, entry.newName);
+    }
+    EXPECT_EQ(second.model->readiness(), QueueReadiness::run());
+}
+
+} // namespace
+} // namespace orrinel
