@@ -42,7 +42,9 @@ std::optional<std::string> readinessDetail(QueueReadiness readiness, std::string
 
 std::optional<BannerContent> readiness(QueueReadiness readiness, int64_t queued, std::string_view language) {
     const auto title = readinessTitle(readiness, language);
-    if (!title || queued < 1) {
+    // A history that cannot be written is a fault of its own, shown whether or not files wait.
+    const bool fault = readiness.state == QueueReadiness::Case::waitingForHistory;
+    if (!title || (queued < 1 && !fault)) {
         return std::nullopt;
     }
     BannerContent content;
@@ -65,8 +67,10 @@ std::optional<BannerContent> readiness(QueueReadiness readiness, int64_t queued,
     if (const auto detail = readinessDetail(readiness, language)) {
         content.rows.push_back({Kind::detail, *detail, "", Action::none});
     }
-    content.rows.push_back(
-        {Kind::count, Strings::filesWaitingNotice(queued, language), "readiness-count", Action::none});
+    if (queued >= 1) {
+        content.rows.push_back(
+            {Kind::count, Strings::filesWaitingNotice(queued, language), "readiness-count", Action::none});
+    }
     if (readiness.state == QueueReadiness::Case::waitingForMains) {
         content.rows.push_back({Kind::button, Strings::renameOnBatteryToo(language), "rename-on-battery",
                                 Action::renameOnBattery});

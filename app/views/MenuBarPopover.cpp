@@ -280,7 +280,9 @@ void MenuBarPopover::renderStatus() {
     m_waitingLine->setText(qt(Strings::filesWaitingShort(queued, language)));
     m_waitingLine->setVisible(waiting);
     m_waitingReason->setText(qt(readinessReason(readiness, language)));
-    m_waitingReason->setVisible(waiting && !paused);
+    // A history that cannot be written is said even with no file waiting: the next one would wait.
+    const bool fault = readiness.state == QueueReadiness::Case::waitingForHistory;
+    m_waitingReason->setVisible((waiting || fault) && !paused);
 
     const auto model = m_model.availability().title(language);
     m_modelLine->setText(model ? qt(*model) : QString());

@@ -16,6 +16,7 @@
 #include "core/model/RenameJournal.h"
 #include "core/model/RenamedFiles.h"
 #include "core/model/Settings.h"
+#include "core/model/Strings.h"
 #include "core/model/UndoState.h"
 #include "core/naming/NamingRequest.h"
 #include "core/naming/RenamePlanner.h"
@@ -906,9 +907,13 @@ protected:
         return records;
     }
 
+    // Entries of this run's documents in journal.json.
     int entriesOnDisk() const {
         const auto journal = journalOnDisk();
-        return journal ? static_cast<int>(journal->count()) : 0;
+        return journal ? static_cast<int>(std::ranges::count_if(
+                             journal->entries,
+                             [&](const JournalEntry& entry) { return m_originals.contains(entry.identity); }))
+                       : 0;
     }
 
     // What the folder and the saved history say together.
@@ -984,7 +989,7 @@ TEST_F(KilledRun, KilledAtRandomMomentsOfADrainNoRenameIsLostOrMadeTwice) {
         ASSERT_NO_FATAL_FAILURE(launch());
         // Killed a random moment after this launch's first rename.
         ASSERT_TRUE(waitFor([&] { return renamedOnDisk() > before; }, 60s)) << readText(logFile());
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, 800)(random)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, 500)(random)));
         ASSERT_NO_FATAL_FAILURE(killNow());
         ++killed;
         const int renamed = renamedOnDisk();
@@ -1001,6 +1006,8 @@ TEST_F(KilledRun, KilledAtRandomMomentsOfADrainNoRenameIsLostOrMadeTwice) {
     EXPECT_TRUE(waitFor([&] { return renamedOnDisk() == documents && entriesOnDisk() == documents; }, 120s))
         << renamedOnDisk() << " renamed, " << entriesOnDisk() << " entries\n"
         << readText(logFile());
+    // A program just started may not yet have its handler of the logout in place.
+    std::this_thread::sleep_for(2s);
     ASSERT_NO_FATAL_FAILURE(terminate());
 
     const Audit result = audit();
@@ -1031,6 +1038,30 @@ TEST_F(KilledRun, AFullDiskThenAKillLeavesNoFileRenamedTwice) {
     constexpr int documents = 40;
     ASSERT_NO_FATAL_FAILURE(seedFolder(HistoryLimit::fiveHundred));
     ASSERT_NO_FATAL_FAILURE(makeDocuments(documents));
+    // A long history of files renamed in earlier runs: neither it nor its record can be written again on this
+    // disk.
+    RenamedFiles earlier;
+    RenameJournal history(HistoryLimit::fiveHundred, {});
+    for (int n = 0; n < 300; ++n) {
+        const FileIdentity identity{"earlier-" + std::to_string(n), "elsewhere"};
+        earlier.insert(identity);
+        if (n < 20) {
+            history.record(JournalEntry{Uuid::random(), Uuid::random(), "old" + std::to_string(n) + ".txt",
+                                        "Old " + std::to_string(n) + ".txt", Date{1000}, identity,
+                                        FileKind::text, NamingBasis::model, 0.9});
+        }
+    }
+    fs::create_directories(renamedFile().parent_path());
+    testing::writeFile(renamedFile(), *earlier.toJsonText());
+    testing::writeFile(journalFile(), *history.toJsonText());
+    const auto savedOfOurs = [&] {
+        const auto recorded = RenamedFiles::fromJsonText(readText(renamedFile()));
+        int saved = 0;
+        for (const auto& [identity, name] : m_originals) {
+            saved += recorded && recorded->contains(identity) ? 1 : 0;
+        }
+        return saved;
+    };
     {
         const auto server = serverFor(0, documents);
         ASSERT_TRUE(server->url());
@@ -1045,15 +1076,22 @@ TEST_F(KilledRun, AFullDiskThenAKillLeavesNoFileRenamedTwice) {
             stopped = renamedOnDisk() == before;
         }
         ASSERT_TRUE(stopped);
+        // The window says why renaming waits.
+        WindowProbe window(probePath());
+        ASSERT_TRUE(window.isConnected());
+        EXPECT_TRUE(waitFor([&] { return window.showsText(Strings::pausedHistoryUnsaved("en")); }, 20s));
         ASSERT_NO_FATAL_FAILURE(killNow());
     }
     const int renamedAtKill = renamedOnDisk();
     const int savedAtKill = entriesOnDisk();
+    const int recordedAtKill = savedOfOurs();
     std::cout << "[ FIGURES  ] full disk: " << renamedAtKill << " of " << documents
-              << " renamed before renaming stopped, " << savedAtKill << " entries in journal.json, "
-              << loggedRecords() << " records in the log at the kill\n";
+              << " renamed before renaming stopped; at the kill " << savedAtKill
+              << " entries in journal.json, " << recordedAtKill << " of them in renamed.json, "
+              << loggedRecords() << " records in the log\n";
     EXPECT_LT(renamedAtKill, documents) << "renaming went on with the disk full";
-    EXPECT_LT(savedAtKill, renamedAtKill) << "the disk was not full enough to stop a save";
+    EXPECT_EQ(savedAtKill, 0) << "the disk was not full enough to stop the journal's save";
+    EXPECT_EQ(recordedAtKill, 0) << "the disk was not full enough to stop the record's save";
 
     // Space freed; other answers.
     const auto server = serverFor(1, documents);

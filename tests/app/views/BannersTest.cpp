@@ -76,6 +76,26 @@ TEST(Banners, ReadinessMatrix) {
                         {Kind::detail, "It will carry on by itself. Nothing is lost in the meantime.", "",
                          Action::none},
                         {Kind::count, "1200 files are waiting.", "readiness-count", Action::none}}}},
+        // A history that cannot be written shows even with no file waiting, and has no button: it goes on by
+        // itself.
+        {QueueReadiness::waitingForHistory(), 0, "en",
+         BannerContent{"pause.circle",
+                       {{Kind::title, "Renaming is paused: Orrinel cannot save its history.",
+                         "readiness-banner", Action::none},
+                        {Kind::detail,
+                         "Free some disk space, or let Orrinel write to its data folder. It will carry on by "
+                         "itself.",
+                         "", Action::none}}}},
+        {QueueReadiness::waitingForHistory(), 2, "fr",
+         BannerContent{
+             "pause.circle",
+             {{Kind::title, "Le renommage est en pause : Orrinel ne peut pas enregistrer son historique.",
+               "readiness-banner", Action::none},
+              {Kind::detail,
+               "Libérez de l’espace disque ou autorisez Orrinel à écrire dans son dossier de données. "
+               "Cela reprendra tout seul.",
+               "", Action::none},
+              {Kind::count, "2 fichiers en attente.", "readiness-count", Action::none}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language + " " + std::to_string(static_cast<int>(c.readiness.state)) + " " +
