@@ -13,6 +13,7 @@
 #include "core/model/ModelAvailability.h"
 #include "core/model/RenameJournal.h"
 #include "core/model/Settings.h"
+#include "core/model/UndoFailure.h"
 #include "core/model/VLMModelState.h"
 #include "core/model/WatchedFolder.h"
 
@@ -384,6 +385,8 @@ private:
     // The resolved folders, in the order of the folder list: all of them, or the one asked for.
     std::vector<std::filesystem::path> resolvedURLs(std::optional<Uuid> folderID = std::nullopt) const;
     void republishAndSaveJournal(Then then);
+    // A refusal of an undo, redo or rename by hand because its record could not be written.
+    void noteRefusal(UndoFailure failure);
     // True, having called `then`, once quitting has begun.
     bool quitRefuses(const Then& then);
     void

@@ -13,6 +13,13 @@
 #include <variant>
 
 namespace orrinel {
+
+void AppModel::noteRefusal(UndoFailure failure) {
+    // Renaming waits as well, and goes on once a save works again.
+    if (failure == UndoFailure::historyNotSaved) {
+        setHistoryWritable(false);
+    }
+}
 namespace {
 
 constexpr std::string_view logCategory = "shell";
@@ -82,6 +89,7 @@ void AppModel::undo(const JournalEntry& entry, Then then) {
             using R = RenameEngine::UndoResult;
             const std::string& language = m_settings.language;
             if (const auto* refused = std::get_if<R::Refused>(&result.value)) {
+                noteRefusal(refused->failure);
                 setRowNotice(std::string(refused->failure.undoMessage(language)), entry.id);
             } else {
                 if (const auto* different = std::get_if<R::UndoneWithDifferentName>(&result.value)) {
@@ -114,6 +122,7 @@ void AppModel::redo(const JournalEntry& entry, Then then) {
             using R = RenameEngine::RedoResult;
             const std::string& language = m_settings.language;
             if (const auto* refused = std::get_if<R::Refused>(&result.value)) {
+                noteRefusal(refused->failure);
                 setRowNotice(std::string(refused->failure.redoMessage(language)), entryID);
             } else if (const auto* different = std::get_if<R::RedoneWithDifferentName>(&result.value)) {
                 setRowNotice(Strings::redoneWithDifferentName(different->name, language), entryID);
@@ -143,6 +152,7 @@ void AppModel::rename(const JournalEntry& entry, std::string typed, Then then) {
                 setNotice(renamed->asAsked ? Strings::nameIsYours(language)
                                            : Strings::renamedWithDifferentName(renamed->name, language));
             } else if (const auto* refused = std::get_if<R::Refused>(&result.value)) {
+                noteRefusal(refused->failure);
                 log::notice(logCategory, "rename refused {}", refused->failure.rawValue());
                 setNotice(std::string(refused->failure.undoMessage(language)));
             } else {

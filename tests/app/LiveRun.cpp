@@ -975,7 +975,7 @@ TEST_F(KilledRun, KilledAtRandomMomentsOfADrainNoRenameIsLostOrMadeTwice) {
     ASSERT_NO_FATAL_FAILURE(makeDocuments(documents));
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    std::cout << "[ FIGURES  ] random seed " << seed << "\n";
+    std::cout << "[ FIGURES  ] random seed " << seed << std::endl;
 
     int killed = 0;
     int lostWithoutTheLog = 0;
@@ -996,7 +996,7 @@ TEST_F(KilledRun, KilledAtRandomMomentsOfADrainNoRenameIsLostOrMadeTwice) {
         const int saved = entriesOnDisk();
         lostWithoutTheLog += renamed - saved;
         std::cout << "[ FIGURES  ] kill " << killed << ": " << renamed << " renamed on disk, " << saved
-                  << " entries in journal.json, " << loggedRecords() << " records in the log\n";
+                  << " entries in journal.json, " << loggedRecords() << " records in the log" << std::endl;
         EXPECT_LE(saved, renamed);
     }
     // The last start finishes the drain and quits as a logout does.
@@ -1015,7 +1015,7 @@ TEST_F(KilledRun, KilledAtRandomMomentsOfADrainNoRenameIsLostOrMadeTwice) {
               << documents << " renamed, " << result.withoutEntry << " renamed without an entry, "
               << result.renamedTwice << " renamed twice, " << result.unrecorded
               << " missing from renamed.json; renames the saved journal lacked at the kills: "
-              << lostWithoutTheLog << "\n";
+              << lostWithoutTheLog << std::endl;
     RecordProperty("kills", killed);
     RecordProperty("renamed without an entry", result.withoutEntry);
     RecordProperty("renamed twice", result.renamedTwice);
@@ -1088,7 +1088,7 @@ TEST_F(KilledRun, AFullDiskThenAKillLeavesNoFileRenamedTwice) {
     std::cout << "[ FIGURES  ] full disk: " << renamedAtKill << " of " << documents
               << " renamed before renaming stopped; at the kill " << savedAtKill
               << " entries in journal.json, " << recordedAtKill << " of them in renamed.json, "
-              << loggedRecords() << " records in the log\n";
+              << loggedRecords() << " records in the log" << std::endl;
     EXPECT_LT(renamedAtKill, documents) << "renaming went on with the disk full";
     EXPECT_EQ(savedAtKill, 0) << "the disk was not full enough to stop the journal's save";
     EXPECT_EQ(recordedAtKill, 0) << "the disk was not full enough to stop the record's save";
@@ -1103,7 +1103,7 @@ TEST_F(KilledRun, AFullDiskThenAKillLeavesNoFileRenamedTwice) {
     const Audit result = audit();
     std::cout << "[ FIGURES  ] full disk, after the restart: " << result.renamed << " of " << documents
               << " renamed, " << result.withoutEntry << " without an entry, " << result.renamedTwice
-              << " renamed twice\n";
+              << " renamed twice" << std::endl;
     RecordProperty("renamed twice", result.renamedTwice);
     EXPECT_EQ(result.renamed, documents);
     EXPECT_EQ(result.withoutEntry, 0);

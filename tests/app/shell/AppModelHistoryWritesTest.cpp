@@ -52,6 +52,50 @@ TEST(HistoryWrites, AFullDiskMakesRenamingWaitWithItsReasonUntilASaveWorks) {
         << "the saved history covers the log";
 }
 
+// A folder where journal.json should be is seen at start: no file is read or renamed until the history can be
+// written.
+TEST(HistoryWrites, AHistoryThatCannotBeWrittenAtStartHoldsRenamingFromTheStart) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    const StorageError folder{"journal.json: Is a directory"};
+    rig.files->setWriteProblem(std::string(JournalStore::fileName), folder);
+    rig.files->setFailWrites(folder, MemoryFileStorage::Writes::wholeFiles);
+    ASSERT_TRUE(rig.startAndWait());
+    rig.settle();
+    EXPECT_EQ(rig.model->readiness(), QueueReadiness::waitingForHistory());
+    EXPECT_TRUE(rig.extractor->extracted().empty());
+    EXPECT_TRUE(rig.fileSystem->exists("/in/a.pdf"));
+
+    rig.files->setFailWrites(std::nullopt);
+    rig.scheduler->advance(seconds(3));
+    ASSERT_TRUE(rig.wait([&] { return rig.storedEntries() == 1 && !rig.model->isPumping(); }));
+    EXPECT_EQ(rig.model->readiness(), QueueReadiness::run());
+}
+
+// An undo on a full disk is refused with its reason and leaves the file as it is; renaming waits with it.
+TEST(HistoryWrites, AnUndoThatCannotBeRecordedIsRefusedAndRenamingWaits) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    ASSERT_TRUE(rig.startAndWait());
+    ASSERT_TRUE(rig.wait([&] { return rig.storedEntries() == 1 && !rig.model->isPumping(); }));
+    AppModel& model = *rig.model;
+    const JournalEntry entry = model.journal().entries.at(0);
+
+    rig.files->setFailWrites(diskFull);
+    bool done = false;
+    model.undo(entry, [&] { done = true; });
+    ASSERT_TRUE(rig.wait([&] { return done; }));
+    EXPECT_EQ(model.rowNotices().at(entry.id), UndoFailure(UndoFailure::historyNotSaved).undoMessage("en"));
+    EXPECT_TRUE(rig.fileSystem->exists("/in/" + entry.newName));
+    EXPECT_EQ(model.readiness(), QueueReadiness::waitingForHistory());
+
+    rig.files->setFailWrites(std::nullopt);
+    rig.scheduler->advance(seconds(3));
+    ASSERT_TRUE(rig.wait([&] { return model.readiness() == QueueReadiness::run(); }));
+}
+
 // A disk with a few bytes left: records of renames still fit, new copies of the journal and of the record of
 // renamed files do not. The program is killed without a save, space is freed, and the next start (with
 // other answers from the model) renames none of the files a second time.

@@ -16,13 +16,14 @@ TEST(UndoFailure, RawValuesAreTheCaseNamesInOrder) {
         raw.push_back(failure.rawValue());
         EXPECT_EQ(UndoFailure::fromRawValue(failure.rawValue()), failure);
     }
-    EXPECT_EQ(raw, (std::vector<std::string_view>{
-                       "fileMissing", "renamedSinceBySomeoneElse", "supersededByLaterRename",
-                       "originalNameTaken", "folderAccessLost", "agedOut", "alreadyUndone", "notUndone"}));
+    EXPECT_EQ(raw, (std::vector<std::string_view>{"fileMissing", "renamedSinceBySomeoneElse",
+                                                  "supersededByLaterRename", "originalNameTaken",
+                                                  "folderAccessLost", "agedOut", "alreadyUndone", "notUndone",
+                                                  "historyNotSaved"}));
     EXPECT_EQ(UndoFailure::fromRawValue("AgedOut"), std::nullopt);
     EXPECT_EQ(UndoFailure::fromRawValue(""), std::nullopt);
     std::unordered_set<UndoFailure> set(UndoFailure::allCases().begin(), UndoFailure::allCases().end());
-    EXPECT_EQ(set.size(), 8u);
+    EXPECT_EQ(set.size(), 9u);
 }
 
 TEST(UndoFailure, OnlyExactGermanAndFrenchCodesLeaveEnglish) {
