@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -781,6 +782,85 @@ TEST(HistoryRow, UndoThenRedoMovesTheEditorAndChangesButtonsAndCaptions) {
                                                                 ->parentWidget()
                                                                 ->mapTo(top->parentWidget(), QPoint())));
         }));
+    }
+}
+
+// After Undo or Redo, by the pointer or the keyboard, the focus stays on the row's button (Redo in the place
+// of Undo): what is typed next goes into no name field, and leaving renames nothing.
+TEST(HistoryRow, AfterUndoOrRedoTheFocusStaysOnTheButtonAndTypingRenamesNothing) {
+    for (const bool keyboard : {false, true}) {
+        SCOPED_TRACE(keyboard ? "Space" : "click");
+        Launch setup{{{"ORRINEL_SCENARIO", "ordinary-downloads"}}};
+        setup.journalEntries = 3;
+        auto opened = open(setup);
+        AppModel& model = *opened->model;
+        opened->window->select(MainWindow::Tab::history);
+        const JournalEntry entry = model.journal().entries.front();
+        for (const bool undoing : {true, false}) {
+            SCOPED_TRACE(undoing ? "Undo" : "Redo");
+            auto* pressed = opened->shown<QPushButton>(undoing ? "undo-0" : "redo-0");
+            ASSERT_TRUE(pressed);
+            if (keyboard) {
+                pressed->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(pressed, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(pressed, Qt::LeftButton);
+            }
+            ASSERT_TRUE(opened->until([&] {
+                return (model.journal().entries.front().undoState == UndoState::undone) == undoing &&
+                       opened->shown(undoing ? "redo-0" : "undo-0");
+            }));
+            QWidget* focused = QApplication::focusWidget();
+            EXPECT_EQ(focused, opened->find(undoing ? "redo-0" : "undo-0"));
+            ASSERT_TRUE(focused);
+            EXPECT_FALSE(qobject_cast<QLineEdit*>(focused));
+            QTest::keyClicks(focused, "Budget");
+            opened->find("clear-history")->setFocus(Qt::MouseFocusReason);
+            settle();
+            const JournalEntry now = *model.journal().entry(entry.id);
+            EXPECT_EQ(now.currentName(), undoing ? entry.originalName : entry.newName);
+            EXPECT_FALSE(now.editedAs);
+            EXPECT_FALSE(model.notice());
+        }
+    }
+}
+
+// Whatever an earlier action said in a row goes as soon as the next action on that row starts.
+TEST(HistoryRow, TheNextActionOnARowTakesAwayItsEarlierNotice) {
+    Launch setup{{{"ORRINEL_SCENARIO", "ordinary-downloads"}}};
+    setup.journalEntries = 3;
+    auto opened = open(setup);
+    AppModel& model = *opened->model;
+    opened->window->select(MainWindow::Tab::history);
+    const Uuid first = model.journal().entries[0].id;
+    const Uuid second = model.journal().entries[1].id;
+    const std::vector<std::pair<const char*, std::function<void()>>> actions{
+        {"Preview", [&] { QTest::mouseClick(opened->find<QPushButton>("preview-0"), Qt::LeftButton); }},
+        {"Show in Finder",
+         [&] { QTest::mouseClick(opened->find<QAbstractButton>("reveal-0"), Qt::LeftButton); }},
+        {"Undo", [&] { QTest::mouseClick(opened->find<QPushButton>("undo-0"), Qt::LeftButton); }},
+        {"Redo", [&] { QTest::mouseClick(opened->find<QPushButton>("redo-0"), Qt::LeftButton); }},
+        {"a typed name",
+         [&] {
+             auto* editor = opened->find<NameEditor>("history-name-0");
+             editor->setFocus(Qt::MouseFocusReason);
+             editor->selectAll();
+             QTest::keyClicks(editor, "Typed.pdf");
+             QTest::keyClick(editor, Qt::Key_Return);
+         }},
+    };
+    for (const auto& [label, act] : actions) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(opened->until([&] { return !model.isPumping() && !model.isWorking(); }));
+        settle();
+        model.setRowNotice("Said by an earlier action", first);
+        model.setRowNotice("Said about another row", second);
+        ASSERT_TRUE(opened->shown("row-notice-0"));
+        act();
+        EXPECT_EQ(model.rowNotices().count(first), 0u);
+        EXPECT_FALSE(opened->shown("row-notice-0"));
+        EXPECT_EQ(model.rowNotices().count(second), 1u);
+        settle();
     }
 }
 
