@@ -1106,6 +1106,10 @@ TEST(HistoryTab, FiveHundredRowsMakeOnlyTheRowsNearTheViewWhereverItScrolls) {
               << " ms\n";
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(opened->shown("undo-499"));
+    // For a person to look at: the end of the list, made as it came into view.
+    const QString shots = QStringLiteral(ORRINEL_BINARY_DIR "/screenshots/main_window");
+    ASSERT_TRUE(QDir().mkpath(shots));
+    EXPECT_TRUE(opened->window->grab().save(shots + "/history-500-end.png"));
     EXPECT_FALSE(opened->history()->row(entries.front().id));
 
     // A name being typed keeps its row, its text and its focus while the view scrolls far away, and nothing
