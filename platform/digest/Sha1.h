@@ -8,8 +8,8 @@
 
 namespace orrinel {
 
-// SHA-1 computed while the bytes go by. Only for identifying content the way git names it (a blob's id), never
-// as protection of its own: what it checks was published over an authenticated connection.
+// SHA-1 computed while the bytes go by. Only for identifying content the way git names it (a blob's id),
+// never as protection of its own: what it checks was published over an authenticated connection.
 class Sha1 {
 public:
     using Digest = std::array<uint8_t, 20>;

@@ -9,7 +9,8 @@ using Kind = HubFileDigest::Kind;
 
 // The text with every "$B" made a git blob id and every "$S" a SHA-256.
 std::string withDigests(std::string text) {
-    for (auto [token, digest] : {std::pair{"$B", std::string(40, '7')}, std::pair{"$S", std::string(64, 'e')}}) {
+    for (auto [token, digest] :
+         {std::pair{"$B", std::string(40, '7')}, std::pair{"$S", std::string(64, 'e')}}) {
         for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
             text.replace(at, 2, digest);
         }
@@ -37,7 +38,8 @@ TEST(HubFileListing, KeepsEachFileWithAUsableDigestAndNothingElse) {
         null
     ])"));
     ASSERT_TRUE(listing);
-    // A large file is known by its content's SHA-256 and size, not by its pointer's; hexadecimal is lower-case.
+    // A large file is known by its content's SHA-256 and size, not by its pointer's; hexadecimal is
+    // lower-case.
     const std::map<std::string, HubFileDigest> expected{
         {".gitattributes", {Kind::gitBlobSha1, std::string(40, '7'), 1519}},
         {"model.safetensors", {Kind::sha256, std::string(64, 'e'), 559'614'320}},
