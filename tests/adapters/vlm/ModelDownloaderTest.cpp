@@ -95,11 +95,18 @@ public:
         std::lock_guard lock(m_mutex);
         m_listingAnswer = {status, std::move(body)};
     }
+    // The listing is answered only once the hub is released.
+    void holdListing() {
+        std::lock_guard lock(m_mutex);
+        m_holdsListing = true;
+    }
     // The path and query of every listing request.
     std::vector<std::string> listingRequests() const {
         std::lock_guard lock(m_mutex);
         return m_listingRequests;
     }
+    // Whether a first request, the listing's, came within a few seconds.
+    bool waitForListingRequest() { return !m_server.waitForRequests(1, 5s).empty(); }
     void behave(const std::string& name, Behaviour behaviour, std::size_t limit = 0) {
         std::lock_guard lock(m_mutex);
         m_behaviour[name] = {behaviour, limit};
@@ -145,8 +152,9 @@ private:
     }
 
     void serveListing(const httplib::Request& request, httplib::Response& response) {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         m_listingRequests.push_back(request.target);
+        m_wake.wait(lock, [this] { return !m_holdsListing || m_released; });
         if (m_listingAnswer) {
             response.status = m_listingAnswer->first;
             response.set_content(m_listingAnswer->second, "application/json");
@@ -251,6 +259,7 @@ private:
     std::map<std::string, std::string> m_content;
     std::map<std::string, json::Value> m_published;
     std::optional<std::pair<int, std::string>> m_listingAnswer;
+    bool m_holdsListing = false;
     std::vector<std::string> m_listingRequests;
     std::map<std::string, std::pair<Behaviour, std::size_t>> m_behaviour;
     std::vector<Request> m_requests;
@@ -768,6 +777,21 @@ TEST_F(ModelDownloaderTest, CancelAndDeleteWhileBytesArriveLeaveNoLaterReport) {
         }
         stalling.release();
     }
+}
+
+TEST_F(ModelDownloaderTest, CancelWhileTheListingIsAwaitedEndsItAtOnce) {
+    hub.holdListing();
+    auto fetcher = downloader();
+    fetcher->start();
+    ASSERT_TRUE(hub.waitForListingRequest());
+    const auto began = std::chrono::steady_clock::now();
+    fetcher->cancel();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(log.states(),
+              (std::vector<VLMModelState>{VLMModelState::downloading(0), VLMModelState::idle()}));
+    EXPECT_TRUE(hub.requests().empty());
+    hub.release();
 }
 
 TEST_F(ModelDownloaderTest, CancelWithNothingRunningClearsPartsAndSaysWhatIsThere) {
