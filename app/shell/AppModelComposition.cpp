@@ -26,6 +26,7 @@
 #include "core/model/Strings.h"
 #include "core/model/TelemetryReporter.h"
 #include "core/model/VLMModelCatalog.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/FileStatus.h"
 #include "platform/files/PathResolution.h"
 #include "platform/files/XdgDirectories.h"
@@ -71,8 +72,14 @@ std::unique_ptr<AppModel> AppModel::makeLive(const std::vector<std::string>& arg
         return makeUITest(environment);
     }
 
-    auto defaults = std::make_shared<UserDefaultsStorage>(std::filesystem::path(platform::xdgConfigHome()) /
-                                                          Orrinel::bundleIdentifier / defaultsFileName);
+    const std::filesystem::path configFolder =
+        std::filesystem::path(platform::xdgConfigHome()) / Orrinel::bundleIdentifier;
+    // The settings are written atomically too; what a write cut short by a kill left beside them goes. The
+    // only instance allowed to write there is this one.
+    for (const std::string& leftover : platform::removeAtomicWriteLeftovers(configFolder.string())) {
+        log::notice(logCategory, "removed {}, left by a write that was cut short", leftover);
+    }
+    auto defaults = std::make_shared<UserDefaultsStorage>(configFolder / defaultsFileName);
     const std::string systemLanguage = Strings::systemLanguage([&environment](std::string_view name) {
         const auto found = environment.find(std::string(name));
         return found == environment.end() ? std::nullopt : std::optional(found->second);

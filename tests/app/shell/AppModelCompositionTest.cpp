@@ -121,6 +121,23 @@ TEST_F(LiveComposition, KeepsAHistoryLongerThanTheDefaultLimitThatTheUserStored)
     }
 }
 
+// A kill in the middle of an atomic write leaves its temporary file; the next launch removes those beside the
+// settings and the history, and nothing else.
+TEST_F(LiveComposition, LeftoversOfWritesCutShortAreRemovedAtLaunch) {
+    storeHistoryLimit(HistoryLimit::hundred);
+    storeJournal(1, HistoryLimit::hundred);
+    const fs::path settingsLeftover = defaultsFile().string() + ".Q1w2E3";
+    const fs::path journalLeftover = (supportFolder() / JournalStore::fileName).string() + ".x9Y8z7";
+    for (const fs::path& leftover : {settingsLeftover, journalLeftover}) {
+        std::ofstream(leftover).flush();
+    }
+    const auto model = AppModel::makeLive({"orrinel"}, {});
+    EXPECT_FALSE(fs::exists(settingsLeftover));
+    EXPECT_FALSE(fs::exists(journalLeftover));
+    EXPECT_TRUE(fs::exists(defaultsFile()));
+    EXPECT_EQ(entriesOnDisk(), 1u);
+}
+
 TEST_F(LiveComposition, AnUnwritableDataFolderGivesAMemoryHistoryAndOneErrorLine) {
     const fs::path blocked = fs::path(dataHome()) / "not-a-folder";
     fs::create_directories(dataHome());
