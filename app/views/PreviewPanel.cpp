@@ -81,6 +81,12 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     nameFont.setWeight(QFont::DemiBold);
     m_name->setFont(nameFont);
     otherLayout->addWidget(m_name);
+    m_cannotShow = new QLabel(other);
+    m_cannotShow->setObjectName(QStringLiteral("preview-cannot-show"));
+    m_cannotShow->setAlignment(Qt::AlignCenter);
+    m_cannotShow->setWordWrap(true);
+    m_cannotShow->hide();
+    otherLayout->addWidget(m_cannotShow);
     m_open = new QPushButton(other);
     m_open->setObjectName(QStringLiteral("preview-open"));
     otherLayout->addWidget(m_open, 0, Qt::AlignHCenter);
@@ -106,8 +112,19 @@ QString PreviewPanel::openText(std::string_view language) {
     return QStringLiteral("Open");
 }
 
+QString PreviewPanel::cannotShowText(std::string_view language) {
+    if (language == "de") {
+        return QStringLiteral("Für diese Datei kann keine Vorschau angezeigt werden.");
+    }
+    if (language == "fr") {
+        return QStringLiteral("Impossible d’afficher un aperçu de ce fichier.");
+    }
+    return QStringLiteral("No preview of this file can be shown.");
+}
+
 void PreviewPanel::setLanguage(std::string language) {
     m_language = std::move(language);
+    m_cannotShow->setText(cannotShowText(m_language));
     m_open->setText(openText(m_language));
     m_open->setAccessibleName(m_open->text());
 }
@@ -135,6 +152,7 @@ void PreviewPanel::showContent(PreviewContent content) {
             } else {
                 m_image->setImage({});
                 m_text->clear();
+                m_cannotShow->setVisible(std::is_same_v<Body, PreviewContent::CannotShow>);
                 m_pages->setCurrentWidget(m_name->parentWidget());
             }
         },

@@ -18,7 +18,8 @@ namespace orrinel {
 class FittedImage;
 
 // The one window in which previews show: a picture or PDF page scaled to fit, a text read-only, or for any
-// other file its name and a button that hands it to the desktop's default application.
+// other file its name and a button that hands it to the desktop's default application; a picture or PDF that
+// cannot be shown adds a line saying so.
 class PreviewPanel : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ public:
 
     // The text of the "Open" button, in the language's wording.
     static QString openText(std::string_view language);
+    // The line of the "cannot show" state, in the language's wording.
+    static QString cannotShowText(std::string_view language);
 
 private:
     PreviewContent m_content;
@@ -46,6 +49,7 @@ private:
     FittedImage* m_image;
     QPlainTextEdit* m_text;
     QLabel* m_name;
+    QLabel* m_cannotShow;
     QPushButton* m_open;
 };
 

@@ -9,8 +9,9 @@
 
 namespace orrinel {
 
-QuickLook::QuickLook(std::shared_ptr<FolderScope> scope, QObject* parent)
-    : QObject(parent), m_scope(std::move(scope)) {}
+QuickLook::QuickLook(std::shared_ptr<FolderScope> scope, std::shared_ptr<PreviewRenderer> renderer,
+                     QObject* parent)
+    : QObject(parent), m_scope(std::move(scope)), m_renderer(std::move(renderer)) {}
 
 QuickLook::~QuickLook() {
     delete m_panel.data();
@@ -40,11 +41,11 @@ void QuickLook::show(const std::filesystem::path& file, const std::optional<std:
     const uint64_t generation = ++m_generation;
     QPointer<QuickLook> self(this);
     // The file is looked for and read away from the GUI thread; the result comes back as a queued call.
-    std::thread([self, generation, file] {
+    std::thread([self, generation, file, renderer = m_renderer] {
         std::error_code error;
         std::optional<PreviewContent> content;
         if (std::filesystem::exists(file, error)) {
-            content = PreviewContent::load(file);
+            content = PreviewContent::load(file, *renderer);
         }
         QCoreApplication* application = QCoreApplication::instance();
         if (!application) {
