@@ -2,6 +2,7 @@
 
 #include "app/shell/desktop/FileUrl.h"
 #include "app/views/ViewStyle.h"
+#include "core/model/Strings.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -112,19 +113,9 @@ QString PreviewPanel::openText(std::string_view language) {
     return QStringLiteral("Open");
 }
 
-QString PreviewPanel::cannotShowText(std::string_view language) {
-    if (language == "de") {
-        return QStringLiteral("Für diese Datei kann keine Vorschau angezeigt werden.");
-    }
-    if (language == "fr") {
-        return QStringLiteral("Impossible d’afficher un aperçu de ce fichier.");
-    }
-    return QStringLiteral("No preview of this file can be shown.");
-}
-
 void PreviewPanel::setLanguage(std::string language) {
     m_language = std::move(language);
-    m_cannotShow->setText(cannotShowText(m_language));
+    m_cannotShow->setText(ViewStyle::qt(Strings::previewUnavailable(m_language)));
     m_open->setText(openText(m_language));
     m_open->setAccessibleName(m_open->text());
 }

@@ -38,8 +38,6 @@ public:
 
     // The text of the "Open" button, in the language's wording.
     static QString openText(std::string_view language);
-    // The line of the "cannot show" state, in the language's wording.
-    static QString cannotShowText(std::string_view language);
 
 private:
     PreviewContent m_content;

@@ -575,6 +575,12 @@ std::string preview(std::string_view language) {
     return pick(language, {.en = "Preview", .fr = "Aperçu", .de = "Vorschau"});
 }
 
+std::string previewUnavailable(std::string_view language) {
+    return pick(language, {.en = "No preview of this file can be shown.",
+                           .fr = "Impossible d’afficher un aperçu de ce fichier.",
+                           .de = "Für diese Datei kann keine Vorschau angezeigt werden."});
+}
+
 std::string clearHistory(std::string_view language) {
     return pick(language, {.en = "Clear history", .fr = "Effacer l’historique", .de = "Verlauf löschen"});
 }

@@ -103,6 +103,7 @@ std::string notAFilename(std::string_view language);
 std::string nameIsYours(std::string_view language);
 std::string showInFinder(std::string_view language);
 std::string preview(std::string_view language);
+std::string previewUnavailable(std::string_view language);
 std::string clearHistory(std::string_view language);
 std::string clearHistoryWarning(std::string_view language);
 std::string skipLowConfidence(std::string_view language);

@@ -1,6 +1,7 @@
 #include "app/views/QuickLook.h"
 
 #include "app/views/PreviewPanel.h"
+#include "core/model/Strings.h"
 #include "tests/app/views/support/QtApplication.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/extraction/FileFixtures.h"
@@ -298,21 +299,15 @@ TEST(QuickLook, ADecoderThatCrashesOrHangsCostsOnlyThePreview) {
 }
 
 TEST(QuickLook, TheCannotShowLineIsInTheUsersLanguage) {
-    struct Case {
-        const char* language;
-        QString line;
-    };
-    const Case cases[] = {{"en", "No preview of this file can be shown."},
-                          {"fr", QString::fromUtf8("Impossible d’afficher un aperçu de ce fichier.")},
-                          {"de", QString::fromUtf8("Für diese Datei kann keine Vorschau angezeigt werden.")}};
     testing::TemporaryFolder folder;
     const auto broken = folder.write("broken.pdf", "not really");
     Previewer previewer;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.language);
-        previewer.quickLook.setLanguage(c.language);
+    for (const std::string language : {"en", "fr", "de"}) {
+        SCOPED_TRACE(language);
+        previewer.quickLook.setLanguage(language);
         ASSERT_TRUE(previewer.show(broken, std::nullopt));
-        EXPECT_EQ(previewer.quickLook.panel()->findChild<QLabel*>("preview-cannot-show")->text(), c.line);
+        EXPECT_EQ(previewer.quickLook.panel()->findChild<QLabel*>("preview-cannot-show")->text(),
+                  QString::fromStdString(Strings::previewUnavailable(language)));
     }
 }
 
