@@ -4,7 +4,6 @@
 #include "core/foundation/Numbers.h"
 #include "platform/files/FileDescriptor.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
@@ -36,20 +35,6 @@ int usage() {
 void limit(int resource, rlim_t soft, rlim_t hard) {
     const rlimit value{soft, hard};
     ::setrlimit(resource, &value);
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(wrote));
-    }
-    return true;
 }
 
 } // namespace
@@ -95,16 +80,17 @@ int runPreviewHelper(int argc, char** argv, const PreviewDecoder& decode) {
         *height > largestSide) {
         return usage();
     }
-    // The reply keeps a descriptor of its own: a library that prints on standard output must not break into
-    // it.
-    const platform::FileDescriptor reply(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3));
+    // The reply keeps a stream of its own: a library that prints on standard output must not break into it.
+    FILE* reply = ::fdopen(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3), "w");
     const platform::FileDescriptor nothing(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (!reply || !nothing || ::dup2(nothing.get(), STDOUT_FILENO) < 0) {
         return 1;
     }
     const PreviewResult result =
         decode(argv[at + 3], *kind, static_cast<int>(*width), static_cast<int>(*height));
-    return writeAll(reply.get(), frame(encodePreviewReply(result))) ? 0 : 1;
+    const std::string framed = frame(encodePreviewReply(result));
+    const bool written = std::fwrite(framed.data(), 1, framed.size(), reply) == framed.size();
+    return std::fclose(reply) == 0 && written ? 0 : 1;
 }
 
 } // namespace orrinel::extraction

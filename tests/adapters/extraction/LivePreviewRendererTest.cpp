@@ -1,12 +1,11 @@
 #include "adapters/extraction/LivePreviewRenderer.h"
 
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/extraction/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <set>
 #include <sys/stat.h>
 
 namespace orrinel {
@@ -15,18 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using Case = PreviewFailure::Case;
 
-// Every child of this process, running or not yet reaped.
-std::set<pid_t> childProcesses() {
-    std::set<pid_t> children;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream listed(task.path() / "children");
-        pid_t child = 0;
-        while (listed >> child) {
-            children.insert(child);
-        }
-    }
-    return children;
-}
+using testing::childProcesses;
 
 class LivePreviewRendererTest : public ::testing::Test {
 protected:
