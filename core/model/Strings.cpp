@@ -1042,4 +1042,14 @@ std::string quit(std::string_view language) {
     return pick(language, {.en = "Quit", .fr = "Quitter", .de = "Beenden"});
 }
 
+std::string needsDesktopSession(std::string_view language) {
+    return pick(
+        language,
+        {.en = "Orrinel needs a desktop session: no display was found. Start it from a graphical login.",
+         .fr = "Orrinel a besoin d’une session de bureau : aucun écran n’a été trouvé. Lancez-le depuis "
+               "une session graphique.",
+         .de = "Orrinel braucht eine Desktop-Sitzung: Es wurde kein Bildschirm gefunden. Starten Sie es "
+               "aus einer grafischen Anmeldung."});
+}
+
 } // namespace orrinel::Strings

@@ -201,4 +201,7 @@ std::string pauseEverything(std::string_view language);
 std::string resumeMenu(std::string_view language);
 std::string quit(std::string_view language);
 
+// The one line the program prints when started where no desktop session can show its windows.
+std::string needsDesktopSession(std::string_view language);
+
 } // namespace orrinel::Strings

@@ -284,6 +284,34 @@ TEST(FoldersTab, ShowsBannersThenTheNoticeThenTheCardsThenTheAddButton) {
     }
 }
 
+// The banners end where the folder cards end, short of the room the card list keeps for its scroll bar.
+TEST(FoldersTab, BannersLineUpWithTheFolderCards) {
+    auto opened = open(Launch{{{"ORRINEL_SCENARIO", "paused"}, {"ORRINEL_MODEL", "appleIntelligenceOff"}}});
+    FoldersTab* tab = opened->folders();
+    const auto rightEdges = [&](bool banners) {
+        std::vector<int> edges;
+        for (QWidget* widget : tab->shownStack()) {
+            QWidget* drawn = nullptr;
+            if (auto* banner = dynamic_cast<BannerView*>(widget); banner && banners) {
+                drawn = banner->box();
+            } else if (dynamic_cast<FolderCard*>(widget) && !banners) {
+                drawn = widget;
+            }
+            if (drawn) {
+                edges.push_back(drawn->mapTo(tab, QPoint(drawn->width(), 0)).x());
+            }
+        }
+        return edges;
+    };
+    ASSERT_TRUE(opened->until([&] { return rightEdges(true).size() == 2 && !rightEdges(false).empty(); }))
+        << "two banners and a card";
+    const int cards = rightEdges(false).front();
+    EXPECT_LT(cards, tab->width()) << "the cards leave room for the scroll bar";
+    for (const int banner : rightEdges(true)) {
+        EXPECT_EQ(banner, cards);
+    }
+}
+
 // The model banner's "Open System Settings" in the application as the program composes it: there is no system
 // page to open here, so it brings up the application's own settings window, once however often it is pressed.
 TEST(FoldersTab, TheModelBannersButtonOpensTheApplicationsSettingsWindow) {
