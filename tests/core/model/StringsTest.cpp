@@ -408,8 +408,9 @@ const std::vector<Wording>& wordings() {
 // to the typography below.
 const std::vector<Text>& ownTranslations() {
     static const std::vector<Text> texts{
-        PLAIN(languageName),     PLAIN(separateTemplate), PLAIN(skipLowConfidence), PLAIN(skipUnsupported),
-        PLAIN(skipStillWriting), PLAIN(skipUnreadable),   PLAIN(availableFields),   PLAIN(templateUnreadable),
+        PLAIN(languageName),    PLAIN(separateTemplate),   PLAIN(skipLowConfidence),
+        PLAIN(skipUnsupported), PLAIN(skipStillWriting),   PLAIN(skipUnreadable),
+        PLAIN(availableFields), PLAIN(templateUnreadable), PLAIN(needsDesktopSession),
     };
     return texts;
 }
