@@ -36,7 +36,8 @@ struct ScenarioRun {
 };
 
 // All twelve scenarios in English; in French and German a handful that together show every banner, the
-// paused and the switched-off history, and names with unusual characters.
+// paused and the switched-off history, and names with unusual characters; and one run beside the real
+// program.
 std::vector<ScenarioRun> runs() {
     std::vector<ScenarioRun> all;
     for (const char* scenario :
@@ -423,7 +424,12 @@ TEST_P(EndToEnd, FromTheTray) {
     EXPECT_FALSE(m_seen.window("main")) << "with a tray host the program starts in the tray" << failed();
     shot("tray");
 
-    ASSERT_TRUE(m_session.click(tray->geometry.center()));
+    // Some panels deliver only a right click to an icon: one run opens the popover with it.
+    if (run.besideLive) {
+        ASSERT_TRUE(m_session.rightClick(tray->geometry.center()));
+    } else {
+        ASSERT_TRUE(m_session.click(tray->geometry.center()));
+    }
     ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.shows("open-orrinel") || s.window("main"); }))
         << "a click on the tray icon opened nothing" << failed();
     if (m_seen.shows("open-orrinel")) {
