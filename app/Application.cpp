@@ -49,8 +49,12 @@ std::unique_ptr<Application> Application::compose(std::unique_ptr<AppModel> made
     // A first start shows where to begin: with no folder watched yet, the main window opens on the Folders
     // tab's empty state once the welcome closes (a panel often tucks the tray icon away).
     composed->firstRun = std::make_unique<FirstRunPresenter>(*model, [model, app] {
-        if (model->folders().empty()) {
-            app->presentMainWindow();
+        if (!model->folders().empty()) {
+            return;
+        }
+        app->presentMainWindow();
+        if (auto* main = app->mainPresenter().window()->findChild<MainWindow*>()) {
+            main->select(MainWindow::Tab::folders);
         }
     });
     FirstRunPresenter* firstRun = composed->firstRun.get();

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/main_window/MainWindow.h"
 #include "app/shell/WindowPresenter.h"
 #include "core/model/Strings.h"
 #include "tests/app/shell/support/QtApplication.h"
@@ -112,6 +113,9 @@ TEST(Application, AFirstStartWithNoFolderOpensTheFoldersTabOnceTheWelcomeCloses)
         // Offscreen the main window opened for want of a tray; a person on a panel would not see it.
         QWidget* main = application->app->mainPresenter().window();
         ASSERT_TRUE(main);
+        auto* tabs = main->findChild<MainWindow*>();
+        ASSERT_TRUE(tabs);
+        tabs->select(MainWindow::Tab::history);
         main->close();
         if (c.byButton) {
             QTest::mouseClick(welcome->findChild<QPushButton*>("first-run-accept"), Qt::LeftButton);
@@ -121,6 +125,7 @@ TEST(Application, AFirstStartWithNoFolderOpensTheFoldersTabOnceTheWelcomeCloses)
         }
         if (c.opens) {
             ASSERT_TRUE(testing::processEventsUntil([&] { return main->isVisible(); }));
+            EXPECT_EQ(tabs->selection(), MainWindow::Tab::folders);
             const auto* empty = main->findChild<QLabel*>("no-folders");
             ASSERT_TRUE(empty);
             EXPECT_TRUE(empty->isVisibleTo(main));
