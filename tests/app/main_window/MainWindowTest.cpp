@@ -829,7 +829,7 @@ TEST(HistoryRow, TheNextActionOnARowTakesAwayItsEarlierNotice) {
     const Uuid second = model.journal().entries[1].id;
     const std::vector<std::pair<const char*, std::function<void()>>> actions{
         {"Preview", [&] { QTest::mouseClick(opened->find<QPushButton>("preview-0"), Qt::LeftButton); }},
-        {"Show in Finder",
+        {"Show in folder",
          [&] { QTest::mouseClick(opened->find<QAbstractButton>("reveal-0"), Qt::LeftButton); }},
         {"Undo", [&] { QTest::mouseClick(opened->find<QPushButton>("undo-0"), Qt::LeftButton); }},
         {"Redo", [&] { QTest::mouseClick(opened->find<QPushButton>("redo-0"), Qt::LeftButton); }},
