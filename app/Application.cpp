@@ -16,14 +16,14 @@ std::unique_ptr<Application> Application::compose(std::unique_ptr<AppModel> made
     auto composed = std::make_unique<Application>();
     composed->model = std::move(made);
     AppModel* model = composed->model.get();
+    composed->qtTranslations = std::make_unique<QtTranslations>();
+    composed->qtTranslations->follow(*model);
     model->setFileViewer(std::make_shared<LiveFileViewer>());
     OrrinelApp::Parts parts;
-    // The main window's buttons reach the settings window through the application, made just below; the
-    // window is made later, when first presented.
     Application* const whole = composed.get();
-    parts.mainRootView = MainWindow::factory(*model, [model, whole] {
-        return std::make_unique<ModelActions<>>(*model, [whole] { whole->app->openSettings(); });
-    });
+    // The window is made later, when first presented.
+    parts.mainRootView =
+        MainWindow::factory(*model, [model] { return std::make_unique<ModelActions<>>(*model); });
     parts.settingsRootView = SettingsView::rootViewFactory(*model);
     parts.language = [model] { return model->settings().language; };
     parts.gearSymbol = SymbolIcon::icon("gearshape", QApplication::palette());

@@ -161,8 +161,7 @@ void FoldersTab::renderBanners() {
             m_model.applySettings(settings, [this] { m_model.pump(); });
         },
         [this] { m_model.setPaused(false); }, m_banners));
-    m_bannerLayout->addWidget(new ModelBanner(
-        state.availability, language, [this] { m_actions.openSettings(); }, m_banners));
+    m_bannerLayout->addWidget(new ModelBanner(state.availability, language, m_banners));
     for (const WatchedFolder& folder : Banners::foldersWithoutAccess(state)) {
         m_bannerLayout->addWidget(new FolderAccessBanner(
             folder, language, [this, folder] { m_actions.repickFolder(folder); }, m_banners));

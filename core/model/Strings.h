@@ -58,7 +58,6 @@ std::string carriesOnByItself(std::string_view language);
 std::string renameOnBatteryToo(std::string_view language);
 std::string paused(std::string_view language);
 std::string intelligenceOn(std::string_view language);
-std::string openSystemSettings(std::string_view language);
 
 // Headlines and explanations of the language model's states: the texts of ModelAvailability, which owns them.
 std::string intelligenceOff(std::string_view language);

@@ -20,7 +20,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace orrinel {
@@ -82,7 +84,7 @@ protected:
         if (!QCoreApplication::instance()) {
             m_core = std::make_unique<QCoreApplication>(argc, argv);
         }
-        m_folder = std::string(ORRINEL_SCREENSHOTS) + "/" + runName(GetParam());
+        m_folder = std::string(ORRINEL_SCREENSHOTS) + "/" + folderName();
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
 
@@ -128,6 +130,7 @@ protected:
         QProcessEnvironment environment = this->environment();
         environment.insert("ORRINEL_SCENARIO", QString::fromStdString(run.scenario));
         environment.insert("ORRINEL_LANGUAGE", QString::fromStdString(run.language));
+        prepare(environment);
         m_program = std::make_unique<QProcess>();
         m_program->setProcessEnvironment(environment);
         m_program->setProcessChannelMode(QProcess::MergedChannels);
@@ -135,6 +138,10 @@ protected:
         m_program->start(ORRINEL_PROGRAM, {"-OrrinelUITestMode"});
         ASSERT_TRUE(m_program->waitForStarted(10000));
     }
+
+    // What a kind of run adds to the program's environment, and the folder of its screenshots and logs.
+    virtual void prepare(QProcessEnvironment&) {}
+    virtual std::string folderName() const { return runName(GetParam()); }
 
     // The real program over the run's private folders, its welcome already seen and its tray icon switched
     // off, with the probe a live run asks for. Once it has read its settings it shows its main window.
@@ -460,12 +467,71 @@ TEST_P(EndToEnd, FromTheTray) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, EndToEnd, ::testing::ValuesIn(runs()),
-                         [](const ::testing::TestParamInfo<ScenarioRun>& info) {
-                             std::string name = runName(info.param);
-                             std::ranges::replace(name, '-', '_');
-                             return name;
-                         });
+std::string testName(const ::testing::TestParamInfo<ScenarioRun>& info) {
+    std::string name = runName(info.param);
+    std::ranges::replace(name, '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, EndToEnd, ::testing::ValuesIn(runs()), testName);
+
+// The program's real folder picker in place of the UI-test one, with a home whose download folder has a name
+// of the run's language.
+class FolderPickerEndToEnd : public EndToEnd {
+protected:
+    void prepare(QProcessEnvironment& environment) override {
+        const std::string home = m_home.makeFolder("home");
+        m_downloads = home + "/Téléchargements";
+        std::filesystem::create_directories(m_downloads);
+        std::ofstream(environment.value("XDG_CONFIG_HOME").toStdString() + "/user-dirs.dirs")
+            << "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n";
+        environment.insert("HOME", QString::fromStdString(home));
+        environment.insert("ORRINEL_FOLDER_PICKER", "panel");
+    }
+    std::string folderName() const override { return "folder-picker-" + GetParam().language; }
+
+    std::string m_downloads;
+};
+
+// Qt's own dialog speaks the run's language: the folder picker's label and buttons come from Qt's
+// translations, and it opens in the desktop's download folder. Escape closes it and adds nothing.
+TEST_P(FolderPickerEndToEnd, SpeaksTheRunsLanguageAndStartsInTheDownloadFolder) {
+    struct Texts {
+        std::string lookIn;
+        std::string choose;
+        std::string cancel;
+    };
+    const std::map<std::string, Texts> qtTexts{{"en", {"Look in:", "&Choose", "Cancel"}},
+                                               {"fr", {"Voir dans :", "&Choisir", "Annuler"}},
+                                               {"de", {"Suchen in:", "&Auswählen", "Abbrechen"}}};
+    const Texts& expected = qtTexts.at(GetParam().language);
+
+    const auto activated = m_probe.ask({{"op", "activate-tray"}});
+    ASSERT_TRUE(activated && json::boolean(*activated, "ok").value_or(false)) << failed();
+    ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.shows("open-orrinel") || s.window("main"); }))
+        << failed();
+    if (m_seen.shows("open-orrinel")) {
+        ASSERT_TRUE(clickOn("open-orrinel")) << failed();
+    }
+    ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.shows("add-folder", "main"); })) << failed();
+    const std::size_t folders = m_seen.shows("folder-name-1", "main") ? 2 : 1;
+    ASSERT_TRUE(clickOn("add-folder", "main")) << failed();
+    ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.shows("lookInLabel", "QFileDialog"); }))
+        << "no folder picker" << failed();
+    shot("folder-picker");
+    EXPECT_EQ(m_seen.text("lookInLabel", "QFileDialog"), expected.lookIn) << failed();
+    EXPECT_TRUE(m_seen.showsText(expected.choose, "QFileDialog")) << failed();
+    EXPECT_TRUE(m_seen.showsText(expected.cancel, "QFileDialog")) << failed();
+    EXPECT_EQ(m_seen.text("lookInCombo", "QFileDialog"), m_downloads) << failed();
+
+    ASSERT_TRUE(m_session.key("Escape"));
+    EXPECT_TRUE(waitFor([](const ScreenState& s) { return !s.window("QFileDialog") && s.window("main"); }))
+        << "Escape should close the picker" << failed();
+    EXPECT_FALSE(m_seen.shows("folder-name-" + std::to_string(folders), "main")) << failed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Picker, FolderPickerEndToEnd,
+                         ::testing::Values(ScenarioRun{"ordinary-downloads", "fr"}), testName);
 
 } // namespace
 } // namespace orrinel

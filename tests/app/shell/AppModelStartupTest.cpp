@@ -500,8 +500,8 @@ TEST(Startup, TheFileAnnouncedAtStartCountsAsWaitingWhateverTheOrderOfItsEvent) 
         const char* title;
     };
     const std::vector<Case> cases = {
-        {"on-battery", "Renaming is paused while this Mac is on battery."},
-        {"too-hot", "Renaming is paused until this Mac cools down."},
+        {"on-battery", "Renaming is paused while this computer is on battery."},
+        {"too-hot", "Renaming is paused until this computer cools down."},
     };
     enum class Order { asItComes, eventDuringTheSweep, eventLate };
     const std::vector<std::pair<Order, const char*>> orders = {{Order::asItComes, "event as it comes"},
