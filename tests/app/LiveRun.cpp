@@ -987,9 +987,11 @@ TEST_F(KilledRun, KilledAtRandomMomentsOfADrainNoRenameIsLostOrMadeTwice) {
             break;
         }
         ASSERT_NO_FATAL_FAILURE(launch());
-        // Killed a random moment after this launch's first rename.
-        ASSERT_TRUE(waitFor([&] { return renamedOnDisk() > before; }, 60s)) << readText(logFile());
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, 500)(random)));
+        // Killed after a random number of this launch's renames, at a random moment of the next one: counted
+        // in renames rather than in time, the kills land inside the drain however fast this machine drains.
+        const int target = before + std::uniform_int_distribution(1, 15)(random);
+        ASSERT_TRUE(waitFor([&] { return renamedOnDisk() >= target; }, 60s)) << readText(logFile());
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, 40)(random)));
         ASSERT_NO_FATAL_FAILURE(killNow());
         ++killed;
         const int renamed = renamedOnDisk();
