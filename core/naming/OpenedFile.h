@@ -12,8 +12,8 @@ namespace orrinel {
 // Copies share the one open file, which is closed when the last of them goes.
 class OpenedFile {
 public:
-    // A file known by its path alone, which the reader opens itself: one of an in-memory file system, or one a
-    // tool or a test hands over directly.
+    // A file known by its path alone, which the reader opens itself: one of an in-memory file system, or one
+    // a tool or a test hands over directly.
     explicit OpenedFile(std::filesystem::path url) : m_url(std::move(url)) {}
     // `descriptor` is open for reading and stays open for as long as `keeper`, shared by every copy, lives.
     OpenedFile(std::filesystem::path url, int descriptor, std::shared_ptr<const void> keeper)
