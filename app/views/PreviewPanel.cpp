@@ -4,12 +4,17 @@
 #include "app/views/ViewStyle.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orrinel {
 
@@ -104,6 +109,30 @@ QString PreviewPanel::openText(std::string_view language) {
         return QStringLiteral("Ouvrir");
     }
     return QStringLiteral("Open");
+}
+
+void PreviewPanel::placeOver(const QWidget* opener) {
+    const bool shown = opener && opener->isVisible();
+    const QScreen* screen = shown ? opener->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QPoint centre = shown ? opener->frameGeometry().center() : available.center();
+    QRect place(QPoint(0, 0), frameGeometry().size());
+    place.moveCenter(centre);
+    // Kept on the screen; a window larger than the screen keeps its top-left corner on it.
+    place.moveLeft(std::max(available.left(), std::min(place.left(), available.right() - place.width() + 1)));
+    place.moveTop(std::max(available.top(), std::min(place.top(), available.bottom() - place.height() + 1)));
+    move(place.topLeft());
+}
+
+void PreviewPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PreviewPanel::setLanguage(std::string language) {

@@ -38,6 +38,14 @@ public:
     // The text of the "Open" button, in the language's wording.
     static QString openText(std::string_view language);
 
+    // Centres the window on the window that asked for the preview (on the screen when there is none),
+    // kept inside that screen.
+    void placeOver(const QWidget* opener);
+
+protected:
+    // Escape closes the preview, as a preview closes everywhere else.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     PreviewContent m_content;
     std::string m_language;

@@ -37,6 +37,7 @@ void QuickLook::show(const std::filesystem::path& file, const std::optional<std:
     if (folder && m_scope->startAccessing(*folder)) {
         m_scoped = *folder;
     }
+    m_openedFrom = QApplication::activeWindow();
     const uint64_t generation = ++m_generation;
     QPointer<QuickLook> self(this);
     // The file is looked for and read away from the GUI thread; the result comes back as a queued call.
@@ -73,6 +74,9 @@ void QuickLook::present(uint64_t generation, std::optional<PreviewContent> conte
         m_panel->setLanguage(m_language);
     }
     m_panel->showContent(std::move(*content));
+    if (!m_panel->isVisible()) {
+        m_panel->placeOver(m_openedFrom);
+    }
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();

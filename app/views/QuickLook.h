@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +53,8 @@ private:
     QuickLookSource m_source;
     std::optional<std::filesystem::path> m_scoped;
     QPointer<PreviewPanel> m_panel;
+    // The window that was active when the preview was asked for: the preview opens over it.
+    QPointer<QWidget> m_openedFrom;
     std::string m_language;
     uint64_t m_generation = 0;
 };

@@ -13,6 +13,7 @@
 #include "app/main_window/HistoryTab.h"
 #include "app/main_window/MainWindow.h"
 #include "app/shell/FolderAccess.h"
+#include "app/shell/SingleInstance.h"
 #include "app/shell/UITestProbe.h"
 #include "bench/app/ProbeClient.h"
 #include "bench/app/ProcessReadings.h"
@@ -253,9 +254,11 @@ Figure startUpLaunched(const std::filesystem::path& program) {
             figure.note = "the program did not start";
             return figure;
         }
-        auto probe =
-            ProbeClient::connect(run.runtimeHome() / Orrinel::bundleIdentifier / UITestProbe::socketName,
-                                 std::chrono::seconds(10));
+        auto probe = ProbeClient::connect(
+            run.runtimeHome() /
+                (std::string(Orrinel::bundleIdentifier) + std::string(SingleInstance::uiTestSuffix)) /
+                UITestProbe::socketName,
+            std::chrono::seconds(10));
         if (!probe) {
             figure.note = "the program's UI-test probe never listened";
             return figure;
@@ -308,8 +311,8 @@ std::vector<Figure> historyAndPopover() {
         return {history};
     }
     window->select(MainWindow::Tab::folders);
-    // The scenario's own renames come in on top of the seeded history; the hidden tab makes its rows in
-    // turns.
+    // The scenario's own renames come in on top of the seeded history; the hidden tab lists them all and
+    // makes the rows within reach of its view.
     HistoryTab* tab = window->historyTab();
     const bool settled = spinUntil(
         [&] {
@@ -318,7 +321,7 @@ std::vector<Figure> historyAndPopover() {
         },
         std::chrono::seconds(20));
     if (!settled) {
-        history.note = "the History tab never held a row per entry";
+        history.note = "the History tab never listed every entry";
         return {history};
     }
     runUntilIdle();
@@ -327,7 +330,8 @@ std::vector<Figure> historyAndPopover() {
     if (first) {
         history.measured = formatted(*first, 1, "ms");
         history.met = *first <= showTargetMs;
-        history.note = std::to_string(tab->rowCount()) + " rows";
+        history.note = std::to_string(tab->rowCount()) + " rows, " + std::to_string(tab->madeRowCount()) +
+                       " of them made";
     }
     std::vector<double> again;
     for (int round = 0; round < 10; ++round) {

@@ -210,19 +210,19 @@ TEST(MenuBarPopover, TextsAreTheSettingsLanguagesAndOnlyExactCodesTranslate) {
     };
     const std::vector<Case> cases = {
         {"en", "Paused — new files are not being renamed.",
-         "Renaming is paused while this Mac is on battery.",
+         "Renaming is paused while this computer is on battery.",
          "Open Orrinel|Open Settings|Pause everything|Quit", "Watching 2 folders · 0 renamed"},
         {"fr", "Suspendu — les nouveaux fichiers ne sont pas renommés.",
-         "Le renommage est en pause tant que ce Mac fonctionne sur batterie.",
+         "Le renommage est en pause tant que cet ordinateur fonctionne sur batterie.",
          "Ouvrir Orrinel|Ouvrir les réglages|Tout suspendre|Quitter", "2 dossiers surveillés · 0 renommés"},
         {"de", "Pausiert — neue Dateien werden nicht umbenannt.",
-         "Das Umbenennen pausiert, solange dieser Mac im Batteriebetrieb läuft.",
+         "Das Umbenennen pausiert, solange dieser Computer im Batteriebetrieb läuft.",
          "Orrinel öffnen|Einstellungen öffnen|Alles pausieren|Beenden", "2 Ordner überwacht · 0 umbenannt"},
         {"de-CH", "Paused — new files are not being renamed.",
-         "Renaming is paused while this Mac is on battery.",
+         "Renaming is paused while this computer is on battery.",
          "Open Orrinel|Open Settings|Pause everything|Quit", "Watching 2 folders · 0 renamed"},
         {"FR", "Paused — new files are not being renamed.",
-         "Renaming is paused while this Mac is on battery.",
+         "Renaming is paused while this computer is on battery.",
          "Open Orrinel|Open Settings|Pause everything|Quit", "Watching 2 folders · 0 renamed"},
     };
     for (const Case& c : cases) {
@@ -271,7 +271,7 @@ TEST(MenuBarPopover, TheModelLineShowsEveryStateButAvailable) {
     }
     auto german = show({{"ORRINEL_LANGUAGE", "de"}});
     german->model->setAvailability(ModelAvailability::notReady);
-    EXPECT_EQ(german->text("popover-model"), "Apple Intelligence wird noch vorbereitet.");
+    EXPECT_EQ(german->text("popover-model"), "Das lokale Sprachmodell wird noch vorbereitet.");
 }
 
 TEST(MenuBarPopover, ButtonsReachTheModelAndTheProgram) {
@@ -464,6 +464,39 @@ TEST(PopoverHistoryRow, ARedoTheModelRefusesShowsItsRowNotice) {
     EXPECT_EQ(model.rowNotices().at(entry.id), "Ce fichier porte déjà le nom donné par Orrinel.");
     EXPECT_EQ(shown->text(at("popover-notice-", i)), qt(model.rowNotices().at(entry.id)));
     EXPECT_NE(shown->shown(at("popover-undo-", i)), nullptr);
+}
+
+// After Undo or Redo the focus stays on the row's link (Redo in the place of Undo), not in a name field:
+// typing and leaving renames nothing. The row's earlier notice goes as the action starts.
+TEST(PopoverHistoryRow, AfterUndoOrRedoTheFocusStaysOnTheLinkAndTypingRenamesNothing) {
+    auto shown = show({}, 3);
+    AppModel& model = *shown->model;
+    shown->popup->activateWindow();
+    const int i = undoableIndex(model);
+    const JournalEntry entry = model.journal().entries[i];
+    for (const bool undoing : {true, false}) {
+        SCOPED_TRACE(undoing ? "Undo" : "Redo");
+        model.setRowNotice("Said by an earlier action", entry.id);
+        ASSERT_NE(shown->shown(at("popover-notice-", i)), nullptr);
+        auto* pressed = shown->shown<QPushButton>(at(undoing ? "popover-undo-" : "popover-redo-", i));
+        ASSERT_NE(pressed, nullptr);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        EXPECT_EQ(model.rowNotices().count(entry.id), 0u);
+        ASSERT_TRUE(testing::processEventsUntil([&] {
+            return (model.journal().entries[i].undoState == UndoState::undone) == undoing &&
+                   shown->shown(at(undoing ? "popover-redo-" : "popover-undo-", i));
+        }));
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, shown->find(at(undoing ? "popover-redo-" : "popover-undo-", i)));
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(focused), nullptr);
+        QTest::keyClicks(focused, "Budget");
+        shown->find("toggle-pause")->setFocus(Qt::MouseFocusReason);
+        settle();
+        const JournalEntry now = *model.journal().entry(entry.id);
+        EXPECT_EQ(now.currentName(), undoing ? entry.originalName : entry.newName);
+        EXPECT_FALSE(now.editedAs);
+    }
 }
 
 TEST(PopoverHistoryRow, HoveringShowsAFaintBackground) {

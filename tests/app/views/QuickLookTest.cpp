@@ -241,6 +241,43 @@ TEST(QuickLook, OnlyTheLatestPreviewReachesTheWindow) {
               "latest");
 }
 
+// The preview opens centred on the window that asked for it, not at the screen's corner over it; a later
+// preview leaves the open window where the person put it; Escape closes it, from the text too.
+TEST(QuickLook, OpensOverTheAskingWindowAndEscapeClosesIt) {
+    testing::TemporaryFolder folder;
+    const auto notes = folder.write("notes.txt", "Rechnung Swisscom\nCHF 79.90\n");
+    const auto other = folder.write("archive.zip", std::string("PK\x03\x04", 4));
+    QWidget asking;
+    asking.setGeometry(180, 120, 500, 400);
+    asking.show();
+    QApplication::setActiveWindow(&asking);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&asking));
+
+    Previewer previewer;
+    ASSERT_TRUE(previewer.show(notes, std::nullopt));
+    PreviewPanel* panel = previewer.quickLook.panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    const QPoint offset = panel->frameGeometry().center() - asking.frameGeometry().center();
+    // Within the window frame's width: the frame is known only once the window is shown.
+    EXPECT_LE(offset.manhattanLength(), 8)
+        << "preview " << panel->frameGeometry().x() << "," << panel->frameGeometry().y() << " "
+        << panel->frameGeometry().width() << "x" << panel->frameGeometry().height() << ", asking "
+        << asking.frameGeometry().x() << "," << asking.frameGeometry().y() << " "
+        << asking.frameGeometry().width() << "x" << asking.frameGeometry().height();
+
+    panel->move(10, 10);
+    ASSERT_TRUE(previewer.show(other, std::nullopt));
+    EXPECT_EQ(panel->pos(), QPoint(10, 10));
+
+    ASSERT_TRUE(previewer.show(notes, std::nullopt));
+    auto* text = panel->findChild<QPlainTextEdit*>("preview-text");
+    ASSERT_TRUE(text && text->isVisible());
+    QApplication::setActiveWindow(panel);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+}
+
 TEST(QuickLook, Screenshots) {
     testing::TemporaryFolder folder;
     const auto photo = writeRotatedPhoto(folder);
