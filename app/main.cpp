@@ -151,9 +151,9 @@ int main(int argc, char* argv[]) {
     const auto probe =
         UITestProbe::openIfWanted(QCoreApplication::arguments(), place, &composed->tray->icon());
 
-    // A logout sends SIGTERM: the file in progress may finish and the journal is saved before the process
-    // ends. When the drain did not end in time the engine is still busy: the process ends without tearing
-    // the model down under it.
+    // A logout sends SIGTERM: the file in progress is given up or finishes its rename, and the journal is
+    // saved before the process ends. When the drain did not end in time the engine is still busy: the process
+    // ends without tearing the model down under it.
     std::unique_ptr<SignalNotifier> termination;
     if (auto notifier = SignalNotifier::install(SIGTERM)) {
         termination = std::move(notifier).value();

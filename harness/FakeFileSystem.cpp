@@ -62,6 +62,7 @@ fs::path FakeFileSystem::addFile(std::string_view name, const fs::path& folder, 
     attributes.name = std::string(name);
     attributes.size = size;
     attributes.modifiedAt = modifiedAt;
+    attributes.changedAt = modifiedAt;
     attributes.kind = FileKind::fromFileName(name);
     attributes.identity = FileIdentity{"f" + std::to_string(number), std::string(volumeID)};
     attributes.isDirectory = flags.isDirectory;
@@ -110,6 +111,7 @@ void FakeFileSystem::write(const fs::path& path, std::string contents, Date modi
     entry.attributes.isHidden = name.starts_with('.');
     entry.attributes.size = static_cast<int64_t>(contents.size());
     entry.attributes.modifiedAt = modifiedAt;
+    entry.attributes.changedAt = modifiedAt;
     entry.contents = std::move(contents);
 }
 
@@ -326,17 +328,9 @@ Expected<fs::path, FileSystemError> FakeFileSystem::rename_locked(const fs::path
     return standardized.parent_path() / fs::path(std::string(newName));
 }
 
-Expected<fs::path, FileSystemError> FakeFileSystem::renameInside(const FolderAnchor& folder,
-                                                                 const fs::path& relative,
-                                                                 std::string_view newName,
-                                                                 const FileIdentity& expected) {
-    std::lock_guard lock(m_mutex);
-    ++m_calls;
-    if (m_failNextRename) {
-        FileSystemError error = std::move(*m_failNextRename);
-        m_failNextRename.reset();
-        return unexpected(std::move(error));
-    }
+Expected<fs::path, FileSystemError> FakeFileSystem::inside_locked(const FolderAnchor& folder,
+                                                                  const fs::path& relative,
+                                                                  const FileVersion& expected) const {
     const std::string root = folderKey(folder.url);
     if (m_links.contains(root) || !isFolder_locked(root) ||
         folderAttributes(root).identity != folder.identity) {
@@ -355,10 +349,38 @@ Expected<fs::path, FileSystemError> FakeFileSystem::renameInside(const FolderAnc
     if (!entry) {
         return unexpected(FileSystemError::notFound(inside.filename().string()));
     }
-    if (entry->attributes.identity != expected) {
+    if (entry->attributes.version() != expected) {
         return unexpected(FileSystemError::fileChanged(inside.filename().string()));
     }
-    return rename_locked(url, newName);
+    return url;
+}
+
+Expected<fs::path, FileSystemError> FakeFileSystem::renameInside(const FolderAnchor& folder,
+                                                                 const fs::path& relative,
+                                                                 std::string_view newName,
+                                                                 const FileVersion& expected) {
+    std::lock_guard lock(m_mutex);
+    ++m_calls;
+    if (m_failNextRename) {
+        FileSystemError error = std::move(*m_failNextRename);
+        m_failNextRename.reset();
+        return unexpected(std::move(error));
+    }
+    auto url = inside_locked(folder, relative, expected);
+    if (!url) {
+        return unexpected(std::move(url.error()));
+    }
+    return rename_locked(*url, newName);
+}
+
+Expected<OpenedFile, FileSystemError> FakeFileSystem::openInside(const FolderAnchor& folder,
+                                                                 const fs::path& relative,
+                                                                 const FileVersion& expected) const {
+    std::lock_guard lock(m_mutex);
+    ++m_calls;
+    return inside_locked(folder, relative, expected).transform([](fs::path url) {
+        return OpenedFile(std::move(url));
+    });
 }
 
 std::string FakeFileSystem::resolvedPath(const fs::path& url) const {

@@ -19,10 +19,10 @@ namespace orrinel {
 // (or prefixes of deeper keys), files are entries holding their attributes and a text standing in for their
 // bytes; names that differ only in letter case or Unicode normalisation are one name, as on the volumes the
 // design knows, unless the instance is made with exact names. A folder may be swapped for a symbolic link,
-// which resolvedPath follows and renameInside refuses. Failures can be set per folder, per item or for the
-// next rename, and every call of the interface is counted, so a test can see whether the disk was touched at
-// all. One instance is shared by whoever seeds it and the rename engine, so every operation runs under one
-// lock.
+// which resolvedPath follows and renameInside and openInside refuse. Failures can be set per folder, per item
+// or for the next rename, and every call of the interface is counted, so a test can see whether the disk was
+// touched at all. One instance is shared by whoever seeds it and the rename engine, so every operation runs
+// under one lock.
 class FakeFileSystem final : public FileSystem {
 public:
     struct Entry {
@@ -96,7 +96,11 @@ public:
     Expected<std::filesystem::path, FileSystemError> renameInside(const FolderAnchor& folder,
                                                                   const std::filesystem::path& relative,
                                                                   std::string_view newName,
-                                                                  const FileIdentity& expected) override;
+                                                                  const FileVersion& expected) override;
+    // Known by its path alone: an extractor reads it by its name.
+    Expected<OpenedFile, FileSystemError> openInside(const FolderAnchor& folder,
+                                                     const std::filesystem::path& relative,
+                                                     const FileVersion& expected) const override;
     std::string resolvedPath(const std::filesystem::path& url) const override;
     bool exists(const std::filesystem::path& url) const override;
     Expected<std::vector<std::string>, FileSystemError>
@@ -117,6 +121,10 @@ private:
     Expected<std::filesystem::path, FileSystemError> rename_locked(const std::filesystem::path& url,
                                                                    std::string_view newName);
     std::string resolved_locked(const std::string& key) const;
+    // The path of the file at `relative` below the anchored folder, reached as renameInside says.
+    Expected<std::filesystem::path, FileSystemError> inside_locked(const FolderAnchor& folder,
+                                                                   const std::filesystem::path& relative,
+                                                                   const FileVersion& expected) const;
     bool isFolder_locked(const std::string& key) const;
     static FileAttributes folderAttributes(const std::string& key);
 

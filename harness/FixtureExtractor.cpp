@@ -13,9 +13,9 @@ FixtureExtractor::FixtureExtractor(const Contents& table, const Failures& failur
     }
 }
 
-Expected<ExtractedContent, ExtractionError> FixtureExtractor::extract(const std::filesystem::path& file,
-                                                                      FileKind) {
-    const std::string name = file.filename().string();
+Expected<ExtractedContent, ExtractionError> FixtureExtractor::extract(const OpenedFile& file, FileKind,
+                                                                      std::stop_token) {
+    const std::string name = file.url().filename().string();
     const std::string key = text::nfc(name);
     if (const auto failure = m_failures.find(key); failure != m_failures.end()) {
         return unexpected(failure->second);

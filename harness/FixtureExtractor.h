@@ -18,8 +18,9 @@ public:
     FixtureExtractor(const Contents& table, const Failures& failures);
 
     // By the file's name alone: a recorded failure first, then recorded content; the kind is not consulted.
-    Expected<ExtractedContent, ExtractionError> extract(const std::filesystem::path& file,
-                                                        FileKind kind) override;
+    Expected<ExtractedContent, ExtractionError> extract(const OpenedFile& file, FileKind kind,
+                                                        std::stop_token stop) override;
+    using ContentExtractor::extract;
 
     const Contents& table() const { return m_table; }
     const Failures& failures() const { return m_failures; }

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <utility>
 
 namespace orrinel::extraction {
 namespace {
 
-std::string fileName(const std::filesystem::path& file) {
-    return file.filename().string();
+std::string fileName(const OpenedFile& file) {
+    return file.url().filename().string();
 }
 
 // poppler ends a page's text with its own line and page terminators; they are layout, not the page's words.
@@ -51,9 +52,16 @@ std::optional<std::string> keptText(const std::string& text) {
     return firstCharacters(text, textLimit);
 }
 
-Expected<ExtractedContent, ExtractionError> extractPDF(const std::filesystem::path& file,
+std::filesystem::path readablePath(const OpenedFile& file) {
+    if (const auto descriptor = file.descriptor()) {
+        return "/proc/self/fd/" + std::to_string(*descriptor);
+    }
+    return file.url();
+}
+
+Expected<ExtractedContent, ExtractionError> extractPDF(const OpenedFile& file,
                                                        const TextRecognition& recogniseText) {
-    auto document = PdfDocument::open(file);
+    auto document = PdfDocument::open(readablePath(file));
     if (!document) {
         return unexpected(ExtractionError::unreadable(fileName(file)));
     }
@@ -106,10 +114,11 @@ Expected<ExtractedContent, ExtractionError> extractPDF(const std::filesystem::pa
     return content;
 }
 
-Expected<ExtractedContent, ExtractionError> extractText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+Expected<ExtractedContent, ExtractionError> extractText(const OpenedFile& file) {
+    const std::filesystem::path readable = readablePath(file);
+    std::ifstream in(readable, std::ios::binary);
     std::error_code error;
-    if (!in || std::filesystem::is_directory(file, error)) {
+    if (!in || std::filesystem::is_directory(readable, error)) {
         return unexpected(ExtractionError::unreadable(fileName(file)));
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

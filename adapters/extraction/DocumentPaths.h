@@ -3,6 +3,7 @@
 #include "core/foundation/Expected.h"
 #include "core/naming/ExtractedContent.h"
 #include "core/naming/ExtractionError.h"
+#include "core/naming/OpenedFile.h"
 #include "platform/bitmap/Bitmap.h"
 
 #include <cstddef>
@@ -33,11 +34,16 @@ std::string firstCharacters(const std::string& text, std::size_t limit);
 // untrimmed.
 std::optional<std::string> keptText(const std::string& text);
 
+// Where every reader of a file opens it: the path of its descriptor in /proc, which leads to the very file
+// that was opened whatever became of its name since (never to another file under that name), or, for a file
+// known by its path alone, that path.
+std::filesystem::path readablePath(const OpenedFile& file);
+
 // Fails with `unreadable` (the file's name) or `encrypted`.
-Expected<ExtractedContent, ExtractionError> extractPDF(const std::filesystem::path& file,
+Expected<ExtractedContent, ExtractionError> extractPDF(const OpenedFile& file,
                                                        const TextRecognition& recogniseText);
 
 // UTF-8, else ISO Latin 1; fails with `unreadable` (the file's name) only when the file cannot be read.
-Expected<ExtractedContent, ExtractionError> extractText(const std::filesystem::path& file);
+Expected<ExtractedContent, ExtractionError> extractText(const OpenedFile& file);
 
 } // namespace orrinel::extraction

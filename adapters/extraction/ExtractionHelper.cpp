@@ -6,14 +6,18 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <malloc.h>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -109,6 +113,41 @@ bool requestWithin(int channel, int milliseconds) {
     return ready > 0;
 }
 
+// Reads what arrived on the channel into `received`, and the descriptors that came with it into
+// `descriptors`: the number of bytes, 0 at the end, -1 on a failure (errno says which).
+ssize_t receive(int channel, std::string& received, std::deque<platform::FileDescriptor>& descriptors) {
+    char buffer[16384];
+    iovec data{buffer, sizeof buffer};
+    // One request brings one descriptor; room for a few shows a sender out of step instead of losing them.
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t got = ::recvmsg(channel, &message, MSG_CMSG_CLOEXEC);
+    if (got < 0) {
+        return got;
+    }
+    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part; part = CMSG_NXTHDR(&message, part)) {
+        if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_RIGHTS) {
+            continue;
+        }
+        const std::size_t count = (part->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t at = 0; at < count; ++at) {
+            int descriptor = -1;
+            std::memcpy(&descriptor, CMSG_DATA(part) + at * sizeof(int), sizeof descriptor);
+            descriptors.emplace_back(descriptor);
+        }
+    }
+    if (message.msg_flags & MSG_CTRUNC) {
+        errno = EPROTO;
+        return -1;
+    }
+    received.append(buffer, static_cast<size_t>(got));
+    return got;
+}
+
 int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
     dieWithParentProcess();
     // The requests and replies keep a descriptor of their own: a library that prints on standard output must
@@ -119,7 +158,7 @@ int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
     }
 
     std::string received;
-    char buffer[16384];
+    std::deque<platform::FileDescriptor> descriptors;
     bool trimmed = true;
     while (true) {
         Frame request = readFrame(received, maximumRequestBytes);
@@ -130,7 +169,7 @@ int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
                 ::malloc_trim(0);
                 trimmed = true;
             }
-            ssize_t got = ::read(channel.get(), buffer, sizeof buffer);
+            ssize_t got = receive(channel.get(), received, descriptors);
             if (got < 0 && errno == EINTR) {
                 continue;
             }
@@ -140,7 +179,6 @@ int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
             if (got <= 0) {
                 return 1;
             }
-            received.append(buffer, static_cast<size_t>(got));
             continue;
         }
         if (request.status != Frame::Status::complete) {
@@ -148,13 +186,27 @@ int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
         }
         auto decoded = decodeRequest(request.body);
         received.erase(0, request.size);
-        if (!decoded) {
+        // Exactly the file that was sent comes with a request that says so, and nothing with one that does
+        // not.
+        if (!decoded || descriptors.size() != (decoded->withDescriptor ? 1u : 0u)) {
             return 2;
+        }
+        std::optional<OpenedFile> file;
+        if (decoded->withDescriptor) {
+            const int descriptor = descriptors.front().get();
+            auto keeper = std::make_shared<const platform::FileDescriptor>(std::move(descriptors.front()));
+            descriptors.pop_front();
+            file.emplace(decoded->file, descriptor, std::move(keeper));
+        } else {
+            file.emplace(decoded->file);
         }
         if (cpuBudget) {
             allowProcessorTime(*cpuBudget);
         }
-        if (!writeAll(channel.get(), frame(encodeReply(read(decoded->file, decoded->kind))))) {
+        const std::string reply = frame(encodeReply(read(*file, decoded->kind)));
+        file.reset(); // closed before the reply: once the application has its answer, no helper holds the
+                      // file
+        if (!writeAll(channel.get(), reply)) {
             return 1;
         }
         trimmed = false;
@@ -212,7 +264,7 @@ int runExtractionHelper(int argc, char** argv, const Reader& read) {
         std::fprintf(stderr, "orrinel-extract: unknown kind %s\n", argv[at]);
         return 2;
     }
-    std::string reply = encodeReply(read(argv[at + 1], *kind));
+    std::string reply = encodeReply(read(OpenedFile(argv[at + 1]), *kind));
     if (std::fwrite(reply.data(), 1, reply.size(), stdout) != reply.size() || std::fflush(stdout) != 0) {
         return 1;
     }

@@ -8,6 +8,9 @@ namespace {
 // Enough digits for any length either side accepts.
 constexpr std::size_t maximumLengthDigits = 10;
 
+constexpr std::string_view descriptorSource = "descriptor";
+constexpr std::string_view pathSource = "path";
+
 } // namespace
 
 std::string frame(std::string_view body) {
@@ -44,24 +47,32 @@ Frame readFrame(std::string_view received, std::size_t maximumBody) {
     return {Frame::Status::complete, received.substr(end + 1, length), end + 1 + length};
 }
 
-std::string encodeRequest(const std::filesystem::path& file, FileKind kind) {
+std::string encodeRequest(const std::filesystem::path& file, FileKind kind, bool withDescriptor) {
     std::string body(kind.rawValue());
+    body += '\n';
+    body += withDescriptor ? descriptorSource : pathSource;
     body += '\n';
     body += file.native();
     return frame(body);
 }
 
 std::optional<Request> decodeRequest(std::string_view body) {
-    auto end = body.find('\n');
-    if (end == std::string_view::npos) {
+    const auto kindEnd = body.find('\n');
+    if (kindEnd == std::string_view::npos) {
         return std::nullopt;
     }
-    auto kind = FileKind::fromRawValue(body.substr(0, end));
-    auto file = body.substr(end + 1);
-    if (!kind || file.empty() || file.find('\0') != std::string_view::npos) {
+    const auto sourceEnd = body.find('\n', kindEnd + 1);
+    if (sourceEnd == std::string_view::npos) {
         return std::nullopt;
     }
-    return Request{*kind, std::filesystem::path(std::string(file))};
+    auto kind = FileKind::fromRawValue(body.substr(0, kindEnd));
+    const auto source = body.substr(kindEnd + 1, sourceEnd - kindEnd - 1);
+    auto file = body.substr(sourceEnd + 1);
+    if (!kind || (source != descriptorSource && source != pathSource) || file.empty() ||
+        file.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return Request{*kind, std::filesystem::path(std::string(file)), source == descriptorSource};
 }
 
 } // namespace orrinel::extraction

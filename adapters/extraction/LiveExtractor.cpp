@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 namespace orrinel {
@@ -37,19 +41,35 @@ int millisecondsUntil(Clock::time_point deadline) {
 
 // What came of handing one request to a helper.
 struct Exchange {
-    enum class Outcome { replied, gone, timedOut, malformed, tooLong };
+    enum class Outcome { replied, gone, timedOut, stopped, malformed, tooLong };
     Outcome outcome;
     std::string reply; // when replied
     bool requestSent = false;
 };
 
-enum class Wait { ready, timedOut, failed };
+enum class Wait { ready, timedOut, stopped, failed };
 
-// Waits until the channel is ready for `events` or the deadline passes.
-Wait waitFor(int channel, short events, Clock::time_point deadline) {
+Exchange::Outcome outcomeOf(Wait wait) {
+    switch (wait) {
+    case Wait::timedOut:
+        return Exchange::Outcome::timedOut;
+    case Wait::stopped:
+        return Exchange::Outcome::stopped;
+    case Wait::ready:
+    case Wait::failed:
+        break;
+    }
+    return Exchange::Outcome::gone;
+}
+
+// Waits until the channel is ready for `events`, the deadline passes or `stopped` (when open) can be read.
+Wait waitFor(int channel, short events, Clock::time_point deadline, int stopped) {
     while (true) {
-        pollfd fd{channel, events, 0};
-        const int ready = ::poll(&fd, 1, millisecondsUntil(deadline));
+        pollfd fds[2] = {{channel, events, 0}, {stopped, POLLIN, 0}};
+        const int ready = ::poll(fds, stopped >= 0 ? 2 : 1, millisecondsUntil(deadline));
+        if (ready > 0 && fds[1].revents != 0) {
+            return Wait::stopped;
+        }
         if (ready > 0) {
             return Wait::ready;
         }
@@ -62,28 +82,52 @@ Wait waitFor(int channel, short events, Clock::time_point deadline) {
     }
 }
 
-Exchange exchange(int channel, const std::string& request, Clock::time_point deadline) {
+// Sends the first bytes of a request, with the descriptor of the file to read when there is one.
+ssize_t sendFirst(int channel, std::string_view bytes, std::optional<int> descriptor) {
+    if (!descriptor) {
+        return ::send(channel, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    iovec data{const_cast<char*>(bytes.data()), bytes.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* part = CMSG_FIRSTHDR(&message);
+    part->cmsg_level = SOL_SOCKET;
+    part->cmsg_type = SCM_RIGHTS;
+    part->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(part), &*descriptor, sizeof(int));
+    return ::sendmsg(channel, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+Exchange exchange(int channel, const std::string& request, std::optional<int> descriptor,
+                  Clock::time_point deadline, int stopped) {
     std::string_view unsent = request;
+    bool first = true;
     while (!unsent.empty()) {
-        if (const Wait wait = waitFor(channel, POLLOUT, deadline); wait != Wait::ready) {
-            return {
-                wait == Wait::timedOut ? Exchange::Outcome::timedOut : Exchange::Outcome::gone, {}, false};
+        if (const Wait wait = waitFor(channel, POLLOUT, deadline, stopped); wait != Wait::ready) {
+            return {outcomeOf(wait), {}, false};
         }
-        ssize_t sent = ::send(channel, unsent.data(), unsent.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        // The descriptor travels with the request's first bytes, once.
+        ssize_t sent = first ? sendFirst(channel, unsent, descriptor)
+                             : ::send(channel, unsent.data(), unsent.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
         }
         if (sent < 0) {
             return {Exchange::Outcome::gone, {}, false}; // the helper's end is closed: it is gone or going
         }
+        first = false;
         unsent.remove_prefix(static_cast<size_t>(sent));
     }
 
     std::string received;
     char buffer[16384];
     while (true) {
-        if (const Wait wait = waitFor(channel, POLLIN, deadline); wait != Wait::ready) {
-            return {wait == Wait::timedOut ? Exchange::Outcome::timedOut : Exchange::Outcome::gone, {}, true};
+        if (const Wait wait = waitFor(channel, POLLIN, deadline, stopped); wait != Wait::ready) {
+            return {outcomeOf(wait), {}, true};
         }
         ssize_t got = ::recv(channel, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -283,14 +327,29 @@ void LiveExtractor::keep(std::stop_token stop) {
     }
 }
 
-Expected<ExtractedContent, ExtractionError> LiveExtractor::extract(const std::filesystem::path& file,
-                                                                   FileKind kind) {
+Expected<ExtractedContent, ExtractionError> LiveExtractor::extract(const OpenedFile& file, FileKind kind,
+                                                                   std::stop_token stop) {
     if (kind == FileKind::other) {
         return unexpected(ExtractionError::unsupported(FileKind::other));
     }
+    if (stop.stop_requested()) {
+        return unexpected(ExtractionError::unreadable("The reading was stopped."));
+    }
     auto deadline = Clock::now() + m_timeout;
-    const std::string request = extraction::encodeRequest(file, kind);
-    const std::string name = file.filename().string();
+    const std::optional<int> descriptor = file.descriptor();
+    const std::string request = extraction::encodeRequest(file.url(), kind, descriptor.has_value());
+    const std::string name = file.url().filename().string();
+    // A stop wakes the wait for the helper's reply, which then ends with the helper.
+    platform::FileDescriptor stopped;
+    if (stop.stop_possible()) {
+        stopped.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    }
+    const std::stop_callback wake(stop, [fd = stopped.get()] {
+        if (fd >= 0) {
+            const uint64_t one = 1;
+            (void)!::write(fd, &one, sizeof one);
+        }
+    });
 
     Helper helper;
     Exchange done;
@@ -308,7 +367,7 @@ Expected<ExtractedContent, ExtractionError> LiveExtractor::extract(const std::fi
             std::lock_guard lock(m_mutex);
             m_busy += 1;
         }
-        done = exchange(helper.process.channel().get(), request, deadline);
+        done = exchange(helper.process.channel().get(), request, descriptor, deadline, stopped.get());
         if (done.outcome == Exchange::Outcome::gone && wasIdle && !done.requestSent) {
             // It ended while it waited, before this file reached it: not the file's doing.
             helper = Helper{};
@@ -344,6 +403,11 @@ Expected<ExtractedContent, ExtractionError> LiveExtractor::extract(const std::fi
         release();
         log::notice("extraction", "Reading {} took longer than {} ms; stopped.", name, m_timeout.count());
         return unexpected(ExtractionError::timedOut());
+    case Exchange::Outcome::stopped:
+        helper.process.kill();
+        release();
+        log::notice("extraction", "Reading {} was abandoned.", name);
+        return unexpected(ExtractionError::unreadable("The reading was stopped."));
     case Exchange::Outcome::malformed:
         helper.process.kill();
         release();
@@ -356,6 +420,11 @@ Expected<ExtractedContent, ExtractionError> LiveExtractor::extract(const std::fi
     }
 
     // The helper closed its end without a whole reply: it is exiting, or has.
+    if (stop.stop_requested()) {
+        helper.process.kill();
+        release();
+        return unexpected(ExtractionError::unreadable("The reading was stopped."));
+    }
     auto ending = helper.process.waitUntil(deadline);
     release();
     if (!ending.byItself) {

@@ -56,8 +56,11 @@ public:
     LiveExtractor(const LiveExtractor&) = delete;
     LiveExtractor& operator=(const LiveExtractor&) = delete;
 
-    Expected<ExtractedContent, ExtractionError> extract(const std::filesystem::path& file,
-                                                        FileKind kind) override;
+    // The file goes to the helper as its descriptor when it has one, so the helper reads nothing but that
+    // file. A stop ends the helper at once and gives `unreadable`.
+    Expected<ExtractedContent, ExtractionError> extract(const OpenedFile& file, FileKind kind,
+                                                        std::stop_token stop) override;
+    using ContentExtractor::extract;
 
     // Starts one helper in the background, unless one is waiting or being started, so that the first file
     // does not pay for starting it; from then on one helper is kept waiting at rest. Returns at once.

@@ -3,6 +3,7 @@
 #include "core/foundation/Expected.h"
 #include "core/naming/ExtractedContent.h"
 #include "core/naming/ExtractionError.h"
+#include "core/naming/OpenedFile.h"
 #include "platform/bitmap/Bitmap.h"
 
 #include <filesystem>
@@ -14,8 +15,8 @@ namespace orrinel::extraction {
 // movie or a scanned page, so that reading a born-digital PDF does not pay for loading text recognition,
 // OpenCV and libavformat. The module is built from the same sources in the same build as the helper.
 struct MediaReaders {
-    Expected<ExtractedContent, ExtractionError> (*extractImage)(const std::filesystem::path& file);
-    ExtractedContent (*extractVideo)(const std::filesystem::path& file);
+    Expected<ExtractedContent, ExtractionError> (*extractImage)(const OpenedFile& file);
+    ExtractedContent (*extractVideo)(const OpenedFile& file);
     Expected<std::string, ExtractionError> (*recogniseText)(const Bitmap& image);
 };
 

@@ -63,6 +63,18 @@ FileSystemError moveError(const std::error_code& failure, const std::string& fro
     }
 }
 
+Date dateOf(const std::optional<double>& unixSeconds) {
+    return unixSeconds ? Date::fromUnix(*unixSeconds) : distantPast;
+}
+
+// Whether an entry is still the version taken from its attributes: the same file, neither written anew nor
+// over. Dates are compared as the attributes give them, so exactly.
+bool isVersion(const platform::FileStatus& status, const std::string& fileID, const FileVersion& expected) {
+    return fileID == expected.identity.fileID && status.size == expected.size &&
+           dateOf(status.modifiedAtUnix) == expected.modifiedAt &&
+           dateOf(status.changedAtUnix) == expected.changedAt;
+}
+
 } // namespace
 
 LiveFileSystem::LiveFileSystem(std::shared_ptr<platform::Mover> mover, int locateLimit)
@@ -91,7 +103,8 @@ Expected<FileAttributes, FileSystemError> LiveFileSystem::attributes(const std::
     attributes.name = name;
     attributes.isDirectory = status->type == platform::EntryType::directory;
     attributes.size = attributes.isDirectory ? 0 : status->size;
-    attributes.modifiedAt = status->modifiedAtUnix ? Date::fromUnix(*status->modifiedAtUnix) : distantPast;
+    attributes.modifiedAt = dateOf(status->modifiedAtUnix);
+    attributes.changedAt = dateOf(status->changedAtUnix);
     attributes.kind = FileKind::fromFileName(name);
     attributes.identity = FileIdentity{std::move(*fileID), volumeOf(status->device, url)};
     attributes.isSymbolicLink = status->type == platform::EntryType::symbolicLink;
@@ -170,30 +183,20 @@ Expected<std::filesystem::path, FileSystemError> LiveFileSystem::rename(const st
     return unexpected(moved.error());
 }
 
-Expected<std::filesystem::path, FileSystemError>
-LiveFileSystem::renameInside(const FolderAnchor& folder, const std::filesystem::path& relative,
-                             std::string_view newName, const FileIdentity& expected) {
-    if (!isValidName(newName)) {
-        return unexpected(FileSystemError::failed("not a filename: " + std::string(newName)));
-    }
-    const std::string oldName = lastComponent(relative);
-    if (!isValidName(oldName) || relative.is_absolute()) {
-        return unexpected(FileSystemError::failed("not a path below the folder: " + relative.string()));
-    }
+Expected<platform::FileDescriptor, FileSystemError>
+LiveFileSystem::folderInside(const FolderAnchor& folder, const std::filesystem::path& relative) const {
     // The folder by its registered path, its last component not followed, then checked to be the registered
     // folder: a folder replaced by a link or by another folder anywhere on its path fails here, and every
-    // step below works on this descriptor, so nothing can redirect the rename elsewhere.
+    // step below works on this descriptor, so nothing can lead elsewhere.
     auto root = platform::openFolderWithoutFollowing(folder.url.string());
     if (!root) {
         if (isPermissionError(root.error())) {
             return unexpected(FileSystemError::permissionDenied(folder.url.string()));
         }
-        log::notice(category, "watched folder changed: {} — {}", folder.url.string(), root.error().message());
         return unexpected(FileSystemError::folderChanged(folder.url.string()));
     }
     // The descriptor pins the volume, so the file part of an identity is what tells items apart here.
     if (platform::fileIdentifierAt(root->get(), "") != folder.identity.fileID) {
-        log::notice(category, "watched folder replaced: {}", folder.url.string());
         return unexpected(FileSystemError::folderChanged(folder.url.string()));
     }
     auto parent = platform::openFolderBelow(*root, parentOf(relative).string());
@@ -201,13 +204,34 @@ LiveFileSystem::renameInside(const FolderAnchor& folder, const std::filesystem::
         if (isPermissionError(parent.error())) {
             return unexpected(FileSystemError::permissionDenied(parentOf(relative).string()));
         }
-        return unexpected(FileSystemError::notFound(oldName));
+        return unexpected(FileSystemError::notFound(lastComponent(relative)));
+    }
+    return std::move(*parent);
+}
+
+Expected<std::filesystem::path, FileSystemError>
+LiveFileSystem::renameInside(const FolderAnchor& folder, const std::filesystem::path& relative,
+                             std::string_view newName, const FileVersion& expected) {
+    if (!isValidName(newName)) {
+        return unexpected(FileSystemError::failed("not a filename: " + std::string(newName)));
+    }
+    const std::string oldName = lastComponent(relative);
+    if (!isValidName(oldName) || relative.is_absolute()) {
+        return unexpected(FileSystemError::failed("not a path below the folder: " + relative.string()));
+    }
+    auto parent = folderInside(folder, relative);
+    if (!parent) {
+        if (parent.error().kind == FileSystemError::Kind::folderChanged) {
+            log::notice(category, "watched folder changed before a rename: {}", folder.url.string());
+        }
+        return unexpected(parent.error());
     }
     const auto current = platform::fileIdentifierAt(parent->get(), oldName);
-    if (!current) {
+    const auto status = platform::fileStatusAt(parent->get(), oldName);
+    if (!current || !status) {
         return unexpected(FileSystemError::notFound(oldName));
     }
-    if (*current != expected.fileID) {
+    if (!isVersion(*status, *current, expected)) {
         return unexpected(FileSystemError::fileChanged(oldName));
     }
     const std::string target(newName);
@@ -242,6 +266,35 @@ LiveFileSystem::renameInside(const FolderAnchor& folder, const std::filesystem::
                    back.message());
     }
     return unexpected(moveError(failure, temporary, target));
+}
+
+Expected<OpenedFile, FileSystemError> LiveFileSystem::openInside(const FolderAnchor& folder,
+                                                                 const std::filesystem::path& relative,
+                                                                 const FileVersion& expected) const {
+    const std::string name = lastComponent(relative);
+    if (!isValidName(name) || relative.is_absolute()) {
+        return unexpected(FileSystemError::failed("not a path below the folder: " + relative.string()));
+    }
+    auto parent = folderInside(folder, relative);
+    if (!parent) {
+        return unexpected(parent.error());
+    }
+    auto opened = platform::openFileForReadingAt(*parent, name);
+    if (!opened) {
+        if (isPermissionError(opened.error())) {
+            return unexpected(FileSystemError::permissionDenied(name));
+        }
+        return unexpected(FileSystemError::notFound(name));
+    }
+    // Taken from what was opened: the file read is the version the engine checked, or it is not read.
+    const auto current = platform::fileIdentifierAt(opened->get(), "");
+    const auto status = platform::fileStatusAt(opened->get(), "");
+    if (!current || !status || !isVersion(*status, *current, expected)) {
+        return unexpected(FileSystemError::fileChanged(name));
+    }
+    const int descriptor = opened->get();
+    auto keeper = std::make_shared<const platform::FileDescriptor>(std::move(*opened));
+    return OpenedFile(folder.url / relative, descriptor, std::move(keeper));
 }
 
 std::string LiveFileSystem::resolvedPath(const std::filesystem::path& url) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/FileSystem.h"
+#include "platform/files/FileDescriptor.h"
 #include "platform/files/Mover.h"
 
 #include <map>
@@ -25,7 +26,10 @@ public:
     Expected<std::filesystem::path, FileSystemError> renameInside(const FolderAnchor& folder,
                                                                   const std::filesystem::path& relative,
                                                                   std::string_view newName,
-                                                                  const FileIdentity& expected) override;
+                                                                  const FileVersion& expected) override;
+    Expected<OpenedFile, FileSystemError> openInside(const FolderAnchor& folder,
+                                                     const std::filesystem::path& relative,
+                                                     const FileVersion& expected) const override;
     std::string resolvedPath(const std::filesystem::path& url) const override;
     bool exists(const std::filesystem::path& url) const override;
     Expected<std::vector<std::string>, FileSystemError>
@@ -38,6 +42,9 @@ public:
     static Expected<FileIdentity, FileSystemError> identity(const std::filesystem::path& url);
 
 private:
+    // The folder that holds the file at `relative` below the anchored folder, reached as renameInside says.
+    Expected<platform::FileDescriptor, FileSystemError>
+    folderInside(const FolderAnchor& folder, const std::filesystem::path& relative) const;
     Expected<void, FileSystemError> move(const std::filesystem::path& from,
                                          const std::filesystem::path& to) const;
 

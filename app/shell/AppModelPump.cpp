@@ -157,7 +157,12 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
                 m_serialLane.post(
                     [telemetry, signal = Signal::skipped(leftAlone->reason)] { telemetry->send(signal); });
             } else if (const auto* lost = std::get_if<EngineOutcome::FolderAccessLost>(&outcome.value)) {
-                run->lost.insert(lost->folderID);
+                // Every file still queued in the folder comes back the same way: said once, when it is lost.
+                const bool known = m_foldersWithoutAccess.contains(lost->folderID);
+                if (run->lost.insert(lost->folderID).second && !known) {
+                    log::notice("shell", "folder {} lost: it can no longer be reached as it was added",
+                                lost->folderID.string());
+                }
             } else if (std::holds_alternative<EngineOutcome::HistoryNotWritable>(outcome.value)) {
                 // The next file of this drain already finds renaming waiting.
                 setHistoryWritable(false);

@@ -26,7 +26,8 @@ void AppModel::quit(std::function<void(bool drainEnded)> finished, std::chrono::
     if (m_watchLoop) {
         m_watchLoop->restart({});
     }
-    // A model call in progress gives up; an extraction runs to its end, which the bound allows for.
+    // A file being read or waiting for a model is given up: it keeps its name and is read again at the next
+    // launch. The bound allows for a step that cannot be stopped.
     m_drainStop.request_stop();
     if (!m_isPumping) {
         finishQuit(true);

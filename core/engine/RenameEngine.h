@@ -171,7 +171,8 @@ public:
     // rest of the engine keeps running while a file waits for them.
     std::optional<EngineOutcome> processNext(const WorkConditions& conditions, std::stop_token stop = {});
     std::vector<EngineOutcome> drainAll(const WorkConditions& conditions, std::stop_token stop = {});
-    // None when renaming was stopped before this file's rename: the file keeps its name.
+    // None when renaming was stopped before this file's rename, or the file's reading was given up because
+    // `stop` was asked for: the file keeps its name.
     std::optional<EngineOutcome> process(const std::filesystem::path& url, const RegisteredFolder& folder,
                                          std::stop_token stop = {});
     // From now on processing renames nothing; a rename under way ends first. For the last save before the

@@ -12,6 +12,7 @@
 #include "core/naming/ContentExtractor.h"
 #include "core/naming/NameTemplate.h"
 #include "core/naming/NamingRequest.h"
+#include "core/naming/OpenedFile.h"
 #include "core/naming/RenamePlanner.h"
 
 #include <tuple>
@@ -154,6 +155,9 @@ std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& 
     FileAttributes attributes;
     std::optional<NameTemplate> documentTemplate;
     bool wasForced = false;
+    std::optional<FolderAnchor> anchor;
+    std::filesystem::path relative;
+    std::optional<OpenedFile> opened;
     {
         std::lock_guard lock(m_mutex);
         m_state.quiescence.forget(path);
@@ -184,8 +188,48 @@ std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& 
         if (!folder.renamesExistingFiles && attributes.modifiedAt < folder.addedAt) {
             return EngineOutcome::leftAlone(name, SkipReason::alreadyNamed);
         }
+        // The file is read through the folder as registered, as it is renamed below: a folder swapped for a
+        // link or another folder is access lost before a byte of what it now holds is read, and a file
+        // written anew or over since its attributes were taken is left alone, its own events starting it
+        // over.
+        anchor = anchor_locked(registered);
+        if (!anchor) {
+            return EngineOutcome::folderAccessLost(folder.id);
+        }
+        auto inside = relativePath(url, registered);
+        if (!inside) {
+            return EngineOutcome::leftAlone(name, SkipReason::fileVanished);
+        }
+        relative = std::move(*inside);
+        auto file = m_fileSystem->openInside(*anchor, relative, attributes.version());
+        if (!file) {
+            switch (file.error().kind) {
+            case FileSystemError::Kind::folderChanged:
+                return EngineOutcome::folderAccessLost(folder.id);
+            case FileSystemError::Kind::permissionDenied:
+                // A file that may not be read cannot be named; only a folder that can no longer be listed is
+                // lost.
+                if (m_fileSystem->contentsOfDirectory(registered.url)) {
+                    return EngineOutcome::leftAlone(name, SkipReason::extractionFailed);
+                }
+                return EngineOutcome::folderAccessLost(folder.id);
+            case FileSystemError::Kind::notFound:
+            case FileSystemError::Kind::nameTaken:
+            case FileSystemError::Kind::failed:
+            case FileSystemError::Kind::fileChanged:
+                break;
+            }
+            return EngineOutcome::leftAlone(name, SkipReason::fileVanished);
+        }
+        opened = std::move(*file);
     }
-    auto content = m_extractor->extract(url, attributes.kind);
+    auto content = m_extractor->extract(*opened, attributes.kind, stop);
+    opened.reset(); // read: the file is closed
+    // A reading given up for a quit: the file keeps its name and is read again at the next start. One that
+    // ended all the same goes on to its rename, which the quit waits for.
+    if (!content && stop.stop_requested()) {
+        return std::nullopt;
+    }
     if (!content) {
         return EngineOutcome::leftAlone(name, SkipReason::extractionFailed);
     }
@@ -241,9 +285,6 @@ std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& 
         .floor = settings.confidenceFloor,
         .dateStyle = settings.dateStyle,
     };
-    const auto anchor = anchor_locked(registered);
-    const auto relative = relativePath(url, registered);
-
     // The listing may come from the engine's last look at the folder; if a name it missed is taken at the
     // rename, the file is planned once more against a fresh listing.
     std::optional<RenamePlan> plan;
@@ -259,15 +300,9 @@ std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& 
             return EngineOutcome::leftAlone(name, *reason);
         }
         newName = *plan->newName();
-        // The rename goes through the folder as registered, and only while the name still holds the file that
-        // was read: a folder swapped for a link or another folder is access lost, and a file written anew
-        // under the name meanwhile is left alone, its own events starting it over.
-        if (!anchor) {
-            return EngineOutcome::folderAccessLost(folder.id);
-        }
-        if (!relative) {
-            return EngineOutcome::leftAlone(name, SkipReason::fileVanished);
-        }
+        // The rename goes through the folder the file was read in, and only while the name still holds the
+        // file as it was read: a folder swapped for a link or another folder is access lost, and a file
+        // written anew or over under the name meanwhile is left alone, its own events starting it over.
         entry.id = Uuid::random();
         entry.folderID = folder.id;
         entry.originalName = name;
@@ -293,7 +328,7 @@ std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& 
             }
             logged = *begun;
         }
-        auto renamed = m_fileSystem->renameInside(*anchor, *relative, newName, attributes.identity);
+        auto renamed = m_fileSystem->renameInside(*anchor, relative, newName, attributes.version());
         if (logged) {
             m_log->end(*logged, renamed.hasValue());
         }

@@ -2,6 +2,7 @@
 
 #include "core/foundation/Date.h"
 #include "core/model/FileIdentity.h"
+#include "core/model/FileVersion.h"
 #include "core/naming/FileKind.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ struct FileAttributes {
     std::string name;                // last path component
     int64_t size = 0;                // bytes; 0 when the file system reports none
     Date modifiedAt;                 // when the content last changed
+    Date changedAt;                  // when the content or the item's status last changed, however dated
     FileKind kind = FileKind::other; // decided from the name alone
     FileIdentity identity;
     bool isDirectory = false;    // packages included
@@ -22,6 +24,9 @@ struct FileAttributes {
     bool isHidden = false;
     bool isUbiquitousPlaceholder = false; // a cloud item whose current version is not on this disk
     bool isDownloading = false;           // a cloud item still being downloaded
+
+    // The state of the content these attributes were taken from.
+    FileVersion version() const { return {identity, size, modifiedAt, changedAt}; }
 
     friend bool operator==(const FileAttributes&, const FileAttributes&) = default;
 };

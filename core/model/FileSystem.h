@@ -4,7 +4,9 @@
 #include "core/model/FileAttributes.h"
 #include "core/model/FileIdentity.h"
 #include "core/model/FileSystemError.h"
+#include "core/model/FileVersion.h"
 #include "core/model/FolderAnchor.h"
+#include "core/naming/OpenedFile.h"
 
 #include <filesystem>
 #include <optional>
@@ -34,12 +36,21 @@ public:
     // The rename of the engine's own work, which never lands outside the folder it was planned for: the
     // folder is opened without following a link and must still have the anchor's identity (else folderChanged
     // with its path), each folder between it and the file is entered without following links (a link or a
-    // missing folder there: notFound), and the item under the old name must still have `expected` (else
-    // fileChanged with its name). `relative` is the file's path below the folder. Otherwise as `rename`,
-    // relative to the opened folder; gives the anchor's url joined with the new relative path.
+    // missing folder there: notFound), and the item under the old name must still be the version `expected`,
+    // the same file with the same size and dates (else fileChanged with its name). `relative` is the file's
+    // path below the folder. Otherwise as `rename`, relative to the opened folder; gives the anchor's url
+    // joined with the new relative path.
     virtual Expected<std::filesystem::path, FileSystemError>
     renameInside(const FolderAnchor& folder, const std::filesystem::path& relative, std::string_view newName,
-                 const FileIdentity& expected) = 0;
+                 const FileVersion& expected) = 0;
+
+    // The file reached as `renameInside` reaches it, with the same failures, opened for reading: no byte of
+    // anything outside the folder can be read through it. A link or anything but a plain file under the name:
+    // notFound; a file that may not be read: permissionDenied. The url of what it gives is the anchor's url
+    // joined with `relative`.
+    virtual Expected<OpenedFile, FileSystemError> openInside(const FolderAnchor& folder,
+                                                             const std::filesystem::path& relative,
+                                                             const FileVersion& expected) const = 0;
 
     // The location with "." and ".." folded and every symbolic link in it replaced by its target, as far as
     // the path exists; components that do not exist are kept as written. Never fails.

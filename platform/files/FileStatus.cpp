@@ -107,8 +107,9 @@ Expected<FileStatus, std::error_code> fileStatus(const std::string& path) {
 
 Expected<FileStatus, std::error_code> fileStatusAt(int folder, const std::string& name) {
     struct statx raw {};
-    const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
-    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &raw) != 0) {
+    const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME | STATX_INO;
+    const int emptyPath = name.empty() ? AT_EMPTY_PATH : 0;
+    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | emptyPath, mask, &raw) != 0) {
         return unexpected(std::error_code(errno, std::system_category()));
     }
     FileStatus status;
@@ -136,6 +137,9 @@ Expected<FileStatus, std::error_code> fileStatusAt(int folder, const std::string
     }
     if (raw.stx_mask & STATX_BTIME) {
         status.bornAtUnix = seconds(raw.stx_btime);
+    }
+    if (raw.stx_mask & STATX_CTIME) {
+        status.changedAtUnix = seconds(raw.stx_ctime);
     }
     status.inode = raw.stx_ino;
     status.device = makedev(raw.stx_dev_major, raw.stx_dev_minor);

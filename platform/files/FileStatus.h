@@ -17,6 +17,7 @@ struct FileStatus {
     int64_t size = 0;
     std::optional<double> modifiedAtUnix; // seconds since 1970, absent when the file system has none
     std::optional<double> bornAtUnix;
+    std::optional<double> changedAtUnix; // the status change time, which every write moves
     uint64_t inode = 0;
     uint64_t device = 0; // major and minor folded; only for telling entries apart within one boot
 
@@ -24,7 +25,7 @@ struct FileStatus {
 };
 
 Expected<FileStatus, std::error_code> fileStatus(const std::string& path);
-// The same for `name` inside the open folder.
+// The same for `name` inside the open folder; an empty name asks for the open item itself.
 Expected<FileStatus, std::error_code> fileStatusAt(int folder, const std::string& name);
 
 // True when both paths name the same entry (same device and inode), without following final links.

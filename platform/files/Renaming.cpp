@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orrinel::platform {
@@ -83,6 +84,31 @@ Expected<FileDescriptor, std::error_code> openFolderBelow(const FileDescriptor& 
         current = std::move(next);
     }
     return current;
+}
+
+Expected<FileDescriptor, std::error_code> openFileForReadingAt(const FileDescriptor& folder,
+                                                               const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) {
+        return unexpected(std::make_error_code(std::errc::invalid_argument));
+    }
+    // Not blocking: a pipe put under the name would otherwise hold the open until someone writes to it.
+    FileDescriptor file(
+        ::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file) {
+        return unexpected(lastError());
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        return unexpected(lastError());
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return unexpected(std::make_error_code(std::errc::invalid_argument));
+    }
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return unexpected(lastError());
+    }
+    return file;
 }
 
 } // namespace orrinel::platform

@@ -27,4 +27,9 @@ Expected<FileDescriptor, std::error_code> openFolderWithoutFollowing(const std::
 Expected<FileDescriptor, std::error_code> openFolderBelow(const FileDescriptor& folder,
                                                           std::string_view relative);
 
+// Opens the plain file `name` inside the open folder for reading, without following a link at the name
+// (ELOOP) and without waiting for a pipe or device to answer: anything but a plain file there gives EINVAL.
+Expected<FileDescriptor, std::error_code> openFileForReadingAt(const FileDescriptor& folder,
+                                                               const std::string& name);
+
 } // namespace orrinel::platform

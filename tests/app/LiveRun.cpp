@@ -28,6 +28,7 @@
 #include "tests/support/extraction/ImageFixtures.h"
 #include "tests/support/extraction/PdfWriter.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLocalSocket>
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -50,8 +52,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace orrinel {
@@ -460,6 +464,88 @@ std::optional<std::string> serverAlreadyRunning() {
         return std::nullopt;
     }
     return found.baseUrl;
+}
+
+// A PDF whose reading takes many seconds: its one page is ten million drawing steps that draw nothing, packed
+// into a few dozen kilobytes. Its title and date are read first, as a whole document's are.
+std::string slowPdf(const std::string& title) {
+    std::string steps;
+    steps.reserve(40'000'000);
+    for (int step = 0; step < 10'000'000; ++step) {
+        steps += "q Q\n";
+    }
+    // qCompress writes the length in four bytes, then the zlib stream that a PDF's Flate filter reads.
+    const QByteArray packed = qCompress(QByteArray::fromStdString(steps), 9).mid(4);
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << >> >>",
+        "<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode >>\nstream\n" +
+            packed.toStdString() + "\nendstream",
+        "<< /Title (" + title + ") /CreationDate (D:20260131093000Z) >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = 0; at < objects.size(); ++at) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(at + 1) + " 0 obj\n" + objects[at] + "\nendobj\n";
+    }
+    const std::size_t table = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        const std::string digits = std::to_string(offset);
+        pdf += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Whether any process (the program or one of its readers) holds the file open.
+bool isOpenAnywhere(const fs::path& file) {
+    std::error_code error;
+    for (const auto& process : fs::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.empty() || !std::isdigit(static_cast<unsigned char>(pid.front()))) {
+            continue;
+        }
+        std::error_code unreadable;
+        for (const auto& fd : fs::directory_iterator(process.path() / "fd", unreadable)) {
+            std::error_code gone;
+            if (fs::read_symlink(fd.path(), gone) == file) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool waitUntilOpen(const fs::path& file, std::chrono::seconds limit) {
+    for (const auto until = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+        if (isOpenAnywhere(file)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool waitUntilClosed(const fs::path& file, std::chrono::seconds limit) {
+    for (const auto until = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+        if (!isOpenAnywhere(file)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A PDF named from its own title and date when no model answers.
+PdfWriter titledPdf(const std::string& title, const std::string& line) {
+    PdfWriter pdf;
+    pdf.info = {{"Title", title}, {"CreationDate", "D:20260131093000Z"}};
+    pdf.addTextPage({line});
+    return pdf;
 }
 
 TEST_F(LiveRun, FilesDroppedIntoTheFolderAreRenamedAsPlannedAndTheHistoryOutlivesAQuit) {
@@ -1111,6 +1197,176 @@ TEST_F(KilledRun, AFullDiskThenAKillLeavesNoFileRenamedTwice) {
     EXPECT_EQ(result.withoutEntry, 0);
     EXPECT_EQ(result.renamedTwice, 0);
     EXPECT_EQ(result.unrecorded, 0);
+}
+
+// A logout while a slow file is being read: the program does not wait for the reading and ends within two
+// seconds with its history saved; the file keeps its name and is read again at the next start.
+TEST_F(LiveRun, ASigtermWhileAFileIsReadEndsAtOnceAndTheFileIsReadAgainAtTheNextStart) {
+    if (const auto running = serverAlreadyRunning()) {
+        GTEST_SKIP() << "a model server answers at " << *running << "; this run needs none";
+    }
+    ASSERT_NO_FATAL_FAILURE(seedFolder());
+    const fs::path quick = fs::path(m_staging) / "download.pdf";
+    titledPdf("Lohnausweis 2025", "Arbeitgeber: Muster AG").write(quick);
+    const auto planned = plannedName(quick, std::nullopt);
+    ASSERT_TRUE(planned);
+    const fs::path slowStaged = fs::path(m_staging) / "slow.pdf";
+    testing::writeFile(slowStaged, slowPdf("Langer Brief"));
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    drop(quick);
+    ASSERT_TRUE(waitForRename("download.pdf", planned->name, 90s)) << readText(logFile());
+    const fs::path slow = drop(slowStaged);
+    ASSERT_TRUE(waitUntilOpen(slow, 60s)) << readText(logFile());
+    std::this_thread::sleep_for(1s);
+
+    const auto terminated = std::chrono::steady_clock::now();
+    ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM);
+    ASSERT_TRUE(m_program->waitForFinished(30000)) << readText(logFile());
+    const auto took = std::chrono::steady_clock::now() - terminated;
+    RecordProperty("quit took ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_LT(took, 2s);
+    EXPECT_EQ(m_program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program->exitCode(), 0) << readText(logFile());
+    // The reader is gone with the program, and the file was neither renamed nor recorded.
+    EXPECT_TRUE(waitUntilClosed(slow, 5s));
+    EXPECT_EQ(inboxNames(), (std::vector<std::string>{planned->name, "slow.pdf"}));
+    const auto journal = journalOnDisk();
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->count(), 1u);
+    EXPECT_EQ(journal->entries[0].newName, planned->name);
+
+    // The next start takes the file in again; a logout then ends that reading too.
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_TRUE(waitUntilOpen(slow, 60s)) << readText(logFile());
+    ASSERT_NO_FATAL_FAILURE(terminate());
+    EXPECT_EQ(inboxNames(), (std::vector<std::string>{planned->name, "slow.pdf"}));
+    EXPECT_EQ(journalOnDisk()->entries, journal->entries);
+}
+
+// A file written over in place (the same file) while it is read is not named from what was read: it is left
+// alone, and its own events have it read again and named from what it holds now.
+TEST_F(LiveRun, AFileWrittenOverInPlaceWhileReadIsNamedFromWhatItHoldsNow) {
+    if (const auto running = serverAlreadyRunning()) {
+        GTEST_SKIP() << "a model server answers at " << *running << "; this run needs none";
+    }
+    ASSERT_NO_FATAL_FAILURE(seedFolder());
+    const fs::path next = fs::path(m_staging) / "letter.pdf";
+    titledPdf("Mietvertrag Altstadt", "Vermieterin: Muster AG").write(next);
+    const auto planned = plannedName(next, std::nullopt);
+    ASSERT_TRUE(planned);
+    const std::string nextBytes = testing::readFile(next);
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const fs::path letter = fs::path(m_inbox) / "letter.pdf";
+    testing::writeFile(letter, slowPdf("Alter Brief"));
+    const auto identity = LiveFileSystem::identity(letter);
+    ASSERT_TRUE(identity);
+    ASSERT_TRUE(waitUntilOpen(letter, 60s)) << readText(logFile());
+    std::this_thread::sleep_for(1s);
+    {
+        // As `cat new > letter.pdf` writes it: the same file, emptied and filled anew.
+        std::ofstream out(letter, std::ios::binary | std::ios::trunc);
+        out << nextBytes;
+    }
+    ASSERT_EQ(LiveFileSystem::identity(letter), identity);
+
+    EXPECT_TRUE(waitForRename("letter.pdf", planned->name, 90s))
+        << "the folder holds " << ::testing::PrintToString(inboxNames()) << "\n"
+        << readText(logFile());
+    EXPECT_EQ(testing::readFile(fs::path(m_inbox) / planned->name), nextBytes);
+    ASSERT_NO_FATAL_FAILURE(terminate());
+    const auto journal = journalOnDisk();
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->count(), 1u) << readText(journalFile());
+    EXPECT_EQ(journal->entries[0].originalName, "letter.pdf");
+    EXPECT_EQ(journal->entries[0].newName, planned->name);
+    EXPECT_EQ(journal->entries[0].identity, *identity);
+}
+
+// The watched folder swapped for a link to another folder while files wait in it: the folder shows as lost,
+// the log says so once, and no file of the other folder is opened, let alone read or renamed.
+TEST_F(LiveRun, AWatchedFolderSwappedForALinkIsLostWithoutAFileOfTheOtherFolderRead) {
+    if (const auto running = serverAlreadyRunning()) {
+        GTEST_SKIP() << "a model server answers at " << *running << "; this run needs none";
+    }
+    ASSERT_NO_FATAL_FAILURE(seedFolder());
+    const fs::path quick = fs::path(m_staging) / "download.pdf";
+    titledPdf("Lohnausweis 2025", "Arbeitgeber: Muster AG").write(quick);
+    const auto planned = plannedName(quick, std::nullopt);
+    ASSERT_TRUE(planned);
+    // a.pdf reads slowly and holds the reader while b.pdf and c.pdf wait behind it.
+    const std::vector<std::string> names = {"a.pdf", "b.pdf", "c.pdf"};
+    const fs::path other = m_root.makeFolder("other");
+    for (const std::string& name : names) {
+        titledPdf("Inbox " + name, "mine").write(fs::path(m_staging) / name);
+        titledPdf("Geheim " + name, "someone else's").write(other / name);
+    }
+    testing::writeFile(fs::path(m_staging) / "a.pdf", slowPdf("Langer Brief"));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, other.c_str(), IN_OPEN | IN_ACCESS), 0);
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    drop(quick);
+    ASSERT_TRUE(waitForRename("download.pdf", planned->name, 90s)) << readText(logFile());
+    // The three settle together and are queued; while the first is read, the folder is swapped.
+    for (const std::string& name : names) {
+        drop(fs::path(m_staging) / name);
+    }
+    ASSERT_TRUE(waitUntilOpen(fs::path(m_inbox) / "a.pdf", 60s)) << readText(logFile());
+    std::this_thread::sleep_for(1s);
+    const fs::path moved = m_root / "home/Inbox.moved";
+    fs::rename(m_inbox, moved);
+    fs::create_directory_symlink(other, m_inbox);
+
+    const std::string lost = Strings::lostAccessTo("Inbox", "en");
+    {
+        WindowProbe window(probePath());
+        ASSERT_TRUE(window.isConnected());
+        bool shown = false;
+        for (int attempt = 0; attempt < 600 && !shown; ++attempt) {
+            shown = window.showsText(lost);
+            QThread::msleep(100);
+        }
+        EXPECT_TRUE(shown) << readText(logFile());
+    }
+    // The files waiting behind the slow one come up right after it; each is refused before it is opened.
+    std::this_thread::sleep_for(2s);
+    ASSERT_NO_FATAL_FAILURE(terminate());
+
+    std::vector<std::string> opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && !(event->mask & IN_ISDIR)) {
+                opened.emplace_back(event->name);
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    EXPECT_TRUE(opened.empty()) << "opened in the other folder: " << ::testing::PrintToString(opened);
+    for (const std::string& name : names) {
+        EXPECT_TRUE(fs::exists(other / name)) << name;
+        EXPECT_TRUE(fs::exists(moved / name)) << name;
+    }
+
+    const auto journal = journalOnDisk();
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->count(), 1u);
+    EXPECT_EQ(journal->entries[0].newName, planned->name);
+    if (!platform::journalIsAvailable()) {
+        const std::string said = readText(logFile());
+        std::size_t lines = 0;
+        for (std::size_t at = said.find(" lost: "); at != std::string::npos;
+             at = said.find(" lost: ", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, 1u) << said;
+    }
 }
 
 } // namespace

@@ -251,17 +251,31 @@ TEST(FakeFileSystem, FailuresSetWhileRenamesRunAreEachThrownOnce) {
     EXPECT_EQ(fileSystem.unreadableDirectories(), std::set<std::string>{"/x99"});
 }
 
-TEST(FakeFileSystem, RenamesInsideOnlyTheRegisteredFolderAndTheFileThatWasRead) {
+TEST(FakeFileSystem, OpensAndRenamesInsideOnlyTheRegisteredFolderAndTheFileThatWasRead) {
     FakeFileSystem fileSystem;
     const fs::path scan = fileSystem.addFile("scan.pdf", downloads / "sub", 3, seeded, "abc");
-    const FileIdentity file = attributesOf(fileSystem, scan).identity;
+    const FileVersion file = attributesOf(fileSystem, scan).version();
     const FolderAnchor anchor{downloads, attributesOf(fileSystem, downloads).identity};
+    const auto opened = fileSystem.openInside(anchor, "sub/scan.pdf", file);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->url(), scan);
+    EXPECT_FALSE(opened->descriptor());
 
-    fileSystem.replaceWithNewFile(scan);
+    // Written over in place: the same file, another version.
+    fileSystem.write(scan, "abd", seeded.adding(1));
+    EXPECT_EQ(fileSystem.openInside(anchor, "sub/scan.pdf", file).error(),
+              FileSystemError::fileChanged("scan.pdf"));
     EXPECT_EQ(fileSystem.renameInside(anchor, "sub/scan.pdf", "a.pdf", file).error(),
               FileSystemError::fileChanged("scan.pdf"));
-    const FileIdentity now = attributesOf(fileSystem, scan).identity;
-    EXPECT_NE(now, file);
+    const FileVersion written = attributesOf(fileSystem, scan).version();
+    EXPECT_EQ(written.identity, file.identity);
+
+    fileSystem.replaceWithNewFile(scan);
+    EXPECT_EQ(fileSystem.renameInside(anchor, "sub/scan.pdf", "a.pdf", written).error(),
+              FileSystemError::fileChanged("scan.pdf"));
+    const FileVersion now = attributesOf(fileSystem, scan).version();
+    EXPECT_NE(now.identity, file.identity);
+    EXPECT_TRUE(fileSystem.openInside(anchor, "sub/scan.pdf", now));
     EXPECT_EQ(fileSystem.renameInside(anchor, "sub/scan.pdf", "a.pdf", now), downloads / "sub" / "a.pdf");
 
     // Swapped for a link: paths resolve through it, renames inside refuse it.
@@ -269,9 +283,10 @@ TEST(FakeFileSystem, RenamesInsideOnlyTheRegisteredFolderAndTheFileThatWasRead) 
     fileSystem.replaceFolderWithLink(downloads, "/Elsewhere");
     EXPECT_EQ(fileSystem.resolvedPath(downloads / "b.pdf"), "/Elsewhere/b.pdf");
     EXPECT_TRUE(attributesOf(fileSystem, downloads).isSymbolicLink);
-    const FileIdentity b = attributesOf(fileSystem, downloads / "b.pdf").identity;
+    const FileVersion b = attributesOf(fileSystem, downloads / "b.pdf").version();
     EXPECT_EQ(fileSystem.renameInside(anchor, "b.pdf", "c.pdf", b).error().kind,
               FileSystemError::Kind::folderChanged);
+    EXPECT_EQ(fileSystem.openInside(anchor, "b.pdf", b).error().kind, FileSystemError::Kind::folderChanged);
     EXPECT_TRUE(fileSystem.exists("/Elsewhere/b.pdf"));
     EXPECT_GT(fileSystem.calls(), 0);
 }

@@ -35,7 +35,7 @@ ExtractionResult missingModule() {
     return unexpected(ExtractionError::unreadable("The media reader is not installed."));
 }
 
-ExtractionResult extract(const std::filesystem::path& file, FileKind kind) {
+ExtractionResult extract(const OpenedFile& file, FileKind kind) {
     switch (kind) {
     case FileKind::pdf:
         return extractPDF(file, [](const Bitmap& page) -> Expected<std::string, ExtractionError> {

@@ -5,8 +5,8 @@
 
 namespace orrinel {
 
-Expected<ExtractedContent, ExtractionError> InProcessExtractor::extract(const std::filesystem::path& file,
-                                                                        FileKind kind) {
+Expected<ExtractedContent, ExtractionError> InProcessExtractor::extract(const OpenedFile& file, FileKind kind,
+                                                                        std::stop_token) {
     switch (kind) {
     case FileKind::pdf:
         return extraction::extractPDF(file, extraction::recogniseText);

@@ -115,8 +115,10 @@ std::optional<Date> parseExifDate(std::string_view text) {
     return makeDate(*year, *month, *day, *hour, *minute, *second, platform::hostTimeZoneId());
 }
 
-Expected<ExtractedContent, ExtractionError> extractImage(const std::filesystem::path& file) {
-    ImageProperties properties = imagefile::readProperties(file).value_or(ImageProperties{});
+Expected<ExtractedContent, ExtractionError> extractImage(const OpenedFile& file) {
+    const std::filesystem::path readable = readablePath(file);
+    const std::string name = file.url().filename().string();
+    ImageProperties properties = imagefile::readProperties(readable).value_or(ImageProperties{});
     // No step needs more than `recognitionSize` pixels across: a large photo whose size the file states is
     // decoded at the smallest fraction that still gives that many.
     int reduction = 1;
@@ -126,13 +128,13 @@ Expected<ExtractedContent, ExtractionError> extractImage(const std::filesystem::
             reduction *= 2;
         }
     }
-    auto image = imagefile::decodeFirstImage(file, reduction);
+    auto image = imagefile::decodeFirstImage(readable, reduction);
     if (!image) {
-        return unexpected(ExtractionError::unreadable(file.filename().string()));
+        return unexpected(ExtractionError::unreadable(name));
     }
 
     ExtractedContent content;
-    content.sourceFilename = file.filename().string();
+    content.sourceFilename = name;
     if (properties.cameraModel) {
         content.metadata[MetadataKey::cameraModel] = *properties.cameraModel;
     }
@@ -153,10 +155,10 @@ Expected<ExtractedContent, ExtractionError> extractImage(const std::filesystem::
     return content;
 }
 
-ExtractedContent extractVideo(const std::filesystem::path& file) {
+ExtractedContent extractVideo(const OpenedFile& file) {
     ExtractedContent content;
-    content.sourceFilename = file.filename().string();
-    auto movie = moviefile::read(file);
+    content.sourceFilename = file.url().filename().string();
+    auto movie = moviefile::read(readablePath(file));
     if (!movie) {
         return content;
     }

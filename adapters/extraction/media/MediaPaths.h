@@ -4,6 +4,7 @@
 #include "core/foundation/Expected.h"
 #include "core/naming/ExtractedContent.h"
 #include "core/naming/ExtractionError.h"
+#include "core/naming/OpenedFile.h"
 #include "platform/bitmap/Bitmap.h"
 
 #include <array>
@@ -45,9 +46,10 @@ Looked look(const Bitmap& image);
 std::optional<Date> parseExifDate(std::string_view text);
 
 // Fails with `unreadable` (the file's name) when the file's first image cannot be decoded.
-Expected<ExtractedContent, ExtractionError> extractImage(const std::filesystem::path& file);
+// Read through the file's descriptor when it has one (`readablePath`), as every reader here is.
+Expected<ExtractedContent, ExtractionError> extractImage(const OpenedFile& file);
 
 // Never fails: a file that is no movie gives its name and nothing else.
-ExtractedContent extractVideo(const std::filesystem::path& file);
+ExtractedContent extractVideo(const OpenedFile& file);
 
 } // namespace orrinel::extraction

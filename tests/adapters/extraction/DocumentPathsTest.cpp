@@ -49,7 +49,7 @@ TEST_F(DocumentPathsTest, ABornDigitalPdfGivesItsAttributesDatePagesAndText) {
                 {"Keywords", "invoice; july"},
                 {"CreationDate", "D:20260714093000Z"}};
     pdf.addTextPage({"Stadtwerke Bern"}).addTextPage({"Rechnung 4711"});
-    auto content = extractPDF(write(pdf, "scan 3.pdf"), recognition.function());
+    auto content = extractPDF(OpenedFile(write(pdf, "scan 3.pdf")), recognition.function());
     ASSERT_TRUE(content);
     EXPECT_EQ(content->sourceFilename, "scan 3.pdf");
     EXPECT_EQ(content->metadata, (MetadataMap{{MetadataKey::title, "Rechnung Juli"},
@@ -88,7 +88,7 @@ TEST_F(DocumentPathsTest, KeywordsAreAbsentWhenTheEntryHoldsNoItem) {
             pdf.info["Keywords"] = *c.entry;
         }
         pdf.addTextPage({"text"});
-        auto content = extractPDF(write(pdf), recognition.function());
+        auto content = extractPDF(OpenedFile(write(pdf)), recognition.function());
         ASSERT_TRUE(content);
         auto it = content->metadata.find(MetadataKey::keywords);
         EXPECT_EQ(it == content->metadata.end() ? std::nullopt : std::optional(it->second), c.expected);
@@ -98,7 +98,7 @@ TEST_F(DocumentPathsTest, KeywordsAreAbsentWhenTheEntryHoldsNoItem) {
 TEST_F(DocumentPathsTest, OnlyTheFirstThreePagesAreReadAndBlankOnesAreSkipped) {
     PdfWriter pdf;
     pdf.addTextPage({"one"}).addTextPage({}).addTextPage({"three"}).addTextPage({"four"});
-    auto content = extractPDF(write(pdf), recognition.function());
+    auto content = extractPDF(OpenedFile(write(pdf)), recognition.function());
     ASSERT_TRUE(content);
     EXPECT_EQ(content->text, "one\nthree\n");
     EXPECT_EQ(content->pageCount, 4);
@@ -107,7 +107,7 @@ TEST_F(DocumentPathsTest, OnlyTheFirstThreePagesAreReadAndBlankOnesAreSkipped) {
 TEST_F(DocumentPathsTest, ThreeBlankPagesSendPageOneToTextRecognitionAndPageFourIsNeverRead) {
     PdfWriter pdf;
     pdf.addTextPage({}).addTextPage({"   "}).addTextPage({}).addTextPage({"Seite vier"});
-    auto content = extractPDF(write(pdf), recognition.function());
+    auto content = extractPDF(OpenedFile(write(pdf)), recognition.function());
     ASSERT_TRUE(content);
     EXPECT_EQ(content->text, "recognised words");
     EXPECT_EQ(content->pageCount, 4);
@@ -132,7 +132,7 @@ TEST_F(DocumentPathsTest, WithoutRecognisedTextTheContentStillComes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         recognition.answer = c.answer;
-        auto content = extractPDF(write(pdf), recognition.function());
+        auto content = extractPDF(OpenedFile(write(pdf)), recognition.function());
         ASSERT_TRUE(content);
         EXPECT_EQ(content->text, std::nullopt);
         EXPECT_EQ(content->pageCount, 1);
@@ -143,7 +143,7 @@ TEST_F(DocumentPathsTest, WithoutRecognisedTextTheContentStillComes) {
 
 TEST_F(DocumentPathsTest, APdfWithoutPagesHasPageCountZeroAndNoText) {
     PdfWriter pdf;
-    auto content = extractPDF(write(pdf), recognition.function());
+    auto content = extractPDF(OpenedFile(write(pdf)), recognition.function());
     ASSERT_TRUE(content);
     EXPECT_EQ(content->pageCount, 0);
     EXPECT_EQ(content->text, std::nullopt);
@@ -161,7 +161,7 @@ TEST_F(DocumentPathsTest, AScannedPageIsReadByTextRecognition) {
     PdfWriter scan;
     scan.addPicturePage(*picture);
 
-    auto content = extractPDF(write(scan, "scan.pdf"), extraction::recogniseText);
+    auto content = extractPDF(OpenedFile(write(scan, "scan.pdf")), extraction::recogniseText);
     ASSERT_TRUE(content);
     EXPECT_EQ(content->text, "Stadtwerke Bern\nRechnung Nummer 4711");
 }
@@ -178,12 +178,12 @@ TEST_F(DocumentPathsTest, AnOwnerPasswordAloneDoesNotStopReadingButAUserPassword
     ASSERT_TRUE(testing::run("qpdf --encrypt user-pw owner-pw 256 -- " + shellQuoted(plain.string()) + " " +
                              shellQuoted(userLocked.string())));
 
-    auto owner = extractPDF(ownerOnly, recognition.function());
+    auto owner = extractPDF(OpenedFile(ownerOnly), recognition.function());
     ASSERT_TRUE(owner);
     EXPECT_EQ(owner->text, "Bruttolohn\n");
     EXPECT_EQ(owner->metadata.at(MetadataKey::title), "Lohnausweis");
 
-    auto user = extractPDF(userLocked, recognition.function());
+    auto user = extractPDF(OpenedFile(userLocked), recognition.function());
     ASSERT_FALSE(user);
     EXPECT_EQ(user.error(), ExtractionError::encrypted());
 }
@@ -205,11 +205,11 @@ TEST_F(DocumentPathsTest, AFileThatIsNoPdfIsUnreadableWithItsName) {
         SCOPED_TRACE(c.name);
         auto file = folder.file("Beleg.pdf");
         testing::writeFile(file, c.bytes);
-        auto content = extractPDF(file, recognition.function());
+        auto content = extractPDF(OpenedFile(file), recognition.function());
         ASSERT_FALSE(content);
         EXPECT_EQ(content.error(), ExtractionError::unreadable("Beleg.pdf"));
     }
-    auto missing = extractPDF(folder.file("gone.pdf"), recognition.function());
+    auto missing = extractPDF(OpenedFile(folder.file("gone.pdf")), recognition.function());
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), ExtractionError::unreadable("gone.pdf"));
 }
@@ -238,7 +238,7 @@ TEST_F(DocumentPathsTest, TextFilesAreReadAsUtf8OrElseLatin1) {
         SCOPED_TRACE(c.name);
         auto file = files.file("notes.txt");
         testing::writeFile(file, c.bytes);
-        auto content = extractText(file);
+        auto content = extractText(OpenedFile(file));
         ASSERT_TRUE(content);
         EXPECT_EQ(content->sourceFilename, "notes.txt");
         EXPECT_EQ(content->text, c.expected);
@@ -249,11 +249,11 @@ TEST_F(DocumentPathsTest, TextFilesAreReadAsUtf8OrElseLatin1) {
 }
 
 TEST_F(DocumentPathsTest, ATextFileThatCannotBeReadIsUnreadableWithItsName) {
-    auto missing = extractText(folder.file("gone.txt"));
+    auto missing = extractText(OpenedFile(folder.file("gone.txt")));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), ExtractionError::unreadable("gone.txt"));
     std::filesystem::create_directory(folder.file("folder.txt"));
-    auto directory = extractText(folder.file("folder.txt"));
+    auto directory = extractText(OpenedFile(folder.file("folder.txt")));
     ASSERT_FALSE(directory);
     EXPECT_EQ(directory.error(), ExtractionError::unreadable("folder.txt"));
 }

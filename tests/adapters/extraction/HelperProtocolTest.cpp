@@ -11,14 +11,15 @@ TEST(HelperProtocol, ARequestForAnyPathComesBackAsItWent) {
         everyByte += static_cast<char>(c);
     }
     const Request requests[] = {
-        {FileKind::pdf, "/home/ana/Scans/report.pdf"},
-        {FileKind::text, "/tmp/two\nlines.txt"},
-        {FileKind::video, "/tmp/12\n/34\n"},
-        {FileKind::screenshot, "/tmp/" + everyByte},
+        {FileKind::pdf, "/home/ana/Scans/report.pdf", true},
+        {FileKind::pdf, "/home/ana/Scans/report.pdf", false},
+        {FileKind::text, "/tmp/two\nlines.txt", true},
+        {FileKind::video, "/tmp/12\n/34\n", false},
+        {FileKind::screenshot, "/tmp/path\ndescriptor\n" + everyByte, false},
     };
     for (const auto& request : requests) {
         SCOPED_TRACE(request.file.native());
-        std::string framed = encodeRequest(request.file, request.kind);
+        std::string framed = encodeRequest(request.file, request.kind, request.withDescriptor);
         // However the bytes arrive, no frame is seen before the last one.
         for (size_t cut = 0; cut < framed.size(); ++cut) {
             ASSERT_EQ(readFrame(std::string_view(framed).substr(0, cut), maximumRequestBytes).status,
@@ -53,9 +54,16 @@ TEST(HelperProtocol, FramesThatAreNoneAreRefused) {
               Frame::Status::complete);
 }
 
-TEST(HelperProtocol, ARequestWithoutAKnownKindOrAPathIsNone) {
-    const std::string bodies[] = {"pdf", "pdf\n", "folder\n/tmp/x", "PDF\n/tmp/x",
-                                  std::string("text\n/tmp/a\0b", 13)};
+TEST(HelperProtocol, ARequestWithoutAKnownKindAKnownSourceOrAPathIsNone) {
+    const std::string bodies[] = {"pdf",
+                                  "pdf\n",
+                                  "pdf\npath\n",
+                                  "pdf\n/tmp/x",
+                                  "pdf\nfile\n/tmp/x",
+                                  "pdf\nDescriptor\n/tmp/x",
+                                  "folder\npath\n/tmp/x",
+                                  "PDF\npath\n/tmp/x",
+                                  std::string("text\npath\n/tmp/a\0b", 18)};
     for (const auto& body : bodies) {
         SCOPED_TRACE(body);
         EXPECT_EQ(decodeRequest(body), std::nullopt);

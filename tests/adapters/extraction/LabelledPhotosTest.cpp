@@ -22,7 +22,7 @@ protected:
             testing::labelledPhotos(ORRINEL_SOURCE_DIR "/tests/data/photos", made->path()));
         read = new std::vector<Expected<ExtractedContent, ExtractionError>>();
         for (const auto& photo : *photos) {
-            read->push_back(extraction::extractImage(photo.file));
+            read->push_back(extraction::extractImage(OpenedFile(photo.file)));
         }
     }
     static void TearDownTestSuite() {

@@ -1,6 +1,7 @@
 #include "adapters/extraction/LiveExtractor.h"
 
 #include "adapters/extraction/media/InProcessExtractor.h"
+#include "platform/files/FileDescriptor.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/process/ChildProcess.h"
 #include "tests/support/extraction/FileFixtures.h"
@@ -12,10 +13,12 @@
 #include <fcntl.h>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <optional>
 #include <set>
 #include <signal.h>
 #include <stdlib.h>
+#include <stop_token>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -110,6 +113,94 @@ TEST_F(LiveExtractorTest, TheHelperGivesWhatTheInProcessPathsGive) {
         auto got = live.extract(c.file, c.kind);
         EXPECT_EQ(got, expected);
     }
+}
+
+// Every reader in the helper reads the file it was sent as a descriptor and nothing by its path: a file
+// opened, then removed, with another file of the same name put at its path, is read as the file that was
+// opened.
+TEST_F(LiveExtractorTest, EveryReaderReadsTheOpenedFileNotWhatItsPathHoldsNow) {
+    const std::filesystem::path opened = folder.file("opened");
+    const std::filesystem::path stranger = folder.file("stranger");
+    std::filesystem::create_directories(opened);
+    std::filesystem::create_directories(stranger);
+    auto writePdf = [](const std::filesystem::path& file, const std::string& words) {
+        testing::PdfWriter pdf;
+        pdf.info = {{"Title", words}};
+        pdf.addTextPage({words});
+        pdf.write(file);
+    };
+    auto writePhoto = [](const std::filesystem::path& file, const std::string& model) {
+        testing::writePicture(file, testing::gradient(120, 80));
+        testing::writeExif(file, {{"Exif.Image.Model", model}});
+    };
+    auto writeMovie = [](const std::filesystem::path& file, const std::string& title) {
+        return testing::run(
+            "ffmpeg -nostdin -loglevel error -f lavfi -i color=c=blue:s=32x32:d=1:r=10 -c:v mpeg4 "
+            "-metadata title=" +
+            title + " " + shellQuoted(file.string()));
+    };
+    writePdf(opened / "report.pdf", "Opened report");
+    writePdf(stranger / "report.pdf", "Stranger report");
+    testing::writeFile(opened / "notes.txt", "opened notes");
+    testing::writeFile(stranger / "notes.txt", "stranger notes, longer");
+    writePhoto(opened / "photo.jpg", "Opened Camera");
+    writePhoto(stranger / "photo.jpg", "Stranger Camera");
+    ASSERT_TRUE(writeMovie(opened / "clip.mkv", "Opened"));
+    ASSERT_TRUE(writeMovie(stranger / "clip.mkv", "Stranger"));
+    struct Case {
+        const char* name;
+        FileKind kind;
+    };
+    const Case cases[] = {{"report.pdf", FileKind::pdf},
+                          {"notes.txt", FileKind::text},
+                          {"photo.jpg", FileKind::image},
+                          {"clip.mkv", FileKind::video}};
+    LiveExtractor live(generousTimeout, helper);
+    InProcessExtractor inProcess;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = opened / c.name;
+        const auto expected = inProcess.extract(path, c.kind);
+        ASSERT_TRUE(expected);
+        auto descriptor =
+            std::make_shared<platform::FileDescriptor>(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(*descriptor);
+        std::filesystem::remove(path);
+        std::filesystem::rename(stranger / c.name, path);
+        const auto now = inProcess.extract(path, c.kind);
+        ASSERT_NE(now, expected) << "the case tells the two files apart";
+
+        const OpenedFile file(path, descriptor->get(), descriptor);
+        EXPECT_EQ(live.extract(file, c.kind, {}), expected);
+        EXPECT_EQ(inProcess.extract(file, c.kind, {}), expected);
+    }
+}
+
+// A quit does not wait for a file being read: its helper is stopped at once and the call gives up.
+TEST_F(LiveExtractorTest, AStopEndsTheReadingAtOnceAndItsHelperWithIt) {
+    LiveExtractor extractor(generousTimeout, scriptedHelper);
+    ASSERT_TRUE(extractor.extract(folder.file("pid"), FileKind::text));
+    ASSERT_EQ(childProcesses().size(), 1u);
+    const auto hang = textFile("hang.txt", "never read to the end");
+    std::stop_source quit;
+    std::jthread quitting([&] {
+        std::this_thread::sleep_for(300ms);
+        quit.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = extractor.extract(OpenedFile(hang), FileKind::text, quit.get_token());
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(std::holds_alternative<ExtractionError::Unreadable>(result.error().reason));
+    EXPECT_GE(took, 300ms);
+    EXPECT_LT(took, 2s);
+    EXPECT_TRUE(childProcesses().empty()) << "the helper was stopped and reaped";
+
+    // Asked to stop before it begins, it starts no helper at all.
+    const auto notes = textFile("notes.txt", "readable");
+    EXPECT_FALSE(extractor.extract(OpenedFile(notes), FileKind::text, quit.get_token()));
+    EXPECT_TRUE(childProcesses().empty());
+    EXPECT_EQ(extractor.extract(notes, FileKind::text)->text, "readable");
 }
 
 TEST_F(LiveExtractorTest, ABornDigitalPdfComesBackWhole) {

@@ -86,7 +86,7 @@ TEST(MediaPaths, APhotoGivesItsExifDateCameraArtistAndSize) {
     testing::writeExif(file, {{"Exif.Photo.DateTimeOriginal", "2026:07:14 09:30:00"},
                               {"Exif.Image.Model", ""},
                               {"Exif.Image.Artist", "Jana Keller"}});
-    auto content = extractImage(file);
+    auto content = extractImage(OpenedFile(file));
     ASSERT_TRUE(content);
     EXPECT_EQ(content->sourceFilename, "IMG_0042.jpg");
     EXPECT_EQ(content->metadata,
@@ -111,7 +111,7 @@ TEST(MediaPaths, APhotoWithoutOrWithAnUnreadableExifDateHasNoCaptureDate) {
     testing::writeExif(hyphens, {{"Exif.Photo.DateTimeOriginal", "2026-07-14 09:30:00"}});
     for (const auto& file : {plain, hyphens}) {
         SCOPED_TRACE(file.filename().string());
-        auto content = extractImage(file);
+        auto content = extractImage(OpenedFile(file));
         ASSERT_TRUE(content);
         EXPECT_EQ(content->capturedAt, std::nullopt);
         EXPECT_TRUE(content->metadata.empty());
@@ -120,7 +120,7 @@ TEST(MediaPaths, APhotoWithoutOrWithAnUnreadableExifDateHasNoCaptureDate) {
 }
 
 TEST(MediaPaths, FacesInAPhotoAreCountedAndNamedAsPeople) {
-    auto content = extractImage(photoWithFace);
+    auto content = extractImage(OpenedFile(photoWithFace));
     ASSERT_TRUE(content);
     EXPECT_EQ(content->faceCount, 1);
     EXPECT_EQ(content->sceneLabels, std::vector<std::string>{"people"});
@@ -191,7 +191,7 @@ TEST(MediaPaths, APictureThatCannotBeDecodedIsUnreadableWithItsName) {
         SCOPED_TRACE(c.name);
         auto file = folder.file("Urlaub.jpg");
         testing::writeFile(file, c.bytes);
-        auto content = extractImage(file);
+        auto content = extractImage(OpenedFile(file));
         ASSERT_FALSE(content);
         EXPECT_EQ(content.error(), ExtractionError::unreadable("Urlaub.jpg"));
     }
@@ -206,7 +206,7 @@ TEST(MediaPaths, AVideoGivesItsCommonMetadataCreationDateAndDuration) {
                              "-metadata creator=Camera -metadata comment=ignored -metadata description='  ' "
                              "-metadata creation_time=2026-07-14T09:30:00Z " +
                              shellQuoted(file.string())));
-    ExtractedContent content = extractVideo(file);
+    ExtractedContent content = extractVideo(OpenedFile(file));
     EXPECT_EQ(content.sourceFilename, "clip.mkv");
     EXPECT_EQ(content.metadata, (MetadataMap{{MetadataKey::title, "Harbour at dawn"},
                                              {MetadataKey::subject, "Boats"},
@@ -227,7 +227,7 @@ TEST(MediaPaths, AVideoAuthorIsTheArtistAndABlankTitleIsDropped) {
     ASSERT_TRUE(testing::run("ffmpeg -nostdin -f lavfi -i color=c=blue:s=32x32:d=1:r=10 -c:v mpeg4 "
                              "-metadata title='   ' -metadata author='Ben Roth' " +
                              shellQuoted(file.string())));
-    ExtractedContent content = extractVideo(file);
+    ExtractedContent content = extractVideo(OpenedFile(file));
     EXPECT_EQ(content.metadata, (MetadataMap{{MetadataKey::artist, "Ben Roth"}}));
 }
 
@@ -236,9 +236,10 @@ TEST(MediaPaths, AFileThatIsNoMovieGivesOnlyItsName) {
     for (const std::string& bytes : {std::string(4096, '\x11'), std::string()}) {
         auto file = folder.file("Ferien.mov");
         testing::writeFile(file, bytes);
-        EXPECT_EQ(extractVideo(file), ExtractedContent{.sourceFilename = "Ferien.mov"});
+        EXPECT_EQ(extractVideo(OpenedFile(file)), ExtractedContent{.sourceFilename = "Ferien.mov"});
     }
-    EXPECT_EQ(extractVideo(folder.file("gone.mp4")), ExtractedContent{.sourceFilename = "gone.mp4"});
+    EXPECT_EQ(extractVideo(OpenedFile(folder.file("gone.mp4"))),
+              ExtractedContent{.sourceFilename = "gone.mp4"});
 }
 
 TEST(MediaPaths, OtherFilesAreUnsupportedWithoutBeingTouched) {

@@ -312,11 +312,13 @@ TEST(LiveFileSystemRenameInside, RenamesOnlyTheFileThatWasReadInTheFolderThatWas
     LiveFileSystem files;
     const fs::path in = temp / "in";
     const FolderAnchor anchor{in, *LiveFileSystem::identity(in)};
-    const FileIdentity scan = *LiveFileSystem::identity(temp / "in/sub/scan.pdf");
+    const FileVersion scan = files.attributes(temp / "in/sub/scan.pdf")->version();
 
     EXPECT_EQ(files.renameInside(anchor, "sub/scan.pdf", "taken.pdf", scan).error(),
               FileSystemError::nameTaken("taken.pdf"));
-    EXPECT_EQ(files.renameInside(anchor, "sub/scan.pdf", "x.pdf", FileIdentity{"another", "vol"}).error(),
+    FileVersion another = scan;
+    another.identity = FileIdentity{"another", "vol"};
+    EXPECT_EQ(files.renameInside(anchor, "sub/scan.pdf", "x.pdf", another).error(),
               FileSystemError::fileChanged("scan.pdf"));
     EXPECT_EQ(files.renameInside(anchor, "sub/gone.pdf", "x.pdf", scan).error().kind,
               FileSystemError::Kind::notFound);
@@ -337,6 +339,109 @@ TEST(LiveFileSystemRenameInside, RenamesOnlyTheFileThatWasReadInTheFolderThatWas
     EXPECT_EQ(files.renameInside(anchor, "sub/Invoice.pdf", "Mine.pdf", scan).error(),
               FileSystemError::folderChanged(in.string()));
     EXPECT_EQ(namesIn(temp / "in/sub"), std::vector<std::string>{"Invoice.pdf"});
+}
+
+// Writes in place under the name keep the file's identity; each still makes it another version, which is
+// neither opened for reading nor renamed, and the file keeps its name.
+TEST(LiveFileSystemRenameInside, LeavesAFileWrittenOverInPlaceAlone) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool keepsDates;
+    };
+    const Case cases[] = {
+        {"longer", "the second letter, longer than the first", false},
+        {"same size", "the other letter", false},
+        {"same size and dates", "the other letter", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder temp;
+        const std::string file = temp.write("in/scan.pdf", "the first letter");
+        LiveFileSystem files;
+        const FolderAnchor anchor{temp / "in", *LiveFileSystem::identity(temp / "in")};
+        const auto read = files.attributes(file);
+        ASSERT_TRUE(read);
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        ::usleep(30'000); // past the step of the clock behind the dates
+
+        temp.write("in/scan.pdf", c.bytes);
+        if (c.keepsDates) {
+            const timespec dates[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), dates, 0), 0);
+        }
+        const auto now = files.attributes(file);
+        ASSERT_TRUE(now);
+        EXPECT_EQ(now->identity, read->identity);
+        EXPECT_NE(now->version(), read->version());
+        EXPECT_EQ(files.openInside(anchor, "scan.pdf", read->version()).error(),
+                  FileSystemError::fileChanged("scan.pdf"));
+        EXPECT_EQ(files.renameInside(anchor, "scan.pdf", "Letter.pdf", read->version()).error(),
+                  FileSystemError::fileChanged("scan.pdf"));
+        EXPECT_EQ(namesIn(temp / "in"), std::vector<std::string>{"scan.pdf"});
+        // Taken afresh, the version is the file's again.
+        EXPECT_TRUE(files.renameInside(anchor, "scan.pdf", "Letter.pdf", now->version()));
+    }
+}
+
+// Reading goes where the rename goes: through the registered folder, entering nothing by a link, and only the
+// version that was checked; what is opened stays that file whatever later happens to its name.
+TEST(LiveFileSystemOpenInside, OpensOnlyTheCheckedFileInTheFolderThatWasRegistered) {
+    TemporaryFolder temp;
+    temp.write("in/sub/scan.pdf", "mine");
+    temp.write("outside/scan.pdf", "theirs");
+    temp.write("outside/sub/scan.pdf", "theirs too");
+    LiveFileSystem files;
+    const fs::path in = temp / "in";
+    const FolderAnchor anchor{in, *LiveFileSystem::identity(in)};
+    const FileVersion scan = files.attributes(temp / "in/sub/scan.pdf")->version();
+    ASSERT_EQ(::symlink((temp / "outside/scan.pdf").c_str(), (temp / "in/link.pdf").c_str()), 0);
+    ASSERT_EQ(::symlink((temp / "outside/sub").c_str(), (temp / "in/linked").c_str()), 0);
+    const FileVersion theirs = files.attributes(temp / "outside/scan.pdf")->version();
+
+    auto opened = files.openInside(anchor, "sub/scan.pdf", scan);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->url(), in / "sub/scan.pdf");
+    ASSERT_TRUE(opened->descriptor());
+    // Replaced under its name after the opening, the file read is still the one that was checked.
+    temp.write("in/sub/.next", "someone else's");
+    fs::rename(temp / "in/sub/.next", temp / "in/sub/scan.pdf");
+    EXPECT_EQ(TemporaryFolder::read("/proc/self/fd/" + std::to_string(*opened->descriptor())), "mine");
+    const FileVersion replaced = files.attributes(temp / "in/sub/scan.pdf")->version();
+    EXPECT_EQ(files.openInside(anchor, "sub/scan.pdf", scan).error(),
+              FileSystemError::fileChanged("scan.pdf"));
+
+    struct Case {
+        const char* relative;
+        FileVersion expected;
+        FileSystemError error;
+    };
+    const Case cases[] = {
+        {"link.pdf", theirs, FileSystemError::notFound("link.pdf")},
+        {"linked/scan.pdf", theirs, FileSystemError::notFound("scan.pdf")},
+        {"../outside/scan.pdf", theirs, FileSystemError::notFound("scan.pdf")},
+        {"sub/gone.pdf", scan, FileSystemError::notFound("gone.pdf")},
+        {"sub", scan, FileSystemError::notFound("sub")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        EXPECT_EQ(files.openInside(anchor, c.relative, c.expected).error(), c.error);
+    }
+
+    // The registered path swapped for a link to another folder, or for another folder: nothing in it opens.
+    fs::rename(in, temp / "in-old");
+    fs::create_directory_symlink(temp / "outside", in);
+    EXPECT_EQ(files.openInside(anchor, "scan.pdf", theirs).error(),
+              FileSystemError::folderChanged(in.string()));
+    fs::remove(in);
+    fs::copy(temp / "outside", in, fs::copy_options::recursive);
+    EXPECT_EQ(
+        files.openInside(anchor, "sub/scan.pdf", files.attributes(in / "sub/scan.pdf")->version()).error(),
+        FileSystemError::folderChanged(in.string()));
+    fs::remove_all(in);
+    fs::rename(temp / "in-old", in);
+    EXPECT_TRUE(files.openInside(anchor, "sub/scan.pdf", replaced));
 }
 
 TEST(LiveFileSystem, ExistsSeesEveryEntryWithoutFollowingLinks) {

@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stop_token>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orrinel {
 namespace {
@@ -103,21 +107,31 @@ public:
     fs::path in = fs::path(temp.path()) / "in";
     std::shared_ptr<LiveFileSystem> fileSystem = std::make_shared<LiveFileSystem>();
     std::shared_ptr<MutableClock> clock = std::make_shared<MutableClock>(Date{1000});
-    // Called with the path and kind before each read; a test may change the disk there.
+    // Called with the path before and after each read; a test may change the disk there.
     std::function<void(const fs::path&)> beforeReading;
+    std::function<void(const fs::path&)> afterReading;
     std::map<std::string, int> readsByContent;
-    std::shared_ptr<ScriptedExtractor> extractor = std::make_shared<ScriptedExtractor>(
-        [this](const fs::path& url, FileKind) -> Expected<ExtractedContent, ExtractionError> {
-            if (beforeReading) {
-                beforeReading(url);
-            }
-            ExtractedContent content;
-            content.sourceFilename = url.filename().string();
-            content.text = contents(url);
-            content.pageCount = 1;
-            ++readsByContent[*content.text];
-            return content;
-        });
+    // Reads as the live extractor does: through the descriptor of the file the engine opened.
+    std::shared_ptr<ScriptedExtractor> extractor =
+        std::make_shared<ScriptedExtractor>(ScriptedExtractor::OpenedAnswer(
+            [this](const OpenedFile& file, FileKind) -> Expected<ExtractedContent, ExtractionError> {
+                const fs::path url = file.url();
+                if (beforeReading) {
+                    beforeReading(url);
+                }
+                if (!file.descriptor()) {
+                    return unexpected(ExtractionError::unreadable("not opened"));
+                }
+                ExtractedContent content;
+                content.sourceFilename = url.filename().string();
+                content.text = contents("/proc/self/fd/" + std::to_string(*file.descriptor()));
+                content.pageCount = 1;
+                ++readsByContent[*content.text];
+                if (afterReading) {
+                    afterReading(url);
+                }
+                return content;
+            }));
     std::shared_ptr<ScriptedProposer> proposer = std::make_shared<ScriptedProposer>(
         [](const NamingRequest& request) -> Expected<RawProposal, ProposalError> {
             // The title is the document's first line, which a batch of ten documents shares.
@@ -238,6 +252,8 @@ TEST(RenameSafety, AFolderSwappedForALinkBeforeTheRenameRenamesNothingElsewhere)
     EXPECT_EQ(namesIn(other), otherBefore);
     EXPECT_EQ(namesIn(moved), otherBefore);
     EXPECT_TRUE(rig.engine->journal().isEmpty());
+    // Lost before anything was read, in either folder.
+    EXPECT_EQ(rig.extractor->calls, 0);
 }
 
 TEST(RenameSafety, ASubfolderSwappedForALinkOutsideRenamesNothingThere) {
@@ -256,6 +272,7 @@ TEST(RenameSafety, ASubfolderSwappedForALinkOutsideRenamesNothingThere) {
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(LiveRig::renamedCount(outcomes), 0);
     EXPECT_EQ(namesIn(outside), std::vector<std::string>{"scan.pdf"});
+    EXPECT_EQ(rig.extractor->calls, 0) << "nothing outside was read";
 }
 
 TEST(RenameSafety, AFileReplacedAfterReadingIsLeftAloneAndStartsOver) {
@@ -284,11 +301,134 @@ TEST(RenameSafety, AFileReplacedAfterReadingIsLeftAloneAndStartsOver) {
     ASSERT_TRUE(identity);
     rig.arrive(file);
     EXPECT_EQ(LiveRig::renamedCount(rig.drain()), 1);
-    EXPECT_EQ(rig.readsByContent["a new letter"], 2);
+    // The first reading went through the file as it was opened, which was the first letter still.
+    EXPECT_EQ(rig.readsByContent["the first letter"], 1);
+    EXPECT_EQ(rig.readsByContent["a new letter"], 1);
     ASSERT_EQ(rig.engine->journal().count(), 1u);
     const JournalEntry entry = rig.engine->journal().entries.front();
     EXPECT_EQ(entry.identity, *identity);
     EXPECT_EQ(namesIn(rig.in), std::vector<std::string>{entry.newName});
+}
+
+// Written over in place (the same file) while it is read: what was read is not what the file holds any more,
+// so the file is left alone under its name and its own events start it over, named from what it now holds.
+TEST(RenameSafety, AFileWrittenOverInPlaceWhileReadIsLeftAloneAndStartsOver) {
+    struct Case {
+        const char* name;
+        std::string next;
+        bool keepsDates; // as `touch -r` after the write would leave it
+    };
+    const Case cases[] = {
+        {"a longer letter", "Another letter\nwith more lines", false},
+        {"as long, dates put back", "A new letter!!", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveRig rig(HistoryLimit::hundred);
+        const fs::path file = rig.in / "slow.pdf";
+        const std::string first = "The old letter";
+        ASSERT_EQ(first.size(), std::string("A new letter!!").size());
+        put(file, first);
+        const auto identity = LiveFileSystem::identity(file);
+        ASSERT_TRUE(identity);
+        rig.arrive(file);
+        rig.afterReading = [&](const fs::path& url) {
+            rig.afterReading = nullptr;
+            struct stat before {};
+            ASSERT_EQ(::stat(url.c_str(), &before), 0);
+            ::usleep(30'000); // past the step of the clock behind the dates
+            put(url, c.next);
+            if (c.keepsDates) {
+                const timespec dates[2] = {before.st_atim, before.st_mtim};
+                ASSERT_EQ(::utimensat(AT_FDCWD, url.c_str(), dates, 0), 0);
+            }
+        };
+        const auto outcomes = rig.drain();
+        ASSERT_EQ(outcomes.size(), 1u);
+        const auto* left = std::get_if<EngineOutcome::LeftAlone>(&outcomes.front().value);
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(left->reason, SkipReason::fileVanished);
+        EXPECT_EQ(namesIn(rig.in), std::vector<std::string>{"slow.pdf"});
+        EXPECT_EQ(contents(file), c.next);
+        EXPECT_EQ(rig.readsByContent[first], 1);
+        EXPECT_TRUE(rig.engine->journal().isEmpty());
+        EXPECT_EQ(rig.engine->renamedFiles().count(), 0u);
+
+        rig.arrive(file);
+        EXPECT_EQ(LiveRig::renamedCount(rig.drain()), 1);
+        EXPECT_EQ(rig.readsByContent[c.next], 1);
+        ASSERT_EQ(rig.engine->journal().count(), 1u);
+        const JournalEntry entry = rig.engine->journal().entries.front();
+        EXPECT_EQ(entry.identity, *identity);
+        EXPECT_EQ(entry.originalName, "slow.pdf");
+        const std::string title = c.next.substr(0, c.next.find('\n'));
+        EXPECT_NE(entry.newName.find(title), std::string::npos) << entry.newName;
+        EXPECT_EQ(namesIn(rig.in), std::vector<std::string>{entry.newName});
+    }
+}
+
+// The watched folder swapped for a link to another folder part way through a burst: what was renamed before
+// stays, and afterwards each file is lost with the folder before any of it is read, in either folder.
+TEST(RenameSafety, AFolderSwappedForALinkMidwayIsLostBeforeAnotherFileIsRead) {
+    LiveRig rig(HistoryLimit::hundred);
+    const fs::path other = fs::path(rig.temp.path()) / "other";
+    fs::create_directories(other);
+    constexpr int files = 6;
+    for (int i = 0; i < files; ++i) {
+        const std::string name = "scan " + std::to_string(i) + ".pdf";
+        put(rig.in / name, "Watched " + std::to_string(i));
+        put(other / name, "Someone else's " + std::to_string(i));
+        rig.arrive(rig.in / name);
+    }
+    const fs::path moved = fs::path(rig.temp.path()) / "in-moved";
+    int read = 0;
+    rig.afterReading = [&](const fs::path&) {
+        if (++read == 2) {
+            fs::rename(rig.in, moved);
+            fs::create_directory_symlink(other, rig.in);
+        }
+    };
+    const auto outcomes = rig.drain();
+    ASSERT_EQ(outcomes.size(), static_cast<std::size_t>(files));
+    // The second file was read before the swap; its rename then finds the folder gone.
+    EXPECT_EQ(LiveRig::renamedCount(outcomes), 1);
+    for (std::size_t i = 1; i < outcomes.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(std::holds_alternative<EngineOutcome::FolderAccessLost>(outcomes[i].value));
+    }
+    EXPECT_EQ(read, 2);
+    for (const auto& [content, count] : rig.readsByContent) {
+        EXPECT_EQ(content.rfind("Watched ", 0), 0u) << content << " was read";
+    }
+    EXPECT_EQ(rig.engine->journal().count(), 1u);
+    for (int i = 0; i < files; ++i) {
+        EXPECT_TRUE(fs::exists(other / ("scan " + std::to_string(i) + ".pdf")));
+    }
+    EXPECT_EQ(namesIn(moved).size(), static_cast<std::size_t>(files));
+}
+
+// A quit while a file is read: the reading is abandoned, nothing is renamed or recorded, and the next run
+// reads the file again and names it.
+TEST(RenameSafety, AStopWhileAFileIsReadLeavesItForTheNextRun) {
+    LiveRig rig(HistoryLimit::hundred);
+    const fs::path file = rig.in / "slow.pdf";
+    put(file, "The letter");
+    rig.arrive(file);
+    std::stop_source quit;
+    rig.afterReading = [&](const fs::path&) { quit.request_stop(); };
+    EXPECT_EQ(rig.engine->processNext(running, quit.get_token()), std::nullopt);
+    EXPECT_EQ(rig.readsByContent["The letter"], 1);
+    EXPECT_EQ(namesIn(rig.in), std::vector<std::string>{"slow.pdf"});
+    EXPECT_TRUE(rig.engine->journal().isEmpty());
+    EXPECT_EQ(rig.engine->renamedFiles().count(), 0u);
+
+    rig.afterReading = nullptr;
+    rig.engine->sweep(std::nullopt, RenameEngine::Sweep::ordinary);
+    rig.engine->recheckSettling();
+    EXPECT_EQ(LiveRig::renamedCount(rig.drain()), 1);
+    EXPECT_EQ(rig.readsByContent["The letter"], 2);
+    ASSERT_EQ(rig.engine->journal().count(), 1u);
+    EXPECT_EQ(namesIn(rig.in), std::vector<std::string>{rig.engine->journal().entries.front().newName});
 }
 
 } // namespace

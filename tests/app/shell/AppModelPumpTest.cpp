@@ -1,9 +1,12 @@
 #include "support/QtApplication.h"
 #include "support/ShellRig.h"
+#include "tests/support/RecordingLogSink.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace orrinel {
 namespace {
@@ -160,6 +163,38 @@ TEST(Pump, ADrainThatLosesItsFolderMarksItAndRenamesNothing) {
     EXPECT_EQ(rig.model->journal().count(), 0u);
     EXPECT_EQ(rig.storedEntries(), 0u);
     EXPECT_EQ(rig.model->renamedThisLaunch(), 0);
+}
+
+// The folder swapped for a link while a file is read: that file and every one still queued come back as the
+// lost folder, none of those behind it is read, and the log says so once.
+TEST(Pump, AFolderSwappedForALinkIsLostOnceAndNothingBehindItIsRead) {
+    ScopedLogRecording log;
+    ShellRig rig;
+    const WatchedFolder in = rig.addFolder("/in");
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) {
+        rig.seed("/in", name);
+        rig.seed("/other", name);
+    }
+    rig.extractor->hold("a.pdf");
+    rig.startHeld();
+    ASSERT_TRUE(rig.extractor->waitForArrival("a.pdf"));
+    rig.fileSystem->replaceFolderWithLink("/in", "/other");
+    rig.extractor->release("a.pdf");
+    ASSERT_TRUE(rig.wait([&] { return rig.model->foldersWithoutAccess() == std::set<Uuid>{in.id}; }));
+    ASSERT_TRUE(rig.wait([&] { return !rig.model->isPumping(); }));
+    rig.settle();
+    EXPECT_EQ(rig.extractor->extracted(), std::vector<std::string>{"a.pdf"});
+    EXPECT_EQ(rig.engine->queuedCount(), 0);
+    EXPECT_EQ(rig.model->journal().count(), 0u);
+    EXPECT_EQ(rig.fileSystem->contentsOfDirectory("/other").value().size(), 3u);
+    const auto lines = log.lines();
+    EXPECT_EQ(std::ranges::count_if(lines,
+                                    [&](const auto& line) {
+                                        return line.message.find("folder " + in.id.string() + " lost") !=
+                                               std::string::npos;
+                                    }),
+              1)
+        << "said once";
 }
 
 TEST(Pump, ConditionsGiveTheReadinessAndTheInterval) {

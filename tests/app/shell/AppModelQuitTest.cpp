@@ -72,6 +72,30 @@ TEST(Quit, GivesUpWaitingAfterTheBoundWithEveryRenamedEntryStored) {
     EXPECT_FALSE(rig.engine->renamedFiles().contains(rig.fileSystem->attributes("/in/b.pdf")->identity));
 }
 
+// A file being read when the quit comes is given up at once: nothing waits for it, the history is saved, the
+// file keeps its name and is taken in again at the next launch.
+TEST(Quit, GivesUpAFileBeingReadAndSavesAtOnce) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    rig.seed("/in", "b.pdf");
+    rig.seed("/in", "c.pdf");
+    rig.extractor->holdStoppable("b.pdf");
+    rig.startHeld();
+    ASSERT_TRUE(rig.extractor->waitForArrival("b.pdf"));
+
+    std::optional<bool> ended;
+    rig.model->quit([&](bool drainEnded) { ended = drainEnded; }, std::chrono::seconds(25));
+    // No time passes on the scheduler: the bound plays no part.
+    ASSERT_TRUE(rig.wait([&] { return ended.has_value(); }));
+    EXPECT_TRUE(*ended);
+    EXPECT_EQ(rig.storedEntries(), 1u);
+    EXPECT_TRUE(rig.fileSystem->exists("/in/b.pdf"));
+    EXPECT_EQ(rig.engine->journal().count(), 1u);
+    EXPECT_FALSE(rig.engine->renamedFiles().contains(rig.fileSystem->attributes("/in/b.pdf")->identity));
+    EXPECT_EQ(rig.extractor->extracted(), (std::vector<std::string>{"a.pdf", "b.pdf"})) << "c.pdf stays";
+}
+
 // Once quitting has begun the last save may be written at any moment: a history action then changes neither a
 // file nor the history.
 TEST(Quit, HistoryActionsOnceQuittingChangeNothing) {

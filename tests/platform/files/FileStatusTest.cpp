@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,37 @@ TEST(FileStatus, ReportsTypeSizeAndDatesWithoutFollowingLinks) {
 
     EXPECT_TRUE(isSameEntry(file, file));
     EXPECT_FALSE(isSameEntry(file, link));
+}
+
+// A write in place that keeps the size and sets the modification date back still moves the change date, for
+// the entry by its name and for an open descriptor of it alike.
+TEST(FileStatus, TheChangeDateMovesWithEveryWrite) {
+    TemporaryFolder folder;
+    const std::string file = folder.write("a.pdf", "first");
+    auto before = fileStatus(file);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(before->changedAtUnix);
+    auto folderOf = openFolderWithoutFollowing(folder.path());
+    ASSERT_TRUE(folderOf);
+    auto opened = openFileForReadingAt(*folderOf, "a.pdf");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(fileStatusAt(opened->get(), ""), before);
+
+    struct stat original {};
+    ASSERT_EQ(::stat(file.c_str(), &original), 0);
+    // The clock behind the dates moves in steps of a few milliseconds.
+    ::usleep(30'000);
+    folder.write("a.pdf", "other");
+    const timespec dates[2] = {original.st_atim, original.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), dates, 0), 0);
+
+    auto after = fileStatus(file);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->size, before->size);
+    EXPECT_EQ(after->modifiedAtUnix, before->modifiedAtUnix);
+    ASSERT_TRUE(after->changedAtUnix);
+    EXPECT_GT(*after->changedAtUnix, *before->changedAtUnix);
+    EXPECT_EQ(fileStatusAt(opened->get(), ""), after);
 }
 
 TEST(FileStatus, IdentifierSurvivesRenamesAndTellsFilesApart) {

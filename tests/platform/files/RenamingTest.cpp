@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orrinel::platform {
@@ -59,6 +61,44 @@ TEST(Renaming, WithinAnOpenFolderNeverLeavesIt) {
     EXPECT_FALSE(openFolderWithoutFollowing(temp / "in/link"));
     EXPECT_TRUE(openFolderBelow(*folder, ""));
     EXPECT_EQ(TemporaryFolder::read(temp / "outside/scan.pdf"), "theirs");
+}
+
+// What a reader opens is the plain file under the name, never what a link there points at, and a pipe put
+// under the name does not hold the opening.
+TEST(Renaming, OpensOnlyAPlainFileInAnOpenFolderForReading) {
+    TemporaryFolder temp;
+    temp.write("in/scan.pdf", "mine");
+    temp.write("outside/secret.pdf", "theirs");
+    temp.makeFolder("in/sub");
+    ASSERT_EQ(::symlink((temp / "outside/secret.pdf").c_str(), (temp / "in/link.pdf").c_str()), 0);
+    ASSERT_EQ(::mkfifo((temp / "in/pipe.pdf").c_str(), 0600), 0);
+    auto folder = openFolderWithoutFollowing(temp / "in");
+    ASSERT_TRUE(folder);
+
+    auto file = openFileForReadingAt(*folder, "scan.pdf");
+    ASSERT_TRUE(file);
+    char bytes[16] = {};
+    EXPECT_EQ(::read(file->get(), bytes, sizeof bytes), 4);
+    EXPECT_EQ(std::string(bytes), "mine");
+
+    struct Case {
+        const char* name;
+        std::errc error;
+    };
+    const Case cases[] = {
+        {"link.pdf", std::errc::too_many_symbolic_link_levels},
+        {"pipe.pdf", std::errc::invalid_argument},
+        {"sub", std::errc::invalid_argument},
+        {"gone.pdf", std::errc::no_such_file_or_directory},
+        {"sub/../scan.pdf", std::errc::invalid_argument},
+        {"", std::errc::invalid_argument},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto refused = openFileForReadingAt(*folder, c.name);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error(), std::make_error_condition(c.error));
+    }
 }
 
 } // namespace

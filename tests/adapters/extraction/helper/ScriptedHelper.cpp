@@ -28,8 +28,8 @@ double processorSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-ExtractionResult scripted(const std::filesystem::path& file, FileKind kind) {
-    const std::string name = file.filename().string();
+ExtractionResult scripted(const OpenedFile& file, FileKind kind) {
+    const std::string name = file.url().filename().string();
     if (name.starts_with("crash")) {
         std::signal(SIGSEGV, SIG_DFL); // past any sanitizer's handler
         std::raise(SIGSEGV);
@@ -46,7 +46,7 @@ ExtractionResult scripted(const std::filesystem::path& file, FileKind kind) {
         return content;
     }
     if (name.starts_with("burn")) {
-        std::ifstream in(file);
+        std::ifstream in(readablePath(file));
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         double seconds = static_cast<double>(numbers::parseInt(text).value_or(0)) / 1000.0;
         double until = processorSeconds() + seconds;

@@ -11,14 +11,19 @@
 
 namespace orrinel::testing {
 
-Expected<ExtractedContent, ExtractionError> GatedExtractor::extract(const std::filesystem::path& file,
-                                                                    FileKind) {
-    const std::string name = file.filename().string();
+Expected<ExtractedContent, ExtractionError> GatedExtractor::extract(const OpenedFile& file, FileKind,
+                                                                    std::stop_token stop) {
+    const std::string name = file.url().filename().string();
     {
         std::unique_lock lock(m_mutex);
         m_arrived.push_back(name);
         m_changed.notify_all();
-        m_changed.wait(lock, [&] { return !m_held.contains(name); });
+        const auto released = [&] { return !m_held.contains(name); };
+        if (!m_stoppable.contains(name)) {
+            m_changed.wait(lock, released);
+        } else if (!m_changed.wait(lock, stop, released)) {
+            return unexpected(ExtractionError::unreadable("stopped"));
+        }
     }
     ExtractedContent content;
     content.sourceFilename = name;
@@ -32,9 +37,16 @@ void GatedExtractor::hold(const std::string& name) {
     m_held.insert(name);
 }
 
+void GatedExtractor::holdStoppable(const std::string& name) {
+    std::lock_guard lock(m_mutex);
+    m_held.insert(name);
+    m_stoppable.insert(name);
+}
+
 void GatedExtractor::release(const std::string& name) {
     std::lock_guard lock(m_mutex);
     m_held.erase(name);
+    m_stoppable.erase(name);
     m_changed.notify_all();
 }
 

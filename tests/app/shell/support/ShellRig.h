@@ -36,13 +36,17 @@
 namespace orrinel::testing {
 
 // Extracts a fixed invoice text from any file; the extraction of a file whose name is held waits until it is
-// released, so a test can look at the shell while the engine is busy on that file.
+// released, so a test can look at the shell while the engine is busy on that file. A file held as stoppable
+// also gives up when its stop is asked for, as the live reader does; one held plainly ignores the stop, as a
+// reader that cannot be interrupted would.
 class GatedExtractor final : public ContentExtractor {
 public:
-    Expected<ExtractedContent, ExtractionError> extract(const std::filesystem::path& file,
-                                                        FileKind kind) override;
+    Expected<ExtractedContent, ExtractionError> extract(const OpenedFile& file, FileKind kind,
+                                                        std::stop_token stop) override;
+    using ContentExtractor::extract;
 
     void hold(const std::string& name);
+    void holdStoppable(const std::string& name);
     void release(const std::string& name);
     // True once the file's extraction has begun (held or not) within the limit.
     bool waitForArrival(const std::string& name, std::chrono::milliseconds limit = std::chrono::seconds(10));
@@ -50,8 +54,9 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable_any m_changed;
     std::set<std::string> m_held;
+    std::set<std::string> m_stoppable;
     std::vector<std::string> m_arrived;
 };
 

@@ -41,22 +41,35 @@ class ScriptedExtractor : public ContentExtractor {
 public:
     using Answer =
         std::function<Expected<ExtractedContent, ExtractionError>(const std::filesystem::path&, FileKind)>;
-    explicit ScriptedExtractor(Answer answer) : m_answer(std::move(answer)) {}
+    // Answers from the file as it was opened, to read it through its descriptor.
+    using OpenedAnswer =
+        std::function<Expected<ExtractedContent, ExtractionError>(const OpenedFile&, FileKind)>;
+    explicit ScriptedExtractor(Answer answer)
+        : m_answer([answer = std::move(answer)](const OpenedFile& file, FileKind kind) {
+              return answer(file.url(), kind);
+          }) {}
+    explicit ScriptedExtractor(OpenedAnswer answer) : m_answer(std::move(answer)) {}
 
-    Expected<ExtractedContent, ExtractionError> extract(const std::filesystem::path& file,
-                                                        FileKind kind) override {
+    // A stop asked for while it answers makes it give up, as the live extractor does.
+    Expected<ExtractedContent, ExtractionError> extract(const OpenedFile& file, FileKind kind,
+                                                        std::stop_token stop) override {
         ++calls;
         if (gate) {
             gate->arriveAndWait();
         }
-        return m_answer(file, kind);
+        auto answer = m_answer(file, kind);
+        if (stop.stop_requested()) {
+            return unexpected(ExtractionError::unreadable("stopped"));
+        }
+        return answer;
     }
+    using ContentExtractor::extract;
 
     int calls = 0;
     Gate* gate = nullptr;
 
 private:
-    Answer m_answer;
+    OpenedAnswer m_answer;
 };
 
 class ScriptedProposer : public NameProposer {
