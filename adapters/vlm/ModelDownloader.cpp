@@ -1,6 +1,8 @@
 #include "adapters/vlm/ModelDownloader.h"
 
+#include "adapters/vlm/HubFileCheck.h"
 #include "core/foundation/Json.h"
+#include "core/foundation/Log.h"
 #include "platform/digest/Sha256.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ChunkedReader.h"
@@ -22,6 +24,13 @@ using PlatformError = VLMDownloadFailure::PlatformError;
 
 VLMDownloadFailure posixFailure(int code) {
     return VLMDownloadFailure::classify({PlatformError::Domain::posix, code});
+}
+
+VLMDownloadFailure httpFailure(const HttpFailure& error) {
+    if (error.transferCode != 0) {
+        return VLMDownloadFailure::classify({PlatformError::Domain::transfer, error.transferCode});
+    }
+    return VLMDownloadFailure::other;
 }
 
 bool fileExists(const std::filesystem::path& path) {
@@ -230,9 +239,44 @@ void ModelDownloader::writeManifest(const Manifest& manifest) const {
     platform::writeFileAtomically((m_directory / "manifest.json").string(), text);
 }
 
-std::string ModelDownloader::url(const VLMModelCatalog::File& file) const {
+std::string ModelDownloader::onHub(const std::string& catalogURL) const {
     // The catalog builds the path under its hub; only the hub's address is ours to choose.
-    return m_options.hubBaseURL + m_catalog.downloadURL(file).substr(VLMModelCatalog::hubBaseURL.size());
+    return m_options.hubBaseURL + catalogURL.substr(VLMModelCatalog::hubBaseURL.size());
+}
+
+Expected<HubFileListing, VLMDownloadFailure> ModelDownloader::fetchListing(const Manifest& manifest,
+                                                                           std::stop_token stop) const {
+    HttpRequest request;
+    request.url = onHub(m_catalog.listingURL());
+    request.followRedirects = true;
+    request.connectTimeout = m_options.requestTimeout;
+    request.idleTimeout = m_options.requestTimeout;
+    request.maxResponseBytes = 4 << 20; // a few hundred bytes per file; model repositories hold few
+    const auto response = performHttp(request, stop);
+    if (!response) {
+        return unexpected(httpFailure(response.error()));
+    }
+    if (response->status < 200 || response->status > 299) {
+        log::notice("captionmodel", "The hub answered {} to the listing of {} at {}.", response->status,
+                    m_catalog.id, m_catalog.revision);
+        return unexpected(VLMDownloadFailure::other);
+    }
+    auto listing = HubFileListing::fromJson(response->body);
+    if (!listing) {
+        log::notice("captionmodel", "The hub's listing of {} at {} is not a JSON array.", m_catalog.id,
+                    m_catalog.revision);
+        return unexpected(VLMDownloadFailure::other);
+    }
+    // Checked before any byte is fetched: half a gigabyte should not arrive only to be refused.
+    for (const VLMModelCatalog::File& file : m_catalog.files) {
+        const bool done = contains(manifest.verified, file.name) && fileExists(m_directory / file.name);
+        if (!done && !listing->digest(file.name)) {
+            log::notice("captionmodel", "The hub's listing of {} at {} gives no digest for \"{}\".",
+                        m_catalog.id, m_catalog.revision, file.name);
+            return unexpected(VLMDownloadFailure::other);
+        }
+    }
+    return std::move(*listing);
 }
 
 void ModelDownloader::run(std::stop_token stop, uint64_t generation) {
@@ -243,6 +287,7 @@ void ModelDownloader::run(std::stop_token stop, uint64_t generation) {
             done += file.bytes;
         }
     }
+    std::optional<HubFileListing> listing; // fetched before the first file that needs fetching
     for (const VLMModelCatalog::File& file : m_catalog.files) {
         if (stop.stop_requested()) {
             return;
@@ -250,7 +295,23 @@ void ModelDownloader::run(std::stop_token stop, uint64_t generation) {
         if (contains(manifest.verified, file.name) && fileExists(m_directory / file.name)) {
             continue;
         }
-        const auto failure = downloadFile(file, done, stop, generation);
+        if (!listing) {
+            auto fetched = fetchListing(manifest, stop);
+            if (stop.stop_requested()) {
+                return;
+            }
+            if (!fetched) {
+                reportFromTask(generation, stop, VLMModelState::failed(fetched.error()), true);
+                return;
+            }
+            listing = std::move(*fetched);
+        }
+        const HubFileDigest* expected = listing->digest(file.name);
+        if (!expected) {
+            reportFromTask(generation, stop, VLMModelState::failed(VLMDownloadFailure::other), true);
+            return; // a verified file that vanished since the listing was checked
+        }
+        const auto failure = downloadFile(file, *expected, done, stop, generation);
         if (stop.stop_requested()) {
             return; // stopped: silent, whatever the transfer ended with
         }
@@ -273,8 +334,8 @@ void ModelDownloader::run(std::stop_token stop, uint64_t generation) {
 }
 
 std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCatalog::File& file,
-                                                                int64_t before, std::stop_token stop,
-                                                                uint64_t generation) {
+                                                                const HubFileDigest& expected, int64_t before,
+                                                                std::stop_token stop, uint64_t generation) {
     if (const std::error_code error = platform::makeDirectories(m_directory.string())) {
         return posixFailure(error.value());
     }
@@ -282,21 +343,23 @@ std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCa
     const std::string final = (m_directory / file.name).string();
 
     // The part already there is read in pieces, never mapped: it may be cut short under us.
-    Sha256 hasher;
+    HubFileCheck check(expected);
     int64_t offset = 0;
     if (fileExists(partial)) {
         const std::error_code error = platform::readInChunks(partial, [&](std::string_view bytes) {
-            hasher.update(bytes);
+            check.update(bytes);
             offset += static_cast<int64_t>(bytes.size());
         });
-        if (error) {
-            hasher = Sha256();
+        if (error || offset > expected.bytes) {
+            // Unreadable, or longer than the file can be: no part of it is worth keeping.
+            platform::removeFileIfPresent(partial);
+            check = HubFileCheck(expected);
             offset = 0;
         }
     }
 
     HttpRequest request;
-    request.url = url(file);
+    request.url = onHub(m_catalog.downloadURL(file));
     request.followRedirects = true;
     request.connectTimeout = m_options.requestTimeout;
     request.idleTimeout = m_options.requestTimeout;
@@ -316,7 +379,7 @@ std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCa
     // Writes the first `count` bytes of the buffer, hashed on the way.
     const auto writeBuffer = [&](std::size_t count) -> bool {
         const std::string_view block(buffer.data(), count);
-        hasher.update(block);
+        check.update(block);
         std::size_t written = 0;
         while (written < block.size()) {
             const ssize_t done = write ? write(out->get(), block.data() + written, block.size() - written)
@@ -340,7 +403,7 @@ std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCa
         if (offset > 0 && status != 206) {
             // Not the rest of the file: whatever comes is the whole file.
             platform::removeFileIfPresent(partial);
-            hasher = Sha256();
+            check = HubFileCheck(expected);
             offset = 0;
         }
         if (status < 200 || status > 299) {
@@ -359,6 +422,11 @@ std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCa
     };
     receiver.onBody = [&](std::string_view bytes) {
         buffer.append(bytes);
+        if (received + static_cast<int64_t>(buffer.size()) > expected.bytes) {
+            // Longer than the published size: it can no longer match, and need not fill the disk.
+            failure = VLMDownloadFailure::checksumMismatch;
+            return false;
+        }
         // Whole blocks only: a partial file left by a lost connection ends on a block boundary.
         while (buffer.size() >= blockSize) {
             if (stop.stop_requested() || !writeBuffer(blockSize)) {
@@ -375,14 +443,11 @@ std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCa
 
     const auto status = streamHttp(request, receiver, stop);
     if (!status) {
-        if (failure) {
-            return failure;
+        if (failure == VLMDownloadFailure::checksumMismatch) {
+            out.reset();
+            platform::removeFileIfPresent(partial);
         }
-        const HttpFailure& error = status.error();
-        if (error.transferCode != 0) {
-            return VLMDownloadFailure::classify({PlatformError::Domain::transfer, error.transferCode});
-        }
-        return VLMDownloadFailure::other;
+        return failure ? failure : httpFailure(status.error());
     }
     if (!out) {
         return VLMDownloadFailure::other; // an answer that never reached the partial file
@@ -393,7 +458,10 @@ std::optional<VLMDownloadFailure> ModelDownloader::downloadFile(const VLMModelCa
     if (const int error = out->close() == 0 ? 0 : errno; error != 0) {
         return posixFailure(error);
     }
-    if (hexDigest(hasher.finish()) != file.sha256) {
+    if (!check.matches()) {
+        log::notice("captionmodel",
+                    "\"{}\" of {} does not match the size and digest the hub publishes for it; discarded.",
+                    file.name, m_catalog.id);
         platform::removeFileIfPresent(partial);
         return VLMDownloadFailure::checksumMismatch;
     }

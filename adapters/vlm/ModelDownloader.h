@@ -1,6 +1,9 @@
 #pragma once
 
+#include "adapters/vlm/HubFileDigest.h"
+#include "adapters/vlm/HubFileListing.h"
 #include "adapters/vlm/ModelDownloadService.h"
+#include "core/foundation/Expected.h"
 #include "core/model/VLMDownloadFailure.h"
 #include "core/model/VLMModelCatalog.h"
 #include "core/model/VLMModelState.h"
@@ -24,16 +27,18 @@ struct ModelDownloaderOptions {
     // Writes bytes to the open partial file like write(2): the count written, or -1 with errno set.
     using WriteFunction = std::function<ssize_t(int fd, const void* bytes, size_t count)>;
 
-    // The model hub, an address ending in "/".
+    // The model hub, an address ending in "/"; both the listing and the files come from there.
     std::string hubBaseURL = std::string(VLMModelCatalog::hubBaseURL);
     // A request that moves no byte for this long fails; a slow but moving transfer goes on.
     std::chrono::milliseconds requestTimeout = std::chrono::seconds(60);
     WriteFunction write; // none: write(2)
 };
 
-// Fetches the caption model's files from the model hub into the model folder: in catalog order, each checked
-// against its SHA-256 while it streams, an interrupted file resumed from its partial file, progress kept in
-// "manifest.json". Every change of state goes to the state callback.
+// Fetches the caption model's files from the model hub into the model folder: first the hub's listing of the
+// pinned revision, which publishes each file's size and digest, then the files in catalog order, each checked
+// against its published size and digest while it streams (a file the listing gives no digest for is not
+// fetched), an interrupted file resumed from its partial file, progress kept in "manifest.json". Every change
+// of state goes to the state callback.
 //
 // Operations are serialised; the download runs on a thread of its own. A download that was cancelled, deleted
 // or replaced never reports again, and cancel and delete wait for it to end before they touch any file.
@@ -100,7 +105,12 @@ private:
         bool finished = false;
     };
     void run(std::stop_token stop, uint64_t generation);
-    std::optional<VLMDownloadFailure> downloadFile(const VLMModelCatalog::File& file, int64_t before,
+    // The published size and digest of every catalog file still to fetch; a file the listing leaves out, or
+    // lists without a usable digest, fails the whole download before any file is fetched.
+    Expected<HubFileListing, VLMDownloadFailure> fetchListing(const Manifest& manifest,
+                                                              std::stop_token stop) const;
+    std::optional<VLMDownloadFailure> downloadFile(const VLMModelCatalog::File& file,
+                                                   const HubFileDigest& expected, int64_t before,
                                                    std::stop_token stop, uint64_t generation);
     void writeManifest(const Manifest& manifest) const;
     double fraction(int64_t bytes) const;
@@ -110,7 +120,8 @@ private:
     void report(const VLMModelState& state);
     // Stops the running download, if any, and waits for it; it reports nothing afterwards.
     void stopTask();
-    std::string url(const VLMModelCatalog::File& file) const;
+    // A URL the catalog built under its hub, moved to the hub of the options.
+    std::string onHub(const std::string& catalogURL) const;
 
     const VLMModelCatalog m_catalog;
     const std::filesystem::path m_directory;

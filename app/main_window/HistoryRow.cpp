@@ -2,6 +2,7 @@
 
 #include "app/main_window/ElidedLabel.h"
 #include "app/main_window/MainWindowActions.h"
+#include "app/views/KeptFocus.h"
 #include "app/views/NameEditor.h"
 #include "app/views/SymbolIcon.h"
 #include "app/views/ViewStyle.h"
@@ -65,13 +66,22 @@ HistoryRow::HistoryRow(AppModel& model, MainWindowActions& actions, const Journa
     buttons->setSpacing(8);
     m_preview = new QPushButton(this);
     m_preview->setAutoDefault(false);
-    connect(m_preview, &QPushButton::clicked, this, [this] { m_actions.preview(m_entry); });
+    connect(m_preview, &QPushButton::clicked, this, [this] {
+        dropNotice();
+        m_actions.preview(m_entry);
+    });
     m_undo = new QPushButton(this);
     m_undo->setAutoDefault(false);
-    connect(m_undo, &QPushButton::clicked, this, [this] { m_actions.undo(m_entry); });
+    connect(m_undo, &QPushButton::clicked, this, [this] {
+        dropNotice();
+        m_actions.undo(m_entry);
+    });
     m_redo = new QPushButton(this);
     m_redo->setAutoDefault(false);
-    connect(m_redo, &QPushButton::clicked, this, [this] { m_actions.redo(m_entry); });
+    connect(m_redo, &QPushButton::clicked, this, [this] {
+        dropNotice();
+        m_actions.redo(m_entry);
+    });
     buttons->addWidget(m_preview);
     buttons->addWidget(m_undo);
     buttons->addWidget(m_redo);
@@ -153,7 +163,10 @@ QToolButton* HistoryRow::makeReveal() {
         icon = SymbolIcon::icon("arrow.up.forward.app", palette(), QPalette::PlaceholderText);
     }
     reveal->setIcon(icon);
-    connect(reveal, &QToolButton::clicked, this, [this] { m_actions.revealInFinder(m_entry); });
+    connect(reveal, &QToolButton::clicked, this, [this] {
+        dropNotice();
+        m_actions.revealInFinder(m_entry);
+    });
     return reveal;
 }
 
@@ -169,6 +182,7 @@ NameEditor* HistoryRow::makeEditor(const QFont& font, QWidget* parent) {
     fit(editor->text());
     connect(editor, &QLineEdit::textChanged, editor, fit);
     renameThroughJournal(*editor, m_model, m_entry.id, [this](const std::string& asked, auto finished) {
+        dropNotice();
         m_actions.rename(m_entry, asked, std::move(finished));
     });
     return editor;
@@ -181,8 +195,18 @@ void HistoryRow::retire(QWidget* line) {
     }
 }
 
+void HistoryRow::dropNotice() {
+    // What an earlier action said about this row is stale once the next one starts.
+    if (m_model.rowNotices().count(m_entry.id) != 0) {
+        m_model.setRowNotice(std::nullopt, m_entry.id);
+    }
+}
+
 void HistoryRow::build() {
-    // The editor moves between the lines only when the layout changes; the old one commits as it goes.
+    // The editor moves between the lines only when the layout changes; the old one commits as it goes. A
+    // focus inside the old lines stays with the row: the new editor takes it only from a click or Tab.
+    KeptFocus::handOver(m_previousLine, this);
+    KeptFocus::handOver(m_currentLine, this);
     retire(m_previousLine);
     retire(m_currentLine);
     m_previousLine = m_currentLine = nullptr;
@@ -256,14 +280,23 @@ void HistoryRow::applyIndex() {
     m_willNotRename->setObjectName(name("will-not-rename-"));
 }
 
+std::vector<QWidget*> HistoryRow::tabStops() const {
+    const bool undone = m_entry.undoState == UndoState::undone;
+    return {m_editor, m_reveal, m_preview, undone ? m_redo : m_undo};
+}
+
 void HistoryRow::refreshTexts() {
     const std::string& language = m_model.settings().language;
     const bool undone = m_entry.undoState == UndoState::undone;
     m_preview->setText(qt(Strings::preview(language)));
     m_undo->setText(qt(Strings::undo(language)));
     m_redo->setText(qt(Strings::redo(language)));
-    m_undo->setVisible(!undone);
-    m_redo->setVisible(undone);
+    // The button pressed gives way to the other one, which takes the focus it had.
+    if (undone) {
+        KeptFocus::swap(m_undo, m_redo);
+    } else {
+        KeptFocus::swap(m_redo, m_undo);
+    }
     m_undone->setText(qt(Strings::undone(language)));
     m_undone->setVisible(undone);
     m_willNotRename->setText(qt(Strings::willNotRenameAgain(language)));

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -35,7 +36,10 @@ public:
     void refreshNotice();
 
     const JournalEntry& entry() const { return m_entry; }
+    int index() const { return m_index; }
     NameEditor* editor() const { return m_editor; }
+    // The controls Tab reaches, in reading order: the name, Show in Finder, Preview, then Undo or Redo.
+    std::vector<QWidget*> tabStops() const;
 
     enum class Layout { givenIsRestored, notRestored, restored };
     static Layout layoutOf(const JournalEntry& entry);
@@ -47,6 +51,8 @@ private:
     void applyIndex();
     QToolButton* makeReveal();
     NameEditor* makeEditor(const QFont& font, QWidget* parent);
+    // Every action of the row first takes away the notice an earlier one left.
+    void dropNotice();
     // Puts a line out of sight before it goes, so that an editor on it commits what it holds.
     static void retire(QWidget* line);
 

@@ -3,6 +3,7 @@
 #include "app/main_window/HistoryRow.h"
 #include "app/main_window/MainWindowActions.h"
 #include "app/main_window/RowStack.h"
+#include "app/views/KeptFocus.h"
 #include "app/views/NoticeSlot.h"
 #include "app/views/ViewStyle.h"
 #include "core/model/Strings.h"
@@ -11,11 +12,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
 namespace orrinel {
 
@@ -42,9 +45,7 @@ HistoryTab::HistoryTab(AppModel& model, MainWindowActions& actions, QWidget* par
     m_scroll->setObjectName("history-list");
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list = new RowStack(10, 14, m_scroll);
-    m_scroll->setWidget(m_list);
-    m_scroll->viewport()->installEventFilter(m_list);
+    m_list = new RowStack(10, 14, m_scroll, [this] { place(); });
     stack->addWidget(m_scroll, 1);
 
     m_noticeSlot = new NoticeSlot(this);
@@ -72,12 +73,15 @@ HistoryTab::HistoryTab(AppModel& model, MainWindowActions& actions, QWidget* par
         for (const auto& [id, row] : m_rows) {
             row->refreshNotice();
         }
+        place();
     });
     connect(&m_model, &AppModel::settingsChanged, this, [this] {
         renderTexts();
         for (const auto& [id, row] : m_rows) {
             row->refreshTexts();
         }
+        m_list->forgetHeights();
+        place();
     });
 
     renderTexts();
@@ -99,63 +103,171 @@ void HistoryTab::renderTexts() {
     m_clear->setAccessibleName(m_clear->text());
 }
 
-void HistoryTab::renderJournal() {
-    const RenameJournal& journal = m_model.journal();
-    const bool off = !journal.isRecording();
-    const bool listed = !off && !journal.isEmpty();
-    m_off->setVisible(off);
-    m_empty->setVisible(!off && journal.isEmpty());
-    m_scroll->setVisible(listed);
-    m_clearRow->setVisible(listed);
-    m_spacer->setVisible(!listed);
+namespace {
 
-    static const std::vector<JournalEntry> none;
-    const std::vector<JournalEntry>& entries = listed ? journal.entries : none;
-    std::map<Uuid, HistoryRow*> kept;
-    std::vector<QWidget*> order;
-    order.reserve(entries.size());
-    int made = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const JournalEntry& entry = entries[i];
-        const int index = static_cast<int>(i);
-        const bool last = i + 1 == entries.size();
-        HistoryRow* row = nullptr;
-        if (const auto found = m_rows.find(entry.id); found != m_rows.end()) {
-            row = found->second;
-            m_rows.erase(found);
-            row->update(entry, index, last);
-        } else if (made == rowsPerTurn) {
-            // Made in a later turn; the rows that exist are all put in place now.
-            scheduleRender();
-            continue;
-        } else {
-            ++made;
-            row = new HistoryRow(m_model, m_actions, entry, index, m_list);
-            row->update(entry, index, last);
-        }
-        kept.emplace(entry.id, row);
-        // Rows that stay keep their widgets (and an editor its text, cursor and focus); only their place
-        // moves.
-        order.push_back(row);
-    }
-    // What is left are the rows of entries that left the journal.
-    for (const auto& [id, row] : m_rows) {
-        row->hide(); // an editor on the row commits as it disappears
-        delete row;
-    }
-    m_rows = std::move(kept);
-    m_list->setRows(std::move(order));
+// Rows of one shape are of one height: the same name lines, the same captions, a divider or none.
+int shapeOf(const JournalEntry& entry, bool last) {
+    const int undone = entry.undoState == UndoState::undone ? 1 : 0;
+    return (static_cast<int>(HistoryRow::layoutOf(entry)) * 2 + undone) * 2 + (last ? 1 : 0);
 }
 
-void HistoryTab::scheduleRender() {
-    if (m_renderScheduled) {
+} // namespace
+
+const std::vector<JournalEntry>& HistoryTab::listedEntries() const {
+    static const std::vector<JournalEntry> none;
+    const RenameJournal& journal = m_model.journal();
+    return journal.isRecording() ? journal.entries : none;
+}
+
+void HistoryTab::renderJournal() {
+    {
+        // The rows are placed once, when all of them know their entries.
+        const QScopedValueRollback placing(m_placing, true);
+        const std::vector<JournalEntry>& entries = listedEntries();
+        m_shapes.resize(entries.size());
+        std::map<Uuid, HistoryRow*> kept;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const JournalEntry& entry = entries[i];
+            const bool last = i + 1 == entries.size();
+            m_shapes[i] = shapeOf(entry, last);
+            // Rows that stay keep their widgets (and an editor its text, cursor and focus); only their place
+            // moves.
+            if (const auto found = m_rows.find(entry.id); found != m_rows.end()) {
+                found->second->update(entry, static_cast<int>(i), last);
+                kept.insert(m_rows.extract(found));
+            }
+        }
+        // What is left are the rows of entries that left the journal.
+        for (const auto& [id, row] : m_rows) {
+            retire(row);
+        }
+        m_rows = std::move(kept);
+
+        const RenameJournal& journal = m_model.journal();
+        const bool off = !journal.isRecording();
+        const bool listed = !off && !journal.isEmpty();
+        m_off->setVisible(off);
+        m_empty->setVisible(!off && journal.isEmpty());
+        m_scroll->setVisible(listed);
+        m_clearRow->setVisible(listed);
+        m_spacer->setVisible(!listed);
+    }
+    m_placeAgain = false;
+    place();
+}
+
+void HistoryTab::retire(HistoryRow* row) {
+    // The focus stays in the list rather than passing to whichever control follows the row.
+    KeptFocus::handOver(row, m_scroll);
+    row->hide(); // an editor on the row commits as it disappears
+    delete row;
+}
+
+void HistoryTab::place() {
+    if (m_placing) {
+        // A scroll bar that moved while the rows were being placed: once more after this pass.
+        m_placeAgain = true;
         return;
     }
-    m_renderScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_renderScheduled = false;
-        renderJournal();
-    });
+    const QScopedValueRollback placing(m_placing, true);
+    const std::vector<JournalEntry>& entries = listedEntries();
+    const auto& notices = m_model.rowNotices();
+    // A few passes at most: the rows made in one are measured in the next, which may bring others within
+    // reach.
+    for (int pass = 0; pass < 4; ++pass) {
+        m_placeAgain = false;
+        std::vector<RowStack::Slot> slots(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const bool noticed = notices.count(entries[i].id) != 0;
+            slots[i] = {row(entries[i].id), noticed ? RowStack::unlike : m_shapes[i]};
+        }
+        m_list->setRows(std::move(slots));
+        if (!makeAndRelease(entries) && !m_placeAgain) {
+            break;
+        }
+    }
+    orderTabStops();
+}
+
+bool HistoryTab::makeAndRelease(const std::vector<JournalEntry>& entries) {
+    const int reach = m_list->reach();
+    const auto [first, end] = m_list->rowsWithin(reach);
+    // Rows a little beyond reach are kept, so that scrolling to and fro does not make them again and again.
+    const auto [keptFirst, keptEnd] = m_list->rowsWithin(2 * reach);
+    const auto& notices = m_model.rowNotices();
+
+    std::vector<std::size_t> wanted;
+    for (std::size_t i = first; i < end; ++i) {
+        wanted.push_back(i);
+    }
+    // A row with a notice is taller than its shape says, and the row holding the focus stays, with its
+    // neighbours, which Tab and Shift+Tab reach.
+    std::optional<std::size_t> focused;
+    for (const auto& [id, made] : m_rows) {
+        if (KeptFocus::isWithin(made)) {
+            focused = static_cast<std::size_t>(made->index());
+        }
+    }
+    if (focused) {
+        for (const std::size_t i : {*focused, *focused + 1, *focused - 1}) {
+            if (i < entries.size()) {
+                wanted.push_back(i);
+            }
+        }
+    }
+    std::set<int> measuring;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (notices.count(entries[i].id) != 0) {
+            wanted.push_back(i);
+        } else if (!m_list->knowsHeightOf(m_shapes[i]) && measuring.insert(m_shapes[i]).second) {
+            // The first row of a shape not measured yet is made, to be measured.
+            wanted.push_back(i);
+        }
+    }
+
+    bool changed = false;
+    std::set<std::size_t> wantedSet(wanted.begin(), wanted.end());
+    for (const std::size_t i : wantedSet) {
+        const JournalEntry& entry = entries[i];
+        if (m_rows.count(entry.id) == 0) {
+            const bool last = i + 1 == entries.size();
+            auto* made = new HistoryRow(m_model, m_actions, entry, static_cast<int>(i), m_list);
+            made->update(entry, static_cast<int>(i), last);
+            m_rows.emplace(entry.id, made);
+            changed = true;
+        }
+    }
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const auto i = static_cast<std::size_t>(it->second->index());
+        if (wantedSet.count(i) != 0 || (i >= keptFirst && i < keptEnd)) {
+            ++it;
+            continue;
+        }
+        retire(it->second);
+        it = m_rows.erase(it);
+        changed = true;
+    }
+    return changed;
+}
+
+void HistoryTab::orderTabStops() {
+    // Rows are made in any order as the view moves; Tab goes through them top to bottom all the same, and
+    // from the last to Clear history.
+    std::vector<HistoryRow*> rows;
+    rows.reserve(m_rows.size());
+    for (const auto& [id, made] : m_rows) {
+        rows.push_back(made);
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const HistoryRow* a, const HistoryRow* b) { return a->index() < b->index(); });
+    QWidget* previous = m_scroll;
+    for (const HistoryRow* made : rows) {
+        for (QWidget* stop : made->tabStops()) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
+    QWidget::setTabOrder(previous, m_clear);
 }
 
 void HistoryTab::renderNotice() {

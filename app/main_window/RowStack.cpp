@@ -1,15 +1,30 @@
 #include "app/main_window/RowStack.h"
 
 #include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
+#include <ranges>
 
 namespace orrinel {
 
-RowStack::RowStack(int spacing, int trailingMargin, QWidget* parent)
-    : QWidget(parent), m_spacing(spacing), m_trailingMargin(trailingMargin) {}
+namespace {
 
-void RowStack::setRows(std::vector<QWidget*> rows) {
+// Before any row of a shape has been measured: about a row of the History tab.
+constexpr int guessedHeight = 64;
+
+} // namespace
+
+RowStack::RowStack(int spacing, int trailingMargin, QScrollArea* scroll, std::function<void()> moved)
+    : QWidget(scroll), m_spacing(spacing), m_trailingMargin(trailingMargin), m_scroll(scroll),
+      m_moved(std::move(moved)) {
+    scroll->setWidget(this);
+    scroll->viewport()->installEventFilter(this);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_moved(); });
+}
+
+void RowStack::setRows(std::vector<Slot> rows) {
     m_rows = std::move(rows);
     layOut();
 }
@@ -18,43 +33,94 @@ QSize RowStack::sizeHint() const {
     return {width(), m_height};
 }
 
+int RowStack::reach() const {
+    return std::max(m_scroll->viewport()->height(), window()->height());
+}
+
+std::pair<std::size_t, std::size_t> RowStack::rowsWithin(int reach) const {
+    // The scroll area shows this stack moved up by the scrolled distance.
+    const int top = -y() - reach;
+    const int bottom = -y() + m_scroll->viewport()->height() + reach;
+    const auto rows = std::views::iota(std::size_t{0}, m_tops.size());
+    const auto first =
+        std::ranges::partition_point(rows, [&](std::size_t i) { return m_tops[i] + m_heights[i] < top; });
+    const auto end = std::ranges::partition_point(rows, [&](std::size_t i) { return m_tops[i] <= bottom; });
+    const auto at = [&](auto it) { return static_cast<std::size_t>(it - rows.begin()); };
+    return {at(first), std::max(at(first), at(end))};
+}
+
+QRect RowStack::placeOf(std::size_t index) const {
+    return {0, m_tops.at(index), std::max(0, width() - m_trailingMargin), m_heights.at(index)};
+}
+
 bool RowStack::event(QEvent* event) {
     // A row that changed its size (a notice came or went) asks its parent, which has no layout, in this way.
     if (event->type() == QEvent::LayoutRequest) {
-        layOut();
+        m_moved();
         return true;
+    }
+    // Rows made while the stack was hidden are measured again once they are shown and polished.
+    if (event->type() == QEvent::Show) {
+        const bool shown = QWidget::event(event);
+        m_moved();
+        return shown;
     }
     return QWidget::event(event);
 }
 
 bool RowStack::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        layOut();
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        m_moved();
     }
     return QWidget::eventFilter(watched, event);
 }
 
+int RowStack::heightOf(const Slot& slot, int rowWidth) {
+    if (slot.row) {
+        const int height = slot.row->hasHeightForWidth() ? slot.row->heightForWidth(rowWidth)
+                                                         : slot.row->sizeHint().height();
+        if (slot.shape != unlike) {
+            m_shapeHeights[slot.shape] = height;
+        }
+        return height;
+    }
+    if (const auto known = m_shapeHeights.find(slot.shape); known != m_shapeHeights.end()) {
+        return known->second;
+    }
+    return m_shapeHeights.empty() ? guessedHeight : m_shapeHeights.begin()->second;
+}
+
 void RowStack::layOut() {
-    const QWidget* viewport = parentWidget();
-    const int width = viewport ? viewport->width() : this->width();
+    const int width = m_scroll->viewport()->width();
     const int rowWidth = std::max(0, width - m_trailingMargin);
     // New rows are shown first: a row's size is known once it has been polished.
-    for (QWidget* row : m_rows) {
-        if (row->isHidden()) {
-            row->show();
+    for (const Slot& slot : m_rows) {
+        if (slot.row && slot.row->isHidden()) {
+            slot.row->show();
+        }
+    }
+    m_tops.resize(m_rows.size());
+    m_heights.resize(m_rows.size());
+    // Rows that exist are measured first, so that the places between them take their shapes' heights.
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].row) {
+            m_heights[i] = heightOf(m_rows[i], rowWidth);
         }
     }
     int y = 0;
-    bool first = true;
-    for (QWidget* row : m_rows) {
-        if (!first) {
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (i > 0) {
             y += m_spacing;
         }
-        first = false;
-        const int height =
-            row->hasHeightForWidth() ? row->heightForWidth(rowWidth) : row->sizeHint().height();
-        row->setGeometry(0, y, rowWidth, height);
-        y += height;
+        const Slot& slot = m_rows[i];
+        if (!slot.row) {
+            m_heights[i] = heightOf(slot, rowWidth);
+        }
+        m_tops[i] = y;
+        if (slot.row) {
+            slot.row->setGeometry(0, y, rowWidth, m_heights[i]);
+        }
+        y += m_heights[i];
     }
     m_height = y;
     resize(width, y);

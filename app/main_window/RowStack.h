@@ -2,21 +2,46 @@
 
 #include <QWidget>
 
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <utility>
 #include <vector>
+
+class QScrollArea;
 
 namespace orrinel {
 
-// A column of rows in a scroll area, laid out in one pass however many rows change at once. A box layout
-// lays all its rows out again whenever one row is shown, so filling a long list row by row costs time in
-// proportion to the square of its length; here rows are placed once per change of the list, and a row that
-// changes its own height asks for one more pass. The column takes the width of the scroll area's viewport
-// and the height of its rows.
+// A column of rows in a scroll area of which, as in a list view, only the rows near the view need to exist
+// as widgets: the others are places of a known height. Rows of one shape (told by the owner) are of one
+// height, taken from a row of that shape that exists; a row unlike the others has its widget made. The
+// column takes the width of the scroll area's viewport and the height of all its places.
+//
+// The owner decides which widgets exist: whenever the view moves (a scroll, a resize, a row that changed its
+// height), `moved` runs, and the owner sets the rows again with the widgets of the rows within reach. The
+// stack lays the rows out only then, so a widget the owner has destroyed meanwhile is never touched.
 class RowStack : public QWidget {
 public:
-    RowStack(int spacing, int trailingMargin, QWidget* parent = nullptr);
+    struct Slot {
+        QWidget* row = nullptr; // the row's widget (a child of this stack) when it exists
+        int shape = unlike;     // rows of one shape have one height
+    };
+    static constexpr int unlike = -1;
 
-    // The rows, top to bottom; each must be a child of this stack. Rows left out are not touched.
-    void setRows(std::vector<QWidget*> rows);
+    RowStack(int spacing, int trailingMargin, QScrollArea* scroll, std::function<void()> moved);
+
+    // The rows, top to bottom; lays them out. Widgets left out are not touched.
+    void setRows(std::vector<Slot> rows);
+    // The rows [first, end) that are within `reach` pixels of the view, above or below it.
+    std::pair<std::size_t, std::size_t> rowsWithin(int reach) const;
+    // How far from the view rows are made: a view's height, or the window's while the view has none yet.
+    int reach() const;
+    // Whether a row of `shape` has been measured since the heights were last forgotten.
+    bool knowsHeightOf(int shape) const { return m_shapeHeights.count(shape) != 0; }
+    // The rows' texts changed: each shape is measured again.
+    void forgetHeights() { m_shapeHeights.clear(); }
+    // The place of row `index`, in this stack's coordinates.
+    QRect placeOf(std::size_t index) const;
 
     QSize sizeHint() const override;
 
@@ -26,10 +51,16 @@ protected:
 
 private:
     void layOut();
+    int heightOf(const Slot& slot, int rowWidth);
 
     int m_spacing;
     int m_trailingMargin;
-    std::vector<QWidget*> m_rows;
+    QScrollArea* m_scroll;
+    std::function<void()> m_moved;
+    std::vector<Slot> m_rows;
+    std::vector<int> m_tops;
+    std::vector<int> m_heights;
+    std::map<int, int> m_shapeHeights;
     int m_height = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "app/views/PopoverHistoryRow.h"
 
 #include "app/shell/AppModel.h"
+#include "app/views/KeptFocus.h"
 #include "app/views/NameEditor.h"
 #include "app/views/ViewStyle.h"
 #include "core/model/Strings.h"
@@ -100,10 +101,16 @@ PopoverHistoryRow::PopoverHistoryRow(AppModel& model, const JournalEntry& entry,
     m_nameLine->addSpacing(4);
     m_undo = ViewStyle::linkButton("", this);
     m_undo->setFont(ViewStyle::caption(font()));
-    connect(m_undo, &QPushButton::clicked, this, [this] { m_model.undo(m_entry); });
+    connect(m_undo, &QPushButton::clicked, this, [this] {
+        dropNotice();
+        m_model.undo(m_entry);
+    });
     m_redo = ViewStyle::linkButton("", this);
     m_redo->setFont(ViewStyle::caption(font()));
-    connect(m_redo, &QPushButton::clicked, this, [this] { m_model.redo(m_entry); });
+    connect(m_redo, &QPushButton::clicked, this, [this] {
+        dropNotice();
+        m_model.redo(m_entry);
+    });
     m_nameLine->addWidget(m_undo, 0, Qt::AlignTop);
     m_nameLine->addWidget(m_redo, 0, Qt::AlignTop);
     m_stack->addLayout(m_nameLine);
@@ -131,12 +138,23 @@ NameEditor* PopoverHistoryRow::makeEditor(const QFont& font) {
     editor->setCursorPosition(0);
     // The rename is asked for the entry as this row holds it then.
     renameThroughJournal(*editor, m_model, m_entry.id, [this](const std::string& asked, auto finished) {
+        dropNotice();
         m_model.rename(m_entry, asked, std::move(finished));
     });
     return editor;
 }
 
+void PopoverHistoryRow::dropNotice() {
+    // What an earlier action said about this row is stale once the next one starts.
+    if (m_model.rowNotices().count(m_entry.id) != 0) {
+        m_model.setRowNotice(std::nullopt, m_entry.id);
+    }
+}
+
 void PopoverHistoryRow::build() {
+    // A focus inside the lines that go stays with the row: the new editor takes it only from a click or Tab.
+    KeptFocus::handOver(m_previous, this);
+    KeptFocus::handOver(m_name, this);
     delete m_previous;
     delete m_name;
     m_previous = m_name = nullptr;
@@ -198,8 +216,12 @@ void PopoverHistoryRow::refreshTexts() {
     m_redo->setAccessibleName(m_redo->text());
     // Undo shows for entries that can be undone and for those that cannot any more alike: the model answers
     // a refusal with a row notice.
-    m_undo->setVisible(!undone);
-    m_redo->setVisible(undone);
+    // The link pressed gives way to the other one, which takes the focus it had.
+    if (undone) {
+        KeptFocus::swap(m_undo, m_redo);
+    } else {
+        KeptFocus::swap(m_redo, m_undo);
+    }
     if (m_editor) {
         m_editor->setToolTip(qt(Strings::editName(language)));
         m_editor->setAccessibleName(qt(Strings::editName(language)));

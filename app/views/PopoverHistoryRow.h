@@ -50,6 +50,8 @@ private:
     void build();
     void applyIndex();
     NameEditor* makeEditor(const QFont& font);
+    // Every action of the row first takes away the notice an earlier one left.
+    void dropNotice();
 
     AppModel& m_model;
     JournalEntry m_entry;

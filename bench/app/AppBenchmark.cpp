@@ -308,8 +308,8 @@ std::vector<Figure> historyAndPopover() {
         return {history};
     }
     window->select(MainWindow::Tab::folders);
-    // The scenario's own renames come in on top of the seeded history; the hidden tab makes its rows in
-    // turns.
+    // The scenario's own renames come in on top of the seeded history; the hidden tab lists them all and
+    // makes the rows within reach of its view.
     HistoryTab* tab = window->historyTab();
     const bool settled = spinUntil(
         [&] {
@@ -318,7 +318,7 @@ std::vector<Figure> historyAndPopover() {
         },
         std::chrono::seconds(20));
     if (!settled) {
-        history.note = "the History tab never held a row per entry";
+        history.note = "the History tab never listed every entry";
         return {history};
     }
     runUntilIdle();
@@ -327,7 +327,8 @@ std::vector<Figure> historyAndPopover() {
     if (first) {
         history.measured = formatted(*first, 1, "ms");
         history.met = *first <= showTargetMs;
-        history.note = std::to_string(tab->rowCount()) + " rows";
+        history.note = std::to_string(tab->rowCount()) + " rows, " + std::to_string(tab->madeRowCount()) +
+                       " of them made";
     }
     std::vector<double> again;
     for (int round = 0; round < 10; ++round) {

@@ -1,12 +1,15 @@
-// The History tab at its largest, 500 rows: showing them the first time, taking in a republished journal with
-// one new rename at the front (what the pump does after every file), and scrolling from top to bottom. Each
-// should stay well under a frame or two of a person's patience (about 100 ms) to show no visible pause.
+// The History tab at its largest, 500 rows: showing them the first time, switching to the tab that took them
+// in while hidden (at most 50 ms), taking in a republished journal with one new rename at the front (what the
+// pump does after every file), and scrolling from top to bottom, a page at a time. Each should stay well
+// under a frame or two of a person's patience (about 100 ms) to show no visible pause; the whole scroll makes
+// every row once.
 #include "app/main_window/HistoryTab.h"
 #include "app/main_window/MainWindowActions.h"
 
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -82,23 +85,30 @@ void showFiveHundredRows(benchmark::State& state) {
 }
 BENCHMARK(showFiveHundredRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Until every row is made, over as many turns of the event loop as it takes (the window answers in between).
-void makeAllFiveHundredRows(benchmark::State& state) {
+// The tab behind another one while the journal comes, as in the main window, then switched to and painted.
+void switchToFiveHundredRows(benchmark::State& state) {
     const std::vector<JournalEntry> journal = entries(500);
     for (auto _ : state) {
         state.PauseTiming();
-        Window window;
+        auto model = AppModel::makeUITest({});
+        NoActions actions;
+        QTabWidget tabs;
+        tabs.addTab(new QWidget, "Folders");
+        tabs.addTab(new HistoryTab(*model, actions), "History");
+        tabs.resize(780, 560);
+        tabs.show();
+        model->setJournal(RenameJournal(HistoryLimit::fiveHundred, journal));
+        QApplication::processEvents();
         state.ResumeTiming();
-        window.model->setJournal(RenameJournal(HistoryLimit::fiveHundred, journal));
-        while (window.tab->rowCount() < journal.size()) {
-            QApplication::processEvents();
-        }
+        tabs.setCurrentIndex(1);
+        tabs.repaint();
         state.PauseTiming();
-        window.tab.reset();
+        tabs.clear();
         state.ResumeTiming();
     }
+    state.counters["target_ms"] = 50;
 }
-BENCHMARK(makeAllFiveHundredRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(switchToFiveHundredRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void republishWithOneNewRename(benchmark::State& state) {
     Window window;
@@ -120,13 +130,18 @@ void scrollThroughFiveHundredRows(benchmark::State& state) {
     window.model->setJournal(RenameJournal(HistoryLimit::fiveHundred, entries(500)));
     QApplication::processEvents();
     QScrollBar* bar = window.tab->findChild<QScrollArea*>("history-list")->verticalScrollBar();
+    int pages = 0;
     for (auto _ : state) {
+        pages = 0;
         for (int value = bar->minimum(); value <= bar->maximum(); value += bar->pageStep()) {
             bar->setValue(value);
             window.tab->repaint();
+            ++pages;
         }
         bar->setValue(bar->minimum());
     }
+    // Each page is a step a person sees.
+    state.counters["pages"] = pages;
 }
 BENCHMARK(scrollThroughFiveHundredRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -8,12 +8,12 @@
 namespace orrinel {
 
 // The one small vision-language model that is downloaded to caption photos: where it comes from and which
-// files, with which sizes and digests, make it up.
+// files, of which sizes, make it up. The pinned commit fixes every file's content; what each must hash to is
+// read from the hub's listing of that commit when the files are fetched.
 struct VLMModelCatalog {
     struct File {
-        std::string name;   // inside the repository; the same name on disk
-        int64_t bytes = 0;  // exact size
-        std::string sha256; // 64 lower-case hexadecimal digits
+        std::string name;  // inside the repository; the same name on disk
+        int64_t bytes = 0; // exact size
         friend bool operator==(const File&, const File&) = default;
     };
 
@@ -33,6 +33,9 @@ struct VLMModelCatalog {
     int64_t megabytes() const { return totalBytes() / 1'000'000; }
     // The hub's base URL, the id, "/resolve/", the revision, "/" and the file's name; nothing needs escaping.
     std::string downloadURL(const File& file) const;
+    // The hub's base URL, "api/models/", the id, "/tree/", the revision and "?recursive=true": every file of
+    // the repository at the revision, each with its size and digest.
+    std::string listingURL() const;
 
     friend bool operator==(const VLMModelCatalog&, const VLMModelCatalog&) = default;
 };

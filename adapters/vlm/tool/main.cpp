@@ -1,6 +1,6 @@
 // orrinel-caption-model: fetches the caption model into Orrinel's model folder and checks that a local vision
-// model can caption with it. "--delete" removes the download instead; "--help" says what it does and cannot
-// do.
+// model can caption with it. "--delete" removes the download instead; "--help" says what it does and what
+// captions need beyond it.
 #include "adapters/vlm/CaptionModel.h"
 #include "adapters/vlm/ModelDownloader.h"
 #include "core/model/Orrinel.h"
@@ -16,19 +16,20 @@ using namespace orrinel;
 
 namespace {
 
-// What the tool does, and what keeps it from finishing today.
+// What the tool does, and what captions need beyond it.
 constexpr const char* usage =
     "Usage: orrinel-caption-model [--delete | --help]\n"
     "\n"
-    "Downloads Orrinel's caption model for photos into\n"
+    "Downloads Orrinel's caption model for photos (about 565 MB) into\n"
     "  %s\n"
-    "checks every file against its SHA-256 digest, then checks that a vision model of a local\n"
-    "OpenAI-compatible server on 127.0.0.1 answers (for example after `ollama pull llava`).\n"
+    "checks every file against the size and digest the model hub publishes for it at the pinned\n"
+    "revision, then checks that a vision model of a local OpenAI-compatible server on 127.0.0.1\n"
+    "answers (for example after `ollama pull llava`).\n"
     "  --delete  removes the downloaded model\n"
     "  --help    shows this text\n"
     "\n"
-    "Not usable yet: the SHA-256 digests of the model's files are not filled in, so the first file\n"
-    "fetched fails its check and the download ends in a checksum mismatch until they are.\n";
+    "The captions themselves are written by that local vision model. Orrinel asks for them only\n"
+    "once the download is complete, and prefers a model of the downloaded model's kind.\n";
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "adapters/vlm/ModelDownloader.h"
 
+#include "core/foundation/Json.h"
+#include "platform/digest/Sha1.h"
 #include "platform/digest/Sha256.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TemporaryFolder.h"
@@ -32,9 +34,11 @@ std::string bytesOf(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-// A model hub on 127.0.0.1 serving a small model; each file can be made to misbehave.
+// A model hub on 127.0.0.1 serving a small model and its listing; each file can be made to misbehave, and the
+// listing to say something else than the truth.
 class FakeHub {
 public:
+    enum class Storage { blob, lfs }; // how the repository holds a file, which decides its published digest
     enum class Behaviour {
         normal,       // 206 for a range, else 200
         ignoresRange, // always the whole file with 200
@@ -55,18 +59,54 @@ public:
             serve(request, response);
         };
         m_server.get(R"(/test/tiny-model/resolve/.*)", handler);
+        m_server.get(R"(/api/models/test/tiny-model/tree/0123abcd)",
+                     [this](const httplib::Request& request, httplib::Response& response) {
+                         serveListing(request, response);
+                     });
         m_server.get(R"(/moved/.*)", [](const httplib::Request& request, httplib::Response& response) {
             response.status = 302;
-            response.set_header("Location", request.path.substr(std::string("/moved").size()));
+            response.set_header("Location", request.target.substr(std::string("/moved").size()));
         });
     }
     ~FakeHub() { release(); }
 
-    void add(std::string name, std::string content) {
+    void add(std::string name, std::string content, Storage storage = Storage::blob) {
         std::lock_guard lock(m_mutex);
-        m_catalog.files.push_back({name, static_cast<int64_t>(content.size()), Sha256::hexOf(content)});
+        m_catalog.files.push_back({name, static_cast<int64_t>(content.size())});
+        m_published[name] = trueEntry(name, content, storage);
         m_content[name] = std::move(content);
     }
+    // The listing's entry for a file as the hub would publish it.
+    json::Value entry(const std::string& name) const {
+        std::lock_guard lock(m_mutex);
+        return m_published.at(name);
+    }
+    // Lists the file with this entry from now on; none leaves it out.
+    void publish(const std::string& name, std::optional<json::Value> entry) {
+        std::lock_guard lock(m_mutex);
+        if (entry) {
+            m_published[name] = std::move(*entry);
+        } else {
+            m_published.erase(name);
+        }
+    }
+    // The listing's whole answer, in place of the entries.
+    void answerListing(int status, std::string body) {
+        std::lock_guard lock(m_mutex);
+        m_listingAnswer = {status, std::move(body)};
+    }
+    // The listing is answered only once the hub is released.
+    void holdListing() {
+        std::lock_guard lock(m_mutex);
+        m_holdsListing = true;
+    }
+    // The path and query of every listing request.
+    std::vector<std::string> listingRequests() const {
+        std::lock_guard lock(m_mutex);
+        return m_listingRequests;
+    }
+    // Whether a first request, the listing's, came within a few seconds.
+    bool waitForListingRequest() { return !m_server.waitForRequests(1, 5s).empty(); }
     void behave(const std::string& name, Behaviour behaviour, std::size_t limit = 0) {
         std::lock_guard lock(m_mutex);
         m_behaviour[name] = {behaviour, limit};
@@ -93,6 +133,48 @@ public:
     }
 
 private:
+    static json::Value trueEntry(const std::string& name, const std::string& content, Storage storage) {
+        const int64_t size = static_cast<int64_t>(content.size());
+        const std::string blob = "blob " + std::to_string(size) + '\0';
+        if (storage == Storage::blob) {
+            return {{"type", "file"}, {"oid", Sha1::hexOf(blob + content)}, {"size", size}, {"path", name}};
+        }
+        // The repository holds a pointer; its blob is what "oid" names, the content is what "lfs" describes.
+        const std::string pointer =
+            "version https://git-lfs.github.com/spec/v1\noid sha256:" + Sha256::hexOf(content) + "\nsize " +
+            std::to_string(size) + "\n";
+        const std::string pointerBlob = "blob " + std::to_string(pointer.size()) + '\0' + pointer;
+        return {{"type", "file"},
+                {"oid", Sha1::hexOf(pointerBlob)},
+                {"size", size},
+                {"path", name},
+                {"lfs", {{"oid", Sha256::hexOf(content)}, {"size", size}, {"pointerSize", pointer.size()}}}};
+    }
+
+    void serveListing(const httplib::Request& request, httplib::Response& response) {
+        std::unique_lock lock(m_mutex);
+        m_listingRequests.push_back(request.target);
+        m_wake.wait(lock, [this] { return !m_holdsListing || m_released; });
+        if (m_listingAnswer) {
+            response.status = m_listingAnswer->first;
+            response.set_content(m_listingAnswer->second, "application/json");
+            return;
+        }
+        // Beside the model's files, what a repository also holds: its attributes, a card, a folder.
+        json::Value listing = json::Value::array();
+        listing.push_back(
+            {{"type", "file"}, {"oid", std::string(40, 'a')}, {"size", 1519}, {"path", ".gitattributes"}});
+        listing.push_back(
+            {{"type", "directory"}, {"oid", std::string(40, 'b')}, {"size", 0}, {"path", "images"}});
+        for (const auto& [name, entry] : m_published) {
+            listing.push_back(entry);
+        }
+        listing.push_back(
+            {{"type", "file"}, {"oid", std::string(40, 'c')}, {"size", 20}, {"path", "images/card.png"}});
+        response.status = 200;
+        response.set_content(*json::dump(listing), "application/json");
+    }
+
     void serve(const httplib::Request& request, httplib::Response& response) {
         // The answer is decided here, range or not; the server must not cut it up on its own.
         const_cast<httplib::Request&>(request).ranges.clear();
@@ -175,6 +257,10 @@ private:
     bool m_released = false;
     VLMModelCatalog m_catalog{"test/tiny-model", "0123abcd", "test licence", {}};
     std::map<std::string, std::string> m_content;
+    std::map<std::string, json::Value> m_published;
+    std::optional<std::pair<int, std::string>> m_listingAnswer;
+    bool m_holdsListing = false;
+    std::vector<std::string> m_listingRequests;
     std::map<std::string, std::pair<Behaviour, std::size_t>> m_behaviour;
     std::vector<Request> m_requests;
 };
@@ -232,7 +318,7 @@ class ModelDownloaderTest : public ::testing::Test {
 protected:
     ModelDownloaderTest() {
         hub.add("config.json", R"({"model_type":"tiny"})");
-        hub.add("weights.bin", bytesOf(2 * MiB + MiB / 2, 1));
+        hub.add("weights.bin", bytesOf(2 * MiB + MiB / 2, 1), FakeHub::Storage::lfs);
         hub.add("notes.txt", bytesOf(500, 2));
     }
     std::unique_ptr<ModelDownloader> downloader(ModelDownloader::Options options = {}) {
@@ -298,6 +384,9 @@ TEST_F(ModelDownloaderTest, FetchesEveryFileInOrderThroughRedirectsAndRecordsThe
     }
     EXPECT_EQ(requestedNames(), (std::vector<std::string>{"config.json", "weights.bin", "notes.txt",
                                                           "config.json", "weights.bin", "notes.txt"}));
+    // Each run asked the same hub for the whole listing of the pinned revision.
+    EXPECT_EQ(hub.listingRequests(),
+              std::vector<std::string>(2, "/api/models/test/tiny-model/tree/0123abcd?recursive=true"));
 }
 
 TEST_F(ModelDownloaderTest, AVerifiedModelIsNotFetchedAgainAndAVanishedFileAlone) {
@@ -314,6 +403,7 @@ TEST_F(ModelDownloaderTest, AVerifiedModelIsNotFetchedAgainAndAVanishedFileAlone
               (std::vector<VLMModelState>{VLMModelState::downloading(1), VLMModelState::verifying(),
                                           VLMModelState::ready()}));
     EXPECT_EQ(hub.requests().size(), requestsBefore);
+    EXPECT_EQ(hub.listingRequests().size(), 1u); // nothing to fetch, nothing to check against
 
     std::filesystem::remove(path("weights.bin"));
     EXPECT_FALSE(ModelDownloader::isReady(folder / "model", hub.catalog()));
@@ -361,23 +451,28 @@ TEST_F(ModelDownloaderTest, AManifestOfAnotherRevisionOrShapeCountsAsAbsent) {
 }
 
 TEST_F(ModelDownloaderTest, APartialFileIsResumedOrRestartedByTheAnswer) {
+    const std::string weights = hub.content("weights.bin");
+    // A part of 3 MiB cannot be: the part here is the first 1.5 MiB, the file 2.5 MiB.
+    const std::string firstPart = weights.substr(0, MiB + MiB / 2);
     struct Case {
         FakeHub::Behaviour behaviour;
+        std::string part;
+        std::string range; // asked for
         VLMModelState end;
-        bool partialKept; // after the run, when it failed
     };
     const Case cases[] = {
-        {FakeHub::Behaviour::normal, VLMModelState::ready(), false},
-        {FakeHub::Behaviour::ignoresRange, VLMModelState::ready(), false},
-        {FakeHub::Behaviour::refusesRange, VLMModelState::failed(VLMDownloadFailure::other), false},
+        {FakeHub::Behaviour::normal, firstPart, "bytes=1572864-", VLMModelState::ready()},
+        {FakeHub::Behaviour::ignoresRange, firstPart, "bytes=1572864-", VLMModelState::ready()},
+        {FakeHub::Behaviour::refusesRange, firstPart, "bytes=1572864-",
+         VLMModelState::failed(VLMDownloadFailure::other)},
+        // Longer than the published file: it cannot be a beginning of it, so it is not resumed.
+        {FakeHub::Behaviour::normal, weights + "x", "", VLMModelState::ready()},
     };
-    const std::string weights = hub.content("weights.bin");
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.behaviour));
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.behaviour) << " part " << c.part.size());
         std::filesystem::remove_all(folder / "model");
         hub.behave("weights.bin", c.behaviour);
-        // A part of 3 MiB cannot be: the part here is the first 1.5 MiB, the file 2.5 MiB.
-        folder.write("model/weights.bin.part", weights.substr(0, MiB + MiB / 2));
+        folder.write("model/weights.bin.part", c.part);
         StateLog states;
         ModelDownloader fetcher(hub.catalog(), folder / "model", states.callback(), hub.base());
         const std::size_t before = hub.requests().size();
@@ -387,7 +482,7 @@ TEST_F(ModelDownloaderTest, APartialFileIsResumedOrRestartedByTheAnswer) {
         const auto requests = hub.requests();
         ASSERT_GE(requests.size(), before + 2);
         EXPECT_EQ(requests[before + 1].name, "weights.bin");
-        EXPECT_EQ(requests[before + 1].range, "bytes=1572864-");
+        EXPECT_EQ(requests[before + 1].range, c.range);
         if (c.end == VLMModelState::ready()) {
             EXPECT_TRUE(TemporaryFolder::read(path("weights.bin")) == weights);
         } else {
@@ -407,24 +502,36 @@ TEST_F(ModelDownloaderTest, APartialFileIsResumedOrRestartedByTheAnswer) {
 }
 
 TEST_F(ModelDownloaderTest, ADroppedConnectionKeepsTheWholeBlocksAndTheNextStartResumesThem) {
-    hub.behave("weights.bin", FakeHub::Behaviour::dropsAfter, MiB + MiB / 2);
-    auto fetcher = downloader();
-    fetcher->start();
-    ASSERT_TRUE(log.waitForEnd());
-    EXPECT_EQ(log.last(), VLMModelState::failed(VLMDownloadFailure::offline));
-    const std::string part = TemporaryFolder::read(path("weights.bin.part"));
-    EXPECT_EQ(part.size(), MiB);
-    EXPECT_TRUE(part == hub.content("weights.bin").substr(0, MiB));
-    EXPECT_EQ(manifestText(folder), R"({"revision":"0123abcd","verified":["config.json"],"ready":false})");
+    // Both digests go on from the bytes already on disk; a small file's also from the header before them.
+    for (const auto storage : {FakeHub::Storage::lfs, FakeHub::Storage::blob}) {
+        SCOPED_TRACE(storage == FakeHub::Storage::lfs ? "lfs" : "blob");
+        std::filesystem::remove_all(folder / "model");
+        FakeHub dropping;
+        dropping.add("config.json", hub.content("config.json"));
+        dropping.add("weights.bin", hub.content("weights.bin"), storage);
+        dropping.add("notes.txt", hub.content("notes.txt"));
+        dropping.behave("weights.bin", FakeHub::Behaviour::dropsAfter, MiB + MiB / 2);
+        StateLog states;
+        ModelDownloader fetcher(dropping.catalog(), folder / "model", states.callback(), dropping.base());
+        fetcher.start();
+        ASSERT_TRUE(states.waitForEnd());
+        EXPECT_EQ(states.last(), VLMModelState::failed(VLMDownloadFailure::offline));
+        const std::string part = TemporaryFolder::read(path("weights.bin.part"));
+        EXPECT_EQ(part.size(), MiB);
+        EXPECT_TRUE(part == hub.content("weights.bin").substr(0, MiB));
+        EXPECT_EQ(manifestText(folder),
+                  R"({"revision":"0123abcd","verified":["config.json"],"ready":false})");
 
-    hub.behave("weights.bin", FakeHub::Behaviour::normal);
-    fetcher->start();
-    ASSERT_TRUE(log.waitFor([](const VLMModelState& s) { return s == VLMModelState::ready(); }));
-    const auto requests = hub.requests();
-    ASSERT_EQ(requests.size(), 4u);
-    EXPECT_EQ(requests[2].name, "weights.bin");
-    EXPECT_EQ(requests[2].range, "bytes=1048576-");
-    EXPECT_TRUE(TemporaryFolder::read(path("weights.bin")) == hub.content("weights.bin"));
+        dropping.behave("weights.bin", FakeHub::Behaviour::normal);
+        fetcher.start();
+        ASSERT_TRUE(states.waitFor([](const VLMModelState& s) { return s == VLMModelState::ready(); }));
+        const auto requests = dropping.requests();
+        ASSERT_EQ(requests.size(), 4u);
+        EXPECT_EQ(requests[2].name, "weights.bin");
+        EXPECT_EQ(requests[2].range, "bytes=1048576-");
+        EXPECT_TRUE(TemporaryFolder::read(path("weights.bin")) == hub.content("weights.bin"));
+        EXPECT_EQ(dropping.listingRequests().size(), 2u);
+    }
 }
 
 TEST_F(ModelDownloaderTest, FailuresAreClassifiedAndKeepWhatTheyShould) {
@@ -467,7 +574,7 @@ TEST_F(ModelDownloaderTest, FailuresAreClassifiedAndKeepWhatTheyShould) {
         std::filesystem::remove_all(folder / "model");
         FakeHub fresh;
         fresh.add("config.json", hub.content("config.json"));
-        fresh.add("weights.bin", hub.content("weights.bin"));
+        fresh.add("weights.bin", hub.content("weights.bin"), FakeHub::Storage::lfs);
         ModelDownloader::Options options;
         options.hubBaseURL = fresh.base();
         c.arrange(fresh, options);
@@ -493,6 +600,132 @@ TEST_F(ModelDownloaderTest, FailuresAreClassifiedAndKeepWhatTheyShould) {
     EXPECT_EQ(log.last(), VLMModelState::failed(VLMDownloadFailure::offline));
 }
 
+TEST_F(ModelDownloaderTest, AFileIsKeptOnlyWhenItMatchesTheListing) {
+    // The file is served damaged, or intact while the listing publishes something else for it.
+    const auto edited = [&](const std::string& name, const json::Value::json_pointer& at, json::Value value) {
+        json::Value entry = hub.entry(name);
+        entry[at] = std::move(value);
+        return std::optional<json::Value>(std::move(entry));
+    };
+    using Pointer = json::Value::json_pointer;
+    const int64_t weightsSize = static_cast<int64_t>(hub.content("weights.bin").size());
+    struct Case {
+        const char* what;
+        std::string name;
+        std::optional<json::Value> entry; // none: the true one, and the file damaged
+        std::size_t mostWritten;          // of the whole download
+    };
+    const Case cases[] = {
+        {"a large file damaged", "weights.bin", std::nullopt, 3 * MiB},
+        {"a small file damaged", "notes.txt", std::nullopt, 3 * MiB},
+        {"another SHA-256", "weights.bin", edited("weights.bin", Pointer("/lfs/oid"), std::string(64, '0')),
+         3 * MiB},
+        {"another blob id", "notes.txt", edited("notes.txt", Pointer("/oid"), std::string(40, '0')), 3 * MiB},
+        {"a large file published longer", "weights.bin",
+         edited("weights.bin", Pointer("/lfs/size"), weightsSize + 1), 3 * MiB},
+        // Refused as soon as more arrives than was published, not at the end.
+        {"a large file published shorter", "weights.bin",
+         edited("weights.bin", Pointer("/lfs/size"), MiB + MiB / 2), MiB + 100},
+        {"a small file published shorter", "notes.txt", edited("notes.txt", Pointer("/size"), 499), 3 * MiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder / "model");
+        FakeHub fresh;
+        std::vector<std::string> before; // the files verified before the failing one
+        bool reached = false;
+        for (const auto& file : hub.catalog().files) {
+            fresh.add(file.name, hub.content(file.name),
+                      file.name == "weights.bin" ? FakeHub::Storage::lfs : FakeHub::Storage::blob);
+            reached = reached || file.name == c.name;
+            if (!reached) {
+                before.push_back(file.name);
+            }
+        }
+        if (c.entry) {
+            fresh.publish(c.name, *c.entry);
+        } else {
+            fresh.behave(c.name, FakeHub::Behaviour::damaged);
+        }
+        std::atomic<std::size_t> written = 0;
+        ModelDownloader::Options options;
+        options.hubBaseURL = fresh.base();
+        options.write = [&](int fd, const void* bytes, size_t count) {
+            const ssize_t done = ::write(fd, bytes, count);
+            written += done > 0 ? static_cast<std::size_t>(done) : 0;
+            return done;
+        };
+        StateLog states;
+        ModelDownloader fetcher(fresh.catalog(), folder / "model", states.callback(), options);
+        fetcher.start();
+        ASSERT_TRUE(states.waitForEnd());
+        EXPECT_EQ(states.last(), VLMModelState::failed(VLMDownloadFailure::checksumMismatch));
+        EXPECT_FALSE(exists(path(c.name)));
+        EXPECT_FALSE(exists(path(c.name + ".part")));
+        EXPECT_EQ(ModelDownloader::readManifest(folder / "model", fresh.catalog()).verified, before);
+        EXPECT_LE(written.load(), c.mostWritten);
+        fresh.release();
+    }
+}
+
+TEST_F(ModelDownloaderTest, NothingIsFetchedWhenTheListingGivesNoDigestForAFile) {
+    const auto weights = hub.entry("weights.bin");
+    json::Value shortDigest = weights;
+    shortDigest["lfs"]["oid"] = std::string(63, 'a');
+    json::Value noSize = hub.entry("notes.txt");
+    noSize.erase("size");
+    struct Case {
+        const char* what;
+        std::function<void(FakeHub&)> arrange;
+    };
+    const Case cases[] = {
+        {"a file left out", [](FakeHub& h) { h.publish("weights.bin", std::nullopt); }},
+        {"a digest too short", [&](FakeHub& h) { h.publish("weights.bin", shortDigest); }},
+        {"a size missing", [&](FakeHub& h) { h.publish("notes.txt", noSize); }},
+        {"a listed folder",
+         [](FakeHub& h) {
+             h.publish("notes.txt", json::Value{{"type", "directory"},
+                                                {"oid", std::string(40, 'd')},
+                                                {"size", 0},
+                                                {"path", "notes.txt"}});
+         }},
+        {"an unknown revision", [](FakeHub& h) { h.answerListing(404, R"({"error":"Invalid rev id"})"); }},
+        {"an object", [](FakeHub& h) { h.answerListing(200, R"({"error":"Invalid rev id"})"); }},
+        {"not JSON", [](FakeHub& h) { h.answerListing(200, "<html></html>"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder / "model");
+        FakeHub fresh;
+        for (const auto& file : hub.catalog().files) {
+            fresh.add(file.name, hub.content(file.name),
+                      file.name == "weights.bin" ? FakeHub::Storage::lfs : FakeHub::Storage::blob);
+        }
+        c.arrange(fresh);
+        StateLog states;
+        ModelDownloader fetcher(fresh.catalog(), folder / "model", states.callback(), fresh.base());
+        fetcher.start();
+        ASSERT_TRUE(states.waitForEnd());
+        EXPECT_EQ(states.last(), VLMModelState::failed(VLMDownloadFailure::other));
+        EXPECT_EQ(fresh.listingRequests().size(), 1u);
+        EXPECT_TRUE(fresh.requests().empty());
+        EXPECT_FALSE(exists(path("config.json")));
+    }
+
+    // A file already verified needs no digest: only what is still to fetch must be listed.
+    auto first = downloader();
+    first->start();
+    ASSERT_TRUE(log.waitForEnd());
+    std::filesystem::remove(path("notes.txt"));
+    hub.publish("weights.bin", std::nullopt);
+    StateLog again;
+    ModelDownloader second(hub.catalog(), folder / "model", again.callback(), hub.base());
+    second.start();
+    ASSERT_TRUE(again.waitForEnd());
+    EXPECT_EQ(again.last(), VLMModelState::ready());
+    EXPECT_EQ(hub.requests().back().name, "notes.txt");
+}
+
 TEST_F(ModelDownloaderTest, ASlowButMovingTransferIsNotTimedOut) {
     hub.behave("notes.txt", FakeHub::Behaviour::trickles, 100); // five pieces over 1.5 s, limit 1 s
     ModelDownloader::Options options;
@@ -509,7 +742,7 @@ TEST_F(ModelDownloaderTest, CancelAndDeleteWhileBytesArriveLeaveNoLaterReport) {
         std::filesystem::remove_all(folder / "model");
         FakeHub stalling;
         stalling.add("config.json", hub.content("config.json"));
-        stalling.add("weights.bin", hub.content("weights.bin"));
+        stalling.add("weights.bin", hub.content("weights.bin"), FakeHub::Storage::lfs);
         stalling.behave("weights.bin", FakeHub::Behaviour::stallsAfter, MiB + MiB / 2);
         StateLog states;
         ModelDownloader fetcher(stalling.catalog(), folder / "model", states.callback(), stalling.base());
@@ -544,6 +777,21 @@ TEST_F(ModelDownloaderTest, CancelAndDeleteWhileBytesArriveLeaveNoLaterReport) {
         }
         stalling.release();
     }
+}
+
+TEST_F(ModelDownloaderTest, CancelWhileTheListingIsAwaitedEndsItAtOnce) {
+    hub.holdListing();
+    auto fetcher = downloader();
+    fetcher->start();
+    ASSERT_TRUE(hub.waitForListingRequest());
+    const auto began = std::chrono::steady_clock::now();
+    fetcher->cancel();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(log.states(),
+              (std::vector<VLMModelState>{VLMModelState::downloading(0), VLMModelState::idle()}));
+    EXPECT_TRUE(hub.requests().empty());
+    hub.release();
 }
 
 TEST_F(ModelDownloaderTest, CancelWithNothingRunningClearsPartsAndSaysWhatIsThere) {

@@ -8,6 +8,7 @@
 #include "app/main_window/HistoryTab.h"
 #include "app/main_window/ModelActions.h"
 #include "app/main_window/NewFolderSheet.h"
+#include "app/main_window/RowStack.h"
 #include "app/shell/WindowPresenter.h"
 #include "app/views/BannerBox.h"
 #include "app/views/NameEditor.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -783,6 +785,85 @@ TEST(HistoryRow, UndoThenRedoMovesTheEditorAndChangesButtonsAndCaptions) {
     }
 }
 
+// After Undo or Redo, by the pointer or the keyboard, the focus stays on the row's button (Redo in the place
+// of Undo): what is typed next goes into no name field, and leaving renames nothing.
+TEST(HistoryRow, AfterUndoOrRedoTheFocusStaysOnTheButtonAndTypingRenamesNothing) {
+    for (const bool keyboard : {false, true}) {
+        SCOPED_TRACE(keyboard ? "Space" : "click");
+        Launch setup{{{"ORRINEL_SCENARIO", "ordinary-downloads"}}};
+        setup.journalEntries = 3;
+        auto opened = open(setup);
+        AppModel& model = *opened->model;
+        opened->window->select(MainWindow::Tab::history);
+        const JournalEntry entry = model.journal().entries.front();
+        for (const bool undoing : {true, false}) {
+            SCOPED_TRACE(undoing ? "Undo" : "Redo");
+            auto* pressed = opened->shown<QPushButton>(undoing ? "undo-0" : "redo-0");
+            ASSERT_TRUE(pressed);
+            if (keyboard) {
+                pressed->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(pressed, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(pressed, Qt::LeftButton);
+            }
+            ASSERT_TRUE(opened->until([&] {
+                return (model.journal().entries.front().undoState == UndoState::undone) == undoing &&
+                       opened->shown(undoing ? "redo-0" : "undo-0");
+            }));
+            QWidget* focused = QApplication::focusWidget();
+            EXPECT_EQ(focused, opened->find(undoing ? "redo-0" : "undo-0"));
+            ASSERT_TRUE(focused);
+            EXPECT_FALSE(qobject_cast<QLineEdit*>(focused));
+            QTest::keyClicks(focused, "Budget");
+            opened->find("clear-history")->setFocus(Qt::MouseFocusReason);
+            settle();
+            const JournalEntry now = *model.journal().entry(entry.id);
+            EXPECT_EQ(now.currentName(), undoing ? entry.originalName : entry.newName);
+            EXPECT_FALSE(now.editedAs);
+            EXPECT_FALSE(model.notice());
+        }
+    }
+}
+
+// Whatever an earlier action said in a row goes as soon as the next action on that row starts.
+TEST(HistoryRow, TheNextActionOnARowTakesAwayItsEarlierNotice) {
+    Launch setup{{{"ORRINEL_SCENARIO", "ordinary-downloads"}}};
+    setup.journalEntries = 3;
+    auto opened = open(setup);
+    AppModel& model = *opened->model;
+    opened->window->select(MainWindow::Tab::history);
+    const Uuid first = model.journal().entries[0].id;
+    const Uuid second = model.journal().entries[1].id;
+    const std::vector<std::pair<const char*, std::function<void()>>> actions{
+        {"Preview", [&] { QTest::mouseClick(opened->find<QPushButton>("preview-0"), Qt::LeftButton); }},
+        {"Show in Finder",
+         [&] { QTest::mouseClick(opened->find<QAbstractButton>("reveal-0"), Qt::LeftButton); }},
+        {"Undo", [&] { QTest::mouseClick(opened->find<QPushButton>("undo-0"), Qt::LeftButton); }},
+        {"Redo", [&] { QTest::mouseClick(opened->find<QPushButton>("redo-0"), Qt::LeftButton); }},
+        {"a typed name",
+         [&] {
+             auto* editor = opened->find<NameEditor>("history-name-0");
+             editor->setFocus(Qt::MouseFocusReason);
+             editor->selectAll();
+             QTest::keyClicks(editor, "Typed.pdf");
+             QTest::keyClick(editor, Qt::Key_Return);
+         }},
+    };
+    for (const auto& [label, act] : actions) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(opened->until([&] { return !model.isPumping() && !model.isWorking(); }));
+        settle();
+        model.setRowNotice("Said by an earlier action", first);
+        model.setRowNotice("Said about another row", second);
+        ASSERT_TRUE(opened->shown("row-notice-0"));
+        act();
+        EXPECT_EQ(model.rowNotices().count(first), 0u);
+        EXPECT_FALSE(opened->shown("row-notice-0"));
+        EXPECT_EQ(model.rowNotices().count(second), 1u);
+        settle();
+    }
+}
+
 TEST(HistoryRow, TheThreeNameLayoutsAndTheMetaLine) {
     auto opened = open("en");
     const Uuid folder = opened->model->folders().front().id;
@@ -927,11 +1008,16 @@ TEST(HistoryTab, ARowBeingEditedKeepsItsTextCursorAndFocusWhileRenamesArriveAbov
     }
 }
 
-TEST(HistoryTab, FiveHundredRowsOpenAndScrollWithoutAPause) {
-    auto opened = open("en");
-    AppModel& model = *opened->model;
-    opened->window->select(MainWindow::Tab::history);
-    const Uuid folder = model.folders().front().id;
+// The rows made now, by position, with their places in the list.
+std::map<int, QRect> madeRows(const Opened& opened) {
+    std::map<int, QRect> made;
+    for (const HistoryRow* row : opened.history()->findChildren<HistoryRow*>()) {
+        made.emplace(row->index(), row->geometry());
+    }
+    return made;
+}
+
+std::vector<JournalEntry> fiveHundredEntries(const Uuid& folder) {
     std::vector<JournalEntry> entries;
     for (int i = 0; i < 500; ++i) {
         JournalEntry entry;
@@ -943,29 +1029,67 @@ TEST(HistoryTab, FiveHundredRowsOpenAndScrollWithoutAPause) {
         entry.identity = FileIdentity{"file-" + std::to_string(i), "volume"};
         entry.kind = FileKind::pdf;
         entry.basis = NamingBasis::model;
+        // Rows of three heights: undone ones carry two captions more.
+        entry.undoState = i % 7 == 3 ? UndoState::undone : UndoState::undoable;
         entries.push_back(entry);
     }
+    return entries;
+}
+
+TEST(HistoryTab, FiveHundredRowsMakeOnlyTheRowsNearTheViewWhereverItScrolls) {
+    auto opened = open("en");
+    AppModel& model = *opened->model;
+    opened->window->select(MainWindow::Tab::history);
+    std::vector<JournalEntry> entries = fiveHundredEntries(model.folders().front().id);
     QElapsedTimer clock;
     clock.start();
     model.setJournal(RenameJournal(HistoryLimit::fiveHundred, entries));
-    const qint64 firstTurn = clock.elapsed();
-    // The first rows at once, the others over the next turns of the event loop.
-    EXPECT_EQ(opened->history()->rowCount(), std::size_t(HistoryTab::rowsPerTurn));
+    const qint64 shown = clock.elapsed();
+    EXPECT_EQ(opened->history()->rowCount(), 500u);
     EXPECT_TRUE(opened->shown("undo-0"));
-    qint64 longestTurn = firstTurn;
-    while (opened->history()->rowCount() < 500u) {
-        QElapsedTimer turn;
-        turn.start();
-        QApplication::processEvents();
-        longestTurn = std::max(longestTurn, turn.elapsed());
-        ASSERT_LT(clock.elapsed(), 20000);
-    }
-    const qint64 allRows = clock.elapsed();
+    EXPECT_FALSE(opened->find("undo-499"));
+    const std::size_t made = opened->history()->madeRowCount();
+    EXPECT_LT(made, 60u);
+
     auto* scroll = opened->find<QScrollArea>("history-list");
     ASSERT_TRUE(scroll);
     QScrollBar* bar = scroll->verticalScrollBar();
     QApplication::processEvents();
     EXPECT_GT(bar->maximum(), 0);
+    // At every step the view is covered by rows that exist, in order, none over another, as far apart as
+    // rows are, and each shows its own entry: the places of the rows not made were as high as the rows.
+    const auto checkView = [&](int value) {
+        SCOPED_TRACE("scrolled to " + std::to_string(value));
+        const QRect view(0, bar->value(), scroll->viewport()->width(), scroll->viewport()->height());
+        const std::map<int, QRect> rows = madeRows(*opened);
+        std::optional<std::pair<int, QRect>> previous;
+        int covered = view.top();
+        for (const auto& [index, place] : rows) {
+            if (previous && previous->first + 1 == index) {
+                EXPECT_EQ(place.top(), previous->second.bottom() + 1 + 10) << "row " << index;
+            }
+            if (place.intersects(view) || (previous && previous->second.intersects(view))) {
+                EXPECT_TRUE(!previous || previous->first + 1 == index || !place.intersects(view))
+                    << "row " << index << " shown without the one above it";
+            }
+            if (place.top() <= covered + 10 && place.bottom() >= covered) {
+                covered = place.bottom() + 1;
+            }
+            previous = {index, place};
+        }
+        EXPECT_GE(covered, std::min(view.bottom(), opened->history()->findChild<RowStack*>()->height() - 1));
+        for (const auto& [index, place] : rows) {
+            if (place.intersects(view)) {
+                const JournalEntry& entry = model.journal().entries[static_cast<std::size_t>(index)];
+                const std::string name =
+                    entry.undoState == UndoState::undone ? "history-previous-" : "history-name-";
+                const auto* editor = opened->find<NameEditor>(name + std::to_string(index));
+                ASSERT_TRUE(editor) << "row " << index;
+                EXPECT_EQ(editor->text(), qt(entry.currentName()));
+            }
+        }
+        EXPECT_LT(rows.size(), 60u);
+    };
     clock.restart();
     qint64 longestStep = 0;
     for (int step = 0; step <= 20; ++step) {
@@ -974,15 +1098,42 @@ TEST(HistoryTab, FiveHundredRowsOpenAndScrollWithoutAPause) {
         bar->setValue(bar->maximum() * step / 20);
         scroll->viewport()->repaint();
         longestStep = std::max(longestStep, paint.elapsed());
+        checkView(bar->value());
     }
     // Seen, not asserted: how long the list takes is the benchmark's to judge.
-    std::cout << "500 rows: first turn " << firstTurn << " ms, longest turn " << longestTurn
-              << " ms, all rows " << allRows << " ms; scrolling: longest step " << longestStep
-              << " ms, 21 steps " << clock.elapsed() << " ms\n";
+    std::cout << "500 rows: shown in " << shown << " ms with " << made
+              << " rows made; scrolling: longest step " << longestStep << " ms, 21 steps " << clock.elapsed()
+              << " ms\n";
     EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(opened->shown("undo-499"));
+    // For a person to look at: the end of the list, made as it came into view.
+    const QString shots = QStringLiteral(ORRINEL_BINARY_DIR "/screenshots/main_window");
+    ASSERT_TRUE(QDir().mkpath(shots));
+    EXPECT_TRUE(opened->window->grab().save(shots + "/history-500-end.png"));
+    EXPECT_FALSE(opened->history()->row(entries.front().id));
 
-    // A republish with one new entry keeps every other row.
+    // A name being typed keeps its row, its text and its focus while the view scrolls far away, and nothing
+    // is renamed.
+    bar->setValue(0);
+    checkView(0);
     HistoryRow* top = opened->history()->row(entries.front().id);
+    ASSERT_TRUE(top);
+    NameEditor* editor = top->editor();
+    editor->setFocus(Qt::MouseFocusReason);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Half typed");
+    bar->setValue(bar->maximum());
+    checkView(bar->maximum());
+    EXPECT_EQ(opened->history()->row(entries.front().id), top);
+    EXPECT_EQ(editor->text(), "Half typed");
+    EXPECT_TRUE(editor->hasFocus());
+    settle();
+    EXPECT_EQ(model.journal().entries.front().currentName(), entries.front().newName);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(editor->text(), qt(entries.front().newName));
+
+    // A republish with one new entry keeps the rows by id and numbers them anew.
+    bar->setValue(0);
     const Uuid dropped = entries.back().id;
     JournalEntry fresh = entries.front();
     fresh.id = Uuid::random();
@@ -994,8 +1145,48 @@ TEST(HistoryTab, FiveHundredRowsOpenAndScrollWithoutAPause) {
     EXPECT_FALSE(opened->history()->row(dropped));
     EXPECT_EQ(opened->history()->row(entries[1].id), top);
     EXPECT_EQ(opened->find("undo-1"), top->findChild<QPushButton*>("undo-1"));
-    EXPECT_TRUE(opened->find("undo-499"));
     EXPECT_FALSE(opened->find("undo-500"));
+    checkView(0);
+}
+
+// Tab goes through the rows top to bottom, also past the rows made when the tab opened: the list scrolls
+// along and makes the rows it reaches.
+TEST(HistoryTab, TabReachesEveryRowInOrderAsTheListScrolls) {
+    auto opened = open("en");
+    AppModel& model = *opened->model;
+    opened->window->select(MainWindow::Tab::history);
+    model.setJournal(
+        RenameJournal(HistoryLimit::fiveHundred, fiveHundredEntries(model.folders().front().id)));
+    const std::size_t made = opened->history()->madeRowCount();
+    auto* scroll = opened->find<QScrollArea>("history-list");
+    opened->find("history-name-0")->setFocus(Qt::TabFocusReason);
+    const auto stopOf = [](const QWidget* widget) {
+        const QString name = widget->objectName();
+        return std::pair(name.section('-', -1).toInt(), name.section('-', 0, -2));
+    };
+    std::vector<QString> firstRow;
+    int row = 0;
+    const int rows = static_cast<int>(made) + 10;
+    while (row < rows) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        const auto [index, control] = stopOf(focused);
+        ASSERT_TRUE(index == row || index == row + 1)
+            << focused->objectName().toStdString() << " after row " << row;
+        if (index == 0) {
+            firstRow.push_back(control);
+        }
+        row = index;
+        // The control Tab reached is in view (a name field far enough for its text cursor to show).
+        const QRect place(focused->mapTo(scroll->viewport(), QPoint()), focused->size());
+        EXPECT_TRUE(scroll->viewport()->rect().intersects(place))
+            << focused->objectName().toStdString() << " at " << place.y() << "+" << place.height() << " in "
+            << scroll->viewport()->height();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(firstRow, (std::vector<QString>{"history-name", "reveal", "preview", "undo"}));
+    settle();
+    EXPECT_EQ(model.journal().entries.front().currentName(), model.journal().entries.front().newName);
 }
 
 // ---- Screenshots, for a person to look at

@@ -466,6 +466,39 @@ TEST(PopoverHistoryRow, ARedoTheModelRefusesShowsItsRowNotice) {
     EXPECT_NE(shown->shown(at("popover-undo-", i)), nullptr);
 }
 
+// After Undo or Redo the focus stays on the row's link (Redo in the place of Undo), not in a name field:
+// typing and leaving renames nothing. The row's earlier notice goes as the action starts.
+TEST(PopoverHistoryRow, AfterUndoOrRedoTheFocusStaysOnTheLinkAndTypingRenamesNothing) {
+    auto shown = show({}, 3);
+    AppModel& model = *shown->model;
+    shown->popup->activateWindow();
+    const int i = undoableIndex(model);
+    const JournalEntry entry = model.journal().entries[i];
+    for (const bool undoing : {true, false}) {
+        SCOPED_TRACE(undoing ? "Undo" : "Redo");
+        model.setRowNotice("Said by an earlier action", entry.id);
+        ASSERT_NE(shown->shown(at("popover-notice-", i)), nullptr);
+        auto* pressed = shown->shown<QPushButton>(at(undoing ? "popover-undo-" : "popover-redo-", i));
+        ASSERT_NE(pressed, nullptr);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        EXPECT_EQ(model.rowNotices().count(entry.id), 0u);
+        ASSERT_TRUE(testing::processEventsUntil([&] {
+            return (model.journal().entries[i].undoState == UndoState::undone) == undoing &&
+                   shown->shown(at(undoing ? "popover-redo-" : "popover-undo-", i));
+        }));
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, shown->find(at(undoing ? "popover-redo-" : "popover-undo-", i)));
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(focused), nullptr);
+        QTest::keyClicks(focused, "Budget");
+        shown->find("toggle-pause")->setFocus(Qt::MouseFocusReason);
+        settle();
+        const JournalEntry now = *model.journal().entry(entry.id);
+        EXPECT_EQ(now.currentName(), undoing ? entry.originalName : entry.newName);
+        EXPECT_FALSE(now.editedAs);
+    }
+}
+
 TEST(PopoverHistoryRow, HoveringShowsAFaintBackground) {
     auto shown = show({}, 3);
     PopoverHistoryRow* row = shown->popover->row(shown->model->journal().entries.front().id);

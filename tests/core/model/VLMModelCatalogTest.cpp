@@ -31,19 +31,23 @@ TEST(VLMModelCatalog, PhotoModelSizes) {
 }
 
 TEST(VLMModelCatalog, MegabytesAreDecimalAndRoundedDown) {
-    VLMModelCatalog catalog{"o/n", "r", "l", {{"a", 999'999, ""}}};
+    VLMModelCatalog catalog{"o/n", "r", "l", {{"a", 999'999}}};
     EXPECT_EQ(catalog.megabytes(), 0);
-    catalog.files.push_back({"b", 1, ""});
+    catalog.files.push_back({"b", 1});
     EXPECT_EQ(catalog.megabytes(), 1);
     EXPECT_EQ(VLMModelCatalog{}.totalBytes(), 0);
 }
 
-TEST(VLMModelCatalog, DownloadURL) {
+TEST(VLMModelCatalog, DownloadAndListingURLs) {
     const VLMModelCatalog& catalog = VLMModelCatalog::photoModel();
     EXPECT_EQ(
         catalog.downloadURL(catalog.files.front()),
         std::string(VLMModelCatalog::hubBaseURL) +
             "mlx-community/LFM2-VL-450M-8bit/resolve/2422c0686f1f1c6267640bc1f069ff4e8b06b8d0/config.json");
+    EXPECT_EQ(catalog.listingURL(),
+              std::string(VLMModelCatalog::hubBaseURL) +
+                  "api/models/mlx-community/LFM2-VL-450M-8bit/tree/2422c0686f1f1c6267640bc1f069ff4e8b06b8d0"
+                  "?recursive=true");
     EXPECT_TRUE(VLMModelCatalog::hubBaseURL.ends_with("/"));
     EXPECT_TRUE(VLMModelCatalog::hubBaseURL.starts_with("https://"));
 }
