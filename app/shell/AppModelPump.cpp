@@ -178,7 +178,7 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
             }
             addRenamedThisLaunch(renamedNow);
             mergeFoldersWithoutAccess(run->lost);
-            setJournal(std::move(step.republished.journal));
+            publishDrainJournal(std::move(step.republished.journal));
             setWorkByFolder(std::move(step.republished.workByFolder));
             if (!nextStarted) {
                 drainNext(run, finished);
@@ -186,7 +186,26 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
         });
 }
 
+void AppModel::publishDrainJournal(RenameJournal journal) {
+    const bool queued = m_drainJournal.has_value();
+    m_drainJournal = std::move(journal);
+    if (!queued) {
+        // Behind the results already delivered: each of them only replaces the journal waiting here.
+        QMetaObject::invokeMethod(
+            this, [this] { publishPendingDrainJournal(); }, Qt::QueuedConnection);
+    }
+}
+
+void AppModel::publishPendingDrainJournal() {
+    if (m_drainJournal) {
+        RenameJournal journal = std::move(*m_drainJournal);
+        setJournal(std::move(journal));
+    }
+}
+
 void AppModel::finishPump(std::shared_ptr<DrainRun> run, Then then) {
+    // The last file's journal is shown by the time the drain is seen to end.
+    publishPendingDrainJournal();
     setIsWorking(false);
     const bool changed = run->renamed > 0 || !run->lost.empty();
     auto finish = [this, run, changed, then = std::move(then)] {

@@ -1,5 +1,5 @@
-// The built program in live mode renaming many files with the fake model server answering every one of them on
-// 127.0.0.1, each figure printed beside its target:
+// The built program in live mode renaming many files with the fake model server answering every one of them
+// on 127.0.0.1, each figure printed beside its target:
 // - a burst: 2,000 small PDFs moved at once into a watched folder, from the first rename to the last;
 // - a backlog: 20 watched folders of 500 small PDFs each, renamed as existing files from the start, with the
 //   pace of the first and the last fifth of the drain, so that a cost that grows with the backlog shows;
@@ -102,8 +102,7 @@ std::optional<Reference> reference(const fs::path& folder, int port) {
     figures.readingMs = 1000.0 * secondsSince(start) / files;
     ChatRequest chat;
     chat.model = "fake-model";
-    const NamingRequest request =
-        NamingRequest::fromContent(FileKind::pdf, *sample, "{sender} {title}", "");
+    const NamingRequest request = NamingRequest::fromContent(FileKind::pdf, *sample, "{sender} {title}", "");
     chat.messages = {{"system", std::string(ModelPrompt::instructions()), {}},
                      {"user", ModelPrompt::userPrompt(request), {}}};
     const auto model = bareAnswerMilliseconds(port, ChatClient::requestBody(chat), files);
@@ -224,12 +223,13 @@ void printDrain(const char* what, const Drain& drain, const Reference& reference
     if (drain.renamedAt.size() == 5) {
         const double firstFifth = 1000.0 * drain.renamedAt[0] / (drain.files / 5.0);
         const double lastFifth = 1000.0 * (drain.renamedAt[4] - drain.renamedAt[3]) / (drain.files / 5.0);
-        std::printf("  per file in the first fifth %.2f ms, in the last fifth %.2f ms (ratio %.2f)\n", firstFifth,
-                    lastFifth, lastFifth / firstFifth);
+        std::printf("  per file in the first fifth %.2f ms, in the last fifth %.2f ms (ratio %.2f)\n",
+                    firstFifth, lastFifth, lastFifth / firstFifth);
     }
     std::printf("  %-56s %8.1f MB\n", "resident memory, program and readers, at the peak", drain.peakMB);
     std::printf("  %-56s %8.1f MB  target <= %.0f MB  %s", "resident memory a minute after the drain",
-                drain.afterMinuteMB, residentTargetMB, drain.afterMinuteMB <= residentTargetMB ? "met" : "MISSED");
+                drain.afterMinuteMB, residentTargetMB,
+                drain.afterMinuteMB <= residentTargetMB ? "met" : "MISSED");
     if (drain.secondsToUnderTarget >= 0) {
         std::printf(" (under the target %.0f s after the drain)", drain.secondsToUnderTarget);
     }
@@ -253,6 +253,8 @@ bool waitForStart(ProgramRun& run) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    // Each figure as soon as it is taken: the whole run lasts minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int burstFiles = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int folderCount = argc > 2 ? std::atoi(argv[2]) : 20;
     const int filesPerFolder = argc > 3 ? std::atoi(argv[3]) : 500;

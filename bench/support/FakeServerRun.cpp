@@ -4,11 +4,13 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <regex>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +24,8 @@ FakeServerRun::FakeServerRun(const std::filesystem::path& program, const std::fi
                              R"( "amount": "", "date": ""}})";
     m_process.setStandardOutputFile(QString::fromStdString(m_output.string()));
     m_process.setStandardErrorFile(QProcess::nullDevice());
+    // A benchmark stopped by a signal does not take its child along by itself.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(QString::fromStdString(program.string()),
                     {"--ports", ports.join(','), "--script", QString::fromStdString(script.string())});
     if (!m_process.waitForStarted(10000)) {
