@@ -2,6 +2,7 @@
 
 #include "app/shell/AppModel.h"
 #include "app/shell/OrrinelApp.h"
+#include "app/shell/QtTranslations.h"
 #include "app/views/FirstRunWindow.h"
 #include "app/views/MenuBarWindow.h"
 #include "app/views/TrayIcon.h"
@@ -17,6 +18,8 @@ namespace orrinel {
 struct Application {
     // Declared first: the windows and the first-run presenter use the model, so they go before it.
     std::unique_ptr<AppModel> model;
+    // Qt's own dialogs in the model's language.
+    std::unique_ptr<QtTranslations> qtTranslations;
     std::unique_ptr<OrrinelApp> app;
     std::unique_ptr<MenuBarWindow> menuBar;
     std::unique_ptr<TrayIcon> tray;

@@ -56,10 +56,8 @@ std::vector<std::string> bannersSection(const AppSnapshot& snapshot) {
         if (const auto explanation = snapshot.availability.explanation(language)) {
             lines.push_back(line("", *explanation));
         }
-        lines.push_back(
-            line("", std::string("button: ") +
-                         (snapshot.availability == ModelAvailability::appleIntelligenceOff ? "System Settings"
-                                                                                           : "none")));
+        // The window's model banner offers no button: nothing on this desktop switches a model server on.
+        lines.push_back(line("", "button: none"));
     } else {
         lines.push_back(line("model", Strings::intelligenceOn(language)));
     }

@@ -17,6 +17,11 @@
 #include <QVBoxLayout>
 
 namespace orrinel {
+namespace {
+
+constexpr int cardListRightMargin = 14;
+
+} // namespace
 
 using ViewStyle::qt;
 
@@ -29,7 +34,8 @@ FoldersTab::FoldersTab(AppModel& model, MainWindowActions& actions, QWidget* par
 
     m_banners = new QWidget(this);
     m_bannerLayout = new QVBoxLayout(m_banners);
-    m_bannerLayout->setContentsMargins(0, 0, 0, 0);
+    // The cards keep room on their right for the list's scroll bar: the banners end where the cards end.
+    m_bannerLayout->setContentsMargins(0, 0, cardListRightMargin, 0);
     m_bannerLayout->setSpacing(12);
     m_stack->addWidget(m_banners);
 
@@ -60,7 +66,7 @@ FoldersTab::FoldersTab(AppModel& model, MainWindowActions& actions, QWidget* par
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(m_scroll);
     m_cardLayout = new QVBoxLayout(list);
-    m_cardLayout->setContentsMargins(0, 0, 14, 4);
+    m_cardLayout->setContentsMargins(0, 0, cardListRightMargin, 4);
     m_cardLayout->setSpacing(10);
     m_cardLayout->addStretch();
     m_scroll->setWidget(list);
@@ -155,8 +161,7 @@ void FoldersTab::renderBanners() {
             m_model.applySettings(settings, [this] { m_model.pump(); });
         },
         [this] { m_model.setPaused(false); }, m_banners));
-    m_bannerLayout->addWidget(new ModelBanner(
-        state.availability, language, [this] { m_actions.openSettings(); }, m_banners));
+    m_bannerLayout->addWidget(new ModelBanner(state.availability, language, m_banners));
     for (const WatchedFolder& folder : Banners::foldersWithoutAccess(state)) {
         m_bannerLayout->addWidget(new FolderAccessBanner(
             folder, language, [this, folder] { m_actions.repickFolder(folder); }, m_banners));

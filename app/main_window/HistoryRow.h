@@ -38,7 +38,7 @@ public:
     const JournalEntry& entry() const { return m_entry; }
     int index() const { return m_index; }
     NameEditor* editor() const { return m_editor; }
-    // The controls Tab reaches, in reading order: the name, Show in Finder, Preview, then Undo or Redo.
+    // The controls Tab reaches, in reading order: the name, Show in folder, Preview, then Undo or Redo.
     std::vector<QWidget*> tabStops() const;
 
     enum class Layout { givenIsRestored, notRestored, restored };

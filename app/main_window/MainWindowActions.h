@@ -36,9 +36,6 @@ public:
     virtual void preview(const JournalEntry& entry) = 0;
     virtual void revealInFinder(const JournalEntry& entry) = 0;
     virtual void clearHistory() = 0;
-
-    // The model banner's button: this application's settings window.
-    virtual void openSettings() = 0;
 };
 
 } // namespace orrinel

@@ -2,18 +2,15 @@
 
 #include "app/main_window/MainWindowActions.h"
 
-#include <functional>
 #include <utility>
 
 namespace orrinel {
 
 // The main window's operations as the application model runs them. A template over the model, so that it is
 // compiled where the program makes it, against the model's operations (each `op(arguments..., Then)`).
-// `openSettings` opens the settings window, which the program owns.
 template <class Model = AppModel> class ModelActions final : public MainWindowActions {
 public:
-    ModelActions(Model& model, std::function<void()> openSettings)
-        : m_model(model), m_openSettings(std::move(openSettings)) {}
+    explicit ModelActions(Model& model) : m_model(model) {}
 
     void chooseFolder() override { m_model.chooseFolder(); }
     void addPendingFolder() override { m_model.addPendingFolder(); }
@@ -35,15 +32,9 @@ public:
     void preview(const JournalEntry& entry) override { m_model.preview(entry); }
     void revealInFinder(const JournalEntry& entry) override { m_model.revealInFinder(entry); }
     void clearHistory() override { m_model.clearHistory(); }
-    void openSettings() override {
-        if (m_openSettings) {
-            m_openSettings();
-        }
-    }
 
 private:
     Model& m_model;
-    std::function<void()> m_openSettings;
 };
 
 } // namespace orrinel

@@ -255,8 +255,9 @@ public:
     // may be empty). Between steps other GUI work runs, as between the awaits of an asynchronous routine.
     using Then = std::function<void()>;
 
-    // Start-up and settings (AppModelStartup.cpp).
-    void start(Then then = {});
+    // Start-up and settings (AppModelStartup.cpp). `published` runs once the stored settings and folders are
+    // published, before the services are brought up and long before `then` (which waits for the first drain).
+    void start(Then then = {}, Then published = {});
     void applySettings(Settings settings, Then then = {});
     // Whether an applySettings has not yet published what it stored: an editor then keeps its own draft,
     // since the settings announced meanwhile are older than what it has already sent.

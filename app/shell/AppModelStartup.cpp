@@ -33,7 +33,7 @@ struct Loaded {
 
 } // namespace
 
-void AppModel::start(Then then) {
+void AppModel::start(Then then, Then published) {
     m_serialLane.post(
         this,
         [store = m_inputs.store, telemetry = m_inputs.telemetry, seed = m_inputs.seedFolder,
@@ -51,9 +51,10 @@ void AppModel::start(Then then) {
             }
             return Loaded{store->settings(), store->folders()};
         },
-        [this, then = std::move(then)](Loaded loaded) {
+        [this, then = std::move(then), published = std::move(published)](Loaded loaded) {
             setSettings(std::move(loaded.settings));
             setFolders(std::move(loaded.folders));
+            call(published);
             m_serialLane.post(
                 this,
                 [engine = m_inputs.engine, journalStore = m_inputs.journalStore, proposer = m_inputs.proposer,
@@ -124,6 +125,9 @@ void AppModel::whenWatchCaughtUp(Then then) {
 }
 
 void AppModel::applySettings(Settings settings, Then then) {
+    // Whether this apply resumes is told from the settings as published when it is asked for: setPaused
+    // publishes the new state first and pumps on its own, so that resuming brings exactly one pump.
+    const bool wasPaused = m_settings.isPaused;
     ++m_settingsApplies;
     m_serialLane.post(
         this,
@@ -134,9 +138,8 @@ void AppModel::applySettings(Settings settings, Then then) {
             store->setSettings(settings);
             return std::pair{std::move(before), store->settings()};
         },
-        [this, then = std::move(then)](std::pair<Settings, Settings> beforeAndStored) {
+        [this, wasPaused, then = std::move(then)](std::pair<Settings, Settings> beforeAndStored) {
             const Settings old = std::move(beforeAndStored.first);
-            const bool wasPaused = old.isPaused;
             --m_settingsApplies;
             setSettings(std::move(beforeAndStored.second));
             m_serialLane.post(

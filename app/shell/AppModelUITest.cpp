@@ -3,6 +3,7 @@
 #include "adapters/vlm/ScriptedModelDownloader.h"
 #include "app/shell/AppModel.h"
 #include "app/shell/FolderAccess.h"
+#include "app/shell/desktop/FolderPicker.h"
 #include "core/engine/RenameEngine.h"
 #include "core/model/FixedClock.h"
 #include "core/model/JournalStore.h"
@@ -97,6 +98,11 @@ std::unique_ptr<AppModel> AppModel::makeUITest(const Environment& environment) {
     inputs.telemetry = std::make_shared<TelemetryReporter>(std::make_shared<RecordingSink>(), clock, true);
     inputs.config = AppConfig{};
     inputs.pickFolder = [] { return std::optional(Scenario::folderURL()); };
+    // An end-to-end run that reads the real folder picker asks for it. A folder picked there is never read or
+    // renamed: this composition's files live in memory, and its folder access resolves to the scenario's.
+    if (switchedOn(environment, "ORRINEL_FOLDER_PICKER", "panel")) {
+        inputs.pickFolder = [] { return pickFolderWithPanel(); };
+    }
     inputs.startsUpdater = false;
     if (!switchedOn(environment, "ORRINEL_NO_FOLDERS")) {
         inputs.seedFolder = Scenario::folder();

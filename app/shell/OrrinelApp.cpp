@@ -30,7 +30,10 @@ std::vector<QWidget*> visibleWindows() {
 
 OrrinelApp::OrrinelApp(Parts parts, QObject* parent)
     : QObject(parent), m_parts(std::move(parts)), m_main(WindowPresenter::makeMain(m_parts.mainRootView)),
-      m_settings(WindowPresenter::makeSettings(m_parts.settingsRootView)) {}
+      m_settings(WindowPresenter::makeSettings(m_parts.settingsRootView)) {
+    m_main->setQuit(m_parts.quit);
+    m_settings->setQuit(m_parts.quit);
+}
 
 OrrinelApp::~OrrinelApp() = default;
 
@@ -59,10 +62,25 @@ bool OrrinelApp::reopen() {
 
 void OrrinelApp::presentMainWindow() {
     m_main->present(QString::fromUtf8(Orrinel::name.data(), static_cast<qsizetype>(Orrinel::name.size())));
-    auto gear = settingsGearButton(
+    if (gear()) {
+        relabelGear();
+        return;
+    }
+    auto button = settingsGearButton(
         language(), [this] { openSettings(); }, m_parts.gearSymbol);
-    auto accessory = settingsGearAccessory(std::move(gear));
+    auto accessory = settingsGearAccessory(std::move(button));
     m_main->addTitlebarAccessory(std::move(accessory), gearAccessoryWidth);
+}
+
+QWidget* OrrinelApp::gear() const {
+    QWidget* window = m_main->window();
+    return window ? window->findChild<QWidget*>("open-settings-gear") : nullptr;
+}
+
+void OrrinelApp::relabelGear() {
+    if (QWidget* attached = gear()) {
+        labelSettingsGear(*attached, language());
+    }
 }
 
 void OrrinelApp::openSettings() {

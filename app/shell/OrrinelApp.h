@@ -23,6 +23,8 @@ public:
         // The applied settings' language, read each time a window is titled.
         std::function<std::string()> language;
         QIcon gearSymbol;
+        // The application's quit, for Ctrl+Q in the main and the settings window.
+        std::function<void()> quit;
     };
 
     // Width of the gear accessory on the main window, in device-independent pixels.
@@ -42,9 +44,13 @@ public:
     void presentMainWindow();
     // The settings window titled for the applied language.
     void openSettings();
+    // The gear takes the applied language's words, as every view does when the language changes.
+    void relabelGear();
 
 private:
     std::string language() const;
+    // The gear once attached to the main window.
+    QWidget* gear() const;
 
     Parts m_parts;
     std::unique_ptr<WindowPresenter> m_main;

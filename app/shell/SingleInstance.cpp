@@ -21,6 +21,10 @@ std::string SingleInstance::defaultFolder() {
     return platform::runtimeDirectory(std::string(Orrinel::bundleIdentifier));
 }
 
+std::string SingleInstance::uiTestFolder() {
+    return platform::runtimeDirectory(std::string(Orrinel::bundleIdentifier) + std::string(uiTestSuffix));
+}
+
 SingleInstance::SingleInstance(std::string folder, QObject* parent)
     : QObject(parent), m_folder(std::move(folder)) {}
 

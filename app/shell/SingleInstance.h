@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orrinel {
 
@@ -36,8 +37,14 @@ public:
     static constexpr const char* reopenRequest = "reopen\n";
     static constexpr const char* reopenAnswer = "ok\n";
 
+    // Appended to the bundle identifier for the UI-test mode's place.
+    static constexpr std::string_view uiTestSuffix = ".uitest";
+
     // `$XDG_RUNTIME_DIR/<bundle id>`, or the per-user fallback when the session has no runtime folder.
     static std::string defaultFolder();
+    // The UI-test mode's place beside it (`<bundle id>.uitest`): a test instance runs over made-up files, so
+    // it neither reaches the real instance nor is reached by it, and the two run side by side.
+    static std::string uiTestFolder();
 
     explicit SingleInstance(std::string folder, QObject* parent = nullptr);
     ~SingleInstance() override;

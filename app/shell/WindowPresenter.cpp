@@ -3,9 +3,11 @@
 #include "core/model/Orrinel.h"
 #include "core/model/Strings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
@@ -70,6 +72,14 @@ void WindowPresenter::present(const QString& title) {
     }
     auto window = std::make_unique<QWidget>(nullptr, flags);
     window->setObjectName(m_identifier);
+    if (m_quit) {
+        auto* quit = new QAction(window.get());
+        quit->setObjectName("quit-shortcut");
+        quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        quit->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(quit, &QAction::triggered, window.get(), [quitting = m_quit] { quitting(); });
+        window->addAction(quit);
+    }
     window->setWindowTitle(title);
     // Closing hides the window; it is kept for the next present.
     window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -150,15 +160,19 @@ std::unique_ptr<QWidget> settingsGearButton(std::string_view language, std::func
         button->setIcon(gearSymbol);
         button->setIconSize(QSize(20, 20));
     }
-    const QString word = settingsWord(language);
-    button->setToolTip(word);
-    button->setAccessibleName(word);
+    labelSettingsGear(*button, language);
     QObject::connect(button.get(), &QToolButton::clicked, button.get(), [open = std::move(openSettings)] {
         if (open) {
             open();
         }
     });
     return button;
+}
+
+void labelSettingsGear(QWidget& gear, std::string_view language) {
+    const QString word = settingsWord(language);
+    gear.setToolTip(word);
+    gear.setAccessibleName(word);
 }
 
 std::unique_ptr<QWidget> settingsGearAccessory(std::unique_ptr<QWidget> gear) {

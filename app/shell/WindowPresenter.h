@@ -37,6 +37,10 @@ public:
     // None until the first present, then the same window for the life of the presenter.
     QWidget* window() const { return m_window.get(); }
 
+    // What Ctrl+Q in the window runs (the Linux desktops' Quit keys), so that the application can be quit
+    // without its tray icon. Set before the first present.
+    void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
+
     // Titles the window and brings it to the front as the active window, making it (centred on the screen)
     // the first time.
     void present(const QString& title);
@@ -60,6 +64,7 @@ private:
     QSize m_size;
     bool m_resizable;
     RootViewFactory m_rootView;
+    std::function<void()> m_quit;
     std::unique_ptr<QWidget> m_window;
 };
 
@@ -67,6 +72,8 @@ private:
 // name are the settings word for the language; a click calls `openSettings`.
 std::unique_ptr<QWidget> settingsGearButton(std::string_view language, std::function<void()> openSettings,
                                             const QIcon& gearSymbol);
+// Gives the gear the tooltip and accessible name of the language.
+void labelSettingsGear(QWidget& gear, std::string_view language);
 
 // The main window's accessory as its callers attach it (width 64): the gear, centred, with 26 of padding on
 // its right.

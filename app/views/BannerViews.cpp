@@ -35,10 +35,8 @@ ReadinessBanner::ReadinessBanner(QueueReadiness readiness, int64_t queued, const
           },
           parent) {}
 
-ModelBanner::ModelBanner(ModelAvailability availability, const std::string& language,
-                         std::function<void()> openSettings, QWidget* parent)
-    : BannerView(Banners::model(availability, language),
-                 calling(BannerRow::Action::openSettings, std::move(openSettings)), parent) {}
+ModelBanner::ModelBanner(ModelAvailability availability, const std::string& language, QWidget* parent)
+    : BannerView(Banners::model(availability, language), {}, parent) {}
 
 FolderAccessBanner::FolderAccessBanner(const WatchedFolder& folder, const std::string& language,
                                        std::function<void()> repick, QWidget* parent)

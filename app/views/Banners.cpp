@@ -81,10 +81,6 @@ std::optional<BannerContent> model(ModelAvailability availability, std::string_v
     if (const auto explanation = availability.explanation(language)) {
         content.rows.push_back({Kind::detail, std::string(*explanation), "", Action::none});
     }
-    if (availability == ModelAvailability::appleIntelligenceOff) {
-        content.rows.push_back({Kind::button, Strings::openSystemSettings(language), "open-system-settings",
-                                Action::openSettings});
-    }
     return content;
 }
 

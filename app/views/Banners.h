@@ -19,7 +19,7 @@ namespace orrinel {
 struct BannerRow {
     enum class Kind { title, detail, count, button };
     // The action a button stands for; the window that shows the banner supplies it.
-    enum class Action { none, renameOnBattery, resume, openSettings, repick };
+    enum class Action { none, renameOnBattery, resume, repick };
 
     Kind kind = Kind::title;
     std::string text;
@@ -53,7 +53,8 @@ namespace Banners {
 // Queued files wait because renaming is paused, the machine runs on battery or it is hot; nothing while
 // renaming runs or nothing waits.
 std::optional<BannerContent> readiness(QueueReadiness readiness, int64_t queued, std::string_view language);
-// The language model is not available; nothing while it is.
+// The language model is not available; nothing while it is. No button: the model is a local server that no
+// settings page of the desktop or of Orrinel can switch on.
 std::optional<BannerContent> model(ModelAvailability availability, std::string_view language);
 // A watched folder's access was lost; the caller decides when to show it.
 BannerContent folderAccess(const WatchedFolder& folder, std::string_view language);

@@ -39,6 +39,22 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
+// Hands a window's close on once the close has been handled, so that what runs then may open other windows.
+class CloseWatch : public QObject {
+public:
+    explicit CloseWatch(std::function<void()> closed) : m_closed(std::move(closed)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && m_closed) {
+            QMetaObject::invokeMethod(this, m_closed, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_closed;
+};
+
 } // namespace
 
 FirstRunWindow::FirstRunWindow(AppModel& model, MakerLinks links, OpenLink openLink,
@@ -150,6 +166,15 @@ void FirstRunWindow::render() {
         m_photos->setChecked(m_describesPhotos);
     }
     m_photoWarning->setVisible(!m_describesPhotos);
+    fitWindow();
+}
+
+void FirstRunWindow::fitWindow() {
+    QWidget* frame = window();
+    if (frame == this) {
+        return;
+    }
+    frame->setFixedSize(width, heightForWidth(width));
 }
 
 void FirstRunWindow::accept() {
@@ -173,12 +198,15 @@ void FirstRunWindow::accept() {
     });
 }
 
-FirstRunPresenter::FirstRunPresenter(AppModel& model, MakerLinks links, FirstRunWindow::OpenLink openLink)
-    : m_model(model), m_links(std::move(links)), m_openLink(std::move(openLink)) {}
+FirstRunPresenter::FirstRunPresenter(AppModel& model, MakerLinks links, FirstRunWindow::OpenLink openLink,
+                                     std::function<void()> closed)
+    : m_model(model), m_links(std::move(links)), m_openLink(std::move(openLink)),
+      m_closeWatch(std::make_unique<CloseWatch>(std::move(closed))) {}
 
-FirstRunPresenter::FirstRunPresenter(AppModel& model)
-    : FirstRunPresenter(model, MakerLinks::current(),
-                        [](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+FirstRunPresenter::FirstRunPresenter(AppModel& model, std::function<void()> closed)
+    : FirstRunPresenter(
+          model, MakerLinks::current(), [](const QUrl& url) { QDesktopServices::openUrl(url); },
+          std::move(closed)) {}
 
 FirstRunPresenter::~FirstRunPresenter() = default;
 
@@ -192,13 +220,15 @@ void FirstRunPresenter::presentIfNeeded() {
     window->setWindowTitle(qt(Orrinel::name));
     // Closing only hides it: the window is kept, so no second one opens during this run.
     window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->installEventFilter(m_closeWatch.get());
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new FirstRunWindow(m_model, m_links, m_openLink, [this] { dismiss(); }));
-    window->setFixedSize(FirstRunWindow::width, FirstRunWindow::height);
+    auto* view = new FirstRunWindow(m_model, m_links, m_openLink, [this] { dismiss(); });
+    layout->addWidget(view);
+    view->fitWindow();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
-        window->move(available.center() - QPoint(FirstRunWindow::width / 2, FirstRunWindow::height / 2));
+        window->move(available.center() - QPoint(window->width() / 2, window->height() / 2));
     }
     m_window = std::move(window);
     m_window->show();

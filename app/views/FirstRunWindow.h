@@ -28,7 +28,6 @@ public:
     using OpenLink = std::function<void(const QUrl&)>;
 
     static constexpr int width = 440;
-    static constexpr int height = 380;
 
     // `dismiss` closes the window (given by the presenter).
     FirstRunWindow(AppModel& model, MakerLinks links, OpenLink openLink, std::function<void()> dismiss,
@@ -40,6 +39,10 @@ public:
 
     // Stores the choices in the settings with the notice seen, then dismisses the window.
     void accept();
+    // Makes the window holding the view (with no margins of its own) exactly as tall as the view's words
+    // at its width, the photo warning included while it shows: a fixed height would leave a gap where a
+    // question is not asked (updates, on Linux) or cut a long language off.
+    void fitWindow();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,9 +78,11 @@ private:
 // application; it keeps the open window (closing only hides it, so no second one opens during this run).
 class FirstRunPresenter {
 public:
-    FirstRunPresenter(AppModel& model, MakerLinks links, FirstRunWindow::OpenLink openLink);
+    // `closed` runs, just after, each time the window closes: by "Get started" or by its close button.
+    FirstRunPresenter(AppModel& model, MakerLinks links, FirstRunWindow::OpenLink openLink,
+                      std::function<void()> closed = {});
     // Over this program's links and the desktop's URL opener.
-    explicit FirstRunPresenter(AppModel& model);
+    explicit FirstRunPresenter(AppModel& model, std::function<void()> closed = {});
     ~FirstRunPresenter();
     FirstRunPresenter(const FirstRunPresenter&) = delete;
     FirstRunPresenter& operator=(const FirstRunPresenter&) = delete;
@@ -93,6 +98,9 @@ private:
     AppModel& m_model;
     const MakerLinks m_links;
     const FirstRunWindow::OpenLink m_openLink;
+    // Watches the window for its close and hands it on to `closed`; going with the presenter, it takes a
+    // hand-over still pending along.
+    std::unique_ptr<QObject> m_closeWatch;
     std::unique_ptr<QWidget> m_window;
 };
 

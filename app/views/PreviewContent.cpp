@@ -1,9 +1,7 @@
 #include "app/views/PreviewContent.h"
 
-#include "platform/pdf/PdfDocument.h"
+#include "core/foundation/Log.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QMimeDatabase>
 #include <QStringDecoder>
 
@@ -12,9 +10,6 @@
 namespace orrinel {
 
 namespace {
-
-// Pictures larger than this are not decoded for a preview.
-constexpr std::uintmax_t pictureLimit = 256u << 20;
 
 // Reads up to `limit` bytes through the path's own bytes, which need not be UTF-8.
 QByteArray readBytes(const std::filesystem::path& file, std::uintmax_t limit) {
@@ -29,57 +24,24 @@ QByteArray readBytes(const std::filesystem::path& file, std::uintmax_t limit) {
     return bytes;
 }
 
-QImage fromBitmap(const Bitmap& bitmap) {
-    const QImage::Format format =
-        bitmap.format == Bitmap::Format::gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
-    // The view over the bitmap's rows is copied before the bitmap goes.
-    return QImage(bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.bytesPerRow(), format).copy();
-}
-
-std::optional<QImage> readPicture(const std::filesystem::path& file, std::uintmax_t size, QSize largest) {
-    if (size > pictureLimit) {
-        return std::nullopt;
+// The renderer's image, copied into the window's own; a failure is logged and shows as "cannot show".
+template <class Shown>
+PreviewContent::Body rendered(PreviewRenderer& renderer, const std::filesystem::path& file,
+                              extraction::PreviewKind kind, QSize size) {
+    auto image = renderer.render(file, kind, size.width(), size.height());
+    if (!image) {
+        log::info("preview", "{} cannot be shown: {}", file.filename().string(), image.error().detail);
+        return PreviewContent::CannotShow{};
     }
-    QByteArray bytes = readBytes(file, size);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    if (!reader.canRead()) {
-        return std::nullopt;
-    }
-    // The scaled size applies before the orientation, so fit the stored size; a quarter turn keeps the limit
-    // square-symmetric.
-    const QSize stored = reader.size();
-    if (stored.isValid() && (stored.width() > largest.width() || stored.height() > largest.height())) {
-        reader.setScaledSize(stored.scaled(largest, Qt::KeepAspectRatio));
-    }
-    QImage image = reader.read();
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    return image;
-}
-
-std::optional<QImage> readPdfPage(const std::filesystem::path& file) {
-    auto document = PdfDocument::open(file);
-    if (!document) {
-        return std::nullopt;
-    }
-    if (document->isLocked() && !document->unlockWithEmptyPassword()) {
-        return std::nullopt;
-    }
-    // An A4 page at about 150 dots per inch; other shapes are fitted inside it on white.
-    const auto page = document->renderPage(0, 1240, 1754);
-    if (!page || page->isEmpty()) {
-        return std::nullopt;
-    }
-    return fromBitmap(*page);
+    const QImage view(image->pixels.data(), image->width, image->height, image->width * 4,
+                      QImage::Format_RGBA8888);
+    return Shown{view.copy()};
 }
 
 } // namespace
 
-PreviewContent PreviewContent::load(const std::filesystem::path& file, QSize largest) {
+PreviewContent PreviewContent::load(const std::filesystem::path& file, PreviewRenderer& renderer,
+                                    QSize largest) {
     PreviewContent content;
     content.file = file;
     // For display only: a name that is not UTF-8 shows with replacement characters.
@@ -94,15 +56,12 @@ PreviewContent PreviewContent::load(const std::filesystem::path& file, QSize lar
     const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(content.displayName, head);
 
     if (type.inherits(QStringLiteral("application/pdf"))) {
-        if (auto page = readPdfPage(file)) {
-            content.body = PdfPage{std::move(*page)};
-        }
+        // An A4 page at about 150 dots per inch; other shapes are fitted inside it on white.
+        content.body = rendered<PdfPage>(renderer, file, extraction::PreviewKind::page, QSize(1240, 1754));
         return content;
     }
     if (type.name().startsWith(QStringLiteral("image/"))) {
-        if (auto picture = readPicture(file, size, largest)) {
-            content.body = Picture{std::move(*picture)};
-        }
+        content.body = rendered<Picture>(renderer, file, extraction::PreviewKind::picture, largest);
         return content;
     }
     if (type.inherits(QStringLiteral("text/plain"))) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "adapters/extraction/PreviewRenderer.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -10,7 +12,8 @@
 namespace orrinel {
 
 // A file made ready for the preview window, read off the GUI thread: a picture upright and no larger than
-// asked, the first page of a PDF, the start of a text file, or only its name.
+// asked, the first page of a PDF, the start of a text file, or only its name; a picture or PDF that cannot be
+// decoded shows as such ("cannot show").
 struct PreviewContent {
     struct Picture {
         QImage image;
@@ -23,14 +26,19 @@ struct PreviewContent {
         bool truncated = false;
     };
     struct Other {};
+    struct CannotShow {};
+
+    using Body = std::variant<Other, Picture, PdfPage, Text, CannotShow>;
 
     std::filesystem::path file;
     QString displayName; // the file's name for display; not a path to open
-    std::variant<Other, Picture, PdfPage, Text> body;
+    Body body;
 
-    // Reads the file; a file that cannot be read as what it claims to be shows as Other. Pictures are scaled
-    // down to fit `largest` with the EXIF orientation applied.
-    static PreviewContent load(const std::filesystem::path& file, QSize largest = QSize(2048, 2048));
+    // Reads the file: the renderer decodes pictures and PDFs, out of this process; a picture or PDF it cannot
+    // decode shows as CannotShow, a file of no other known type as Other. Pictures are scaled down to fit
+    // `largest` with the EXIF orientation applied.
+    static PreviewContent load(const std::filesystem::path& file, PreviewRenderer& renderer,
+                               QSize largest = QSize(2048, 2048));
 
     // Text files are shown up to this many bytes.
     static constexpr qint64 textLimit = 1 << 20;

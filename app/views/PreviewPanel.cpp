@@ -2,14 +2,20 @@
 
 #include "app/shell/desktop/FileUrl.h"
 #include "app/views/ViewStyle.h"
+#include "core/model/Strings.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orrinel {
 
@@ -81,6 +87,12 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     nameFont.setWeight(QFont::DemiBold);
     m_name->setFont(nameFont);
     otherLayout->addWidget(m_name);
+    m_cannotShow = new QLabel(other);
+    m_cannotShow->setObjectName(QStringLiteral("preview-cannot-show"));
+    m_cannotShow->setAlignment(Qt::AlignCenter);
+    m_cannotShow->setWordWrap(true);
+    m_cannotShow->hide();
+    otherLayout->addWidget(m_cannotShow);
     m_open = new QPushButton(other);
     m_open->setObjectName(QStringLiteral("preview-open"));
     otherLayout->addWidget(m_open, 0, Qt::AlignHCenter);
@@ -106,8 +118,33 @@ QString PreviewPanel::openText(std::string_view language) {
     return QStringLiteral("Open");
 }
 
+void PreviewPanel::placeOver(const QWidget* opener) {
+    const bool shown = opener && opener->isVisible();
+    const QScreen* screen = shown ? opener->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QPoint centre = shown ? opener->frameGeometry().center() : available.center();
+    QRect place(QPoint(0, 0), frameGeometry().size());
+    place.moveCenter(centre);
+    // Kept on the screen; a window larger than the screen keeps its top-left corner on it.
+    place.moveLeft(std::max(available.left(), std::min(place.left(), available.right() - place.width() + 1)));
+    place.moveTop(std::max(available.top(), std::min(place.top(), available.bottom() - place.height() + 1)));
+    move(place.topLeft());
+}
+
+void PreviewPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void PreviewPanel::setLanguage(std::string language) {
     m_language = std::move(language);
+    m_cannotShow->setText(ViewStyle::qt(Strings::previewUnavailable(m_language)));
     m_open->setText(openText(m_language));
     m_open->setAccessibleName(m_open->text());
 }
@@ -135,6 +172,7 @@ void PreviewPanel::showContent(PreviewContent content) {
             } else {
                 m_image->setImage({});
                 m_text->clear();
+                m_cannotShow->setVisible(std::is_same_v<Body, PreviewContent::CannotShow>);
                 m_pages->setCurrentWidget(m_name->parentWidget());
             }
         },

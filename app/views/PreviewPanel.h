@@ -18,7 +18,8 @@ namespace orrinel {
 class FittedImage;
 
 // The one window in which previews show: a picture or PDF page scaled to fit, a text read-only, or for any
-// other file its name and a button that hands it to the desktop's default application.
+// other file its name and a button that hands it to the desktop's default application; a picture or PDF that
+// cannot be shown adds a line saying so.
 class PreviewPanel : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,14 @@ public:
     // The text of the "Open" button, in the language's wording.
     static QString openText(std::string_view language);
 
+    // Centres the window on the window that asked for the preview (on the screen when there is none),
+    // kept inside that screen.
+    void placeOver(const QWidget* opener);
+
+protected:
+    // Escape closes the preview, as a preview closes everywhere else.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     PreviewContent m_content;
     std::string m_language;
@@ -46,6 +55,7 @@ private:
     FittedImage* m_image;
     QPlainTextEdit* m_text;
     QLabel* m_name;
+    QLabel* m_cannotShow;
     QPushButton* m_open;
 };
 

@@ -9,8 +9,9 @@
 
 namespace orrinel {
 
-QuickLook::QuickLook(std::shared_ptr<FolderScope> scope, QObject* parent)
-    : QObject(parent), m_scope(std::move(scope)) {}
+QuickLook::QuickLook(std::shared_ptr<FolderScope> scope, std::shared_ptr<PreviewRenderer> renderer,
+                     QObject* parent)
+    : QObject(parent), m_scope(std::move(scope)), m_renderer(std::move(renderer)) {}
 
 QuickLook::~QuickLook() {
     delete m_panel.data();
@@ -37,14 +38,15 @@ void QuickLook::show(const std::filesystem::path& file, const std::optional<std:
     if (folder && m_scope->startAccessing(*folder)) {
         m_scoped = *folder;
     }
+    m_openedFrom = QApplication::activeWindow();
     const uint64_t generation = ++m_generation;
     QPointer<QuickLook> self(this);
     // The file is looked for and read away from the GUI thread; the result comes back as a queued call.
-    std::thread([self, generation, file] {
+    std::thread([self, generation, file, renderer = m_renderer] {
         std::error_code error;
         std::optional<PreviewContent> content;
         if (std::filesystem::exists(file, error)) {
-            content = PreviewContent::load(file);
+            content = PreviewContent::load(file, *renderer);
         }
         QCoreApplication* application = QCoreApplication::instance();
         if (!application) {
@@ -73,6 +75,9 @@ void QuickLook::present(uint64_t generation, std::optional<PreviewContent> conte
         m_panel->setLanguage(m_language);
     }
     m_panel->showContent(std::move(*content));
+    if (!m_panel->isVisible()) {
+        m_panel->placeOver(m_openedFrom);
+    }
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "adapters/extraction/LivePreviewRenderer.h"
 #include "app/views/FolderScope.h"
 #include "app/views/PreviewContent.h"
 #include "app/views/QuickLookSource.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <filesystem>
@@ -19,12 +21,13 @@ class PreviewPanel;
 
 // Shows one renamed file in the shared preview window and holds access to that file's watched folder from
 // one preview to the next, so the access lasts while the window may still read the file. Main thread only.
-// Reading the file happens on a worker thread; the window is touched only once the file was found and read,
-// and only by the latest preview.
+// Reading the file happens on a worker thread, and pictures and PDFs are decoded by the renderer out of this
+// process; the window is touched only once the file was found and read, and only by the latest preview.
 class QuickLook : public QObject {
     Q_OBJECT
 public:
     explicit QuickLook(std::shared_ptr<FolderScope> scope = std::make_shared<LiveFolderScope>(),
+                       std::shared_ptr<PreviewRenderer> renderer = std::make_shared<LivePreviewRenderer>(),
                        QObject* parent = nullptr);
     ~QuickLook() override;
 
@@ -49,9 +52,12 @@ private:
     void present(uint64_t generation, std::optional<PreviewContent> content);
 
     std::shared_ptr<FolderScope> m_scope;
+    std::shared_ptr<PreviewRenderer> m_renderer; // shared with the workers, which may outlive this object
     QuickLookSource m_source;
     std::optional<std::filesystem::path> m_scoped;
     QPointer<PreviewPanel> m_panel;
+    // The window that was active when the preview was asked for: the preview opens over it.
+    QPointer<QWidget> m_openedFrom;
     std::string m_language;
     uint64_t m_generation = 0;
 };

@@ -11,8 +11,11 @@ namespace orrinel {
 TrayIcon::TrayIcon(AppModel& model, Activated activated, QObject* parent)
     : QObject(parent), m_model(&model), m_activated(std::move(activated)) {
     m_icon.setToolTip(TumbitLabel::accessibleName());
+    // A right click opens the popover too: several Linux panels deliver only the context click to an icon
+    // that has no menu of its own.
     connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && m_activated) {
+        const bool opens = reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context;
+        if (opens && m_activated) {
             m_activated(m_icon.geometry());
         }
     });

@@ -11,8 +11,8 @@ namespace orrinel {
 class AppModel;
 
 // The tray icon: shown while the settings ask for it, drawn as the mascot with its working dot while the
-// model is working. A click hands the icon's place on screen to `activated` (an empty rectangle when the
-// tray gives none).
+// model is working. A left or right click hands the icon's place on screen to `activated` (an empty rectangle
+// when the tray gives none).
 class TrayIcon : public QObject {
     Q_OBJECT
 public:

@@ -9,7 +9,10 @@
 #include <QScreen>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 namespace orrinel {
 namespace {
@@ -25,6 +28,101 @@ QImage tinted(QImage image, const QColor& tint) {
     return image;
 }
 
+// WCAG's relative luminance of a colour.
+qreal luminance(const QColor& colour) {
+    const auto linear = [](qreal channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+// The shape grown by `radius` pixels, with a soft last pixel: the alpha of the nearest covered pixel, fading
+// over the half pixel beyond the radius.
+QImage grown(const QImage& shape, qreal radius) {
+    const int width = shape.width();
+    const int height = shape.height();
+    const int reach = static_cast<int>(std::ceil(radius + 0.5));
+    struct Offset {
+        int dx;
+        int dy;
+        qreal weight;
+    };
+    std::vector<Offset> disc;
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const qreal weight = std::clamp(radius + 0.5 - std::hypot(dx, dy), 0.0, 1.0);
+            if (weight > 0) {
+                disc.push_back({dx, dy, weight});
+            }
+        }
+    }
+    QImage out(shape.size(), QImage::Format_Alpha8);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = out.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            qreal alpha = 0;
+            for (const Offset& offset : disc) {
+                const int sx = x + offset.dx;
+                const int sy = y + offset.dy;
+                if (sx >= 0 && sy >= 0 && sx < width && sy < height) {
+                    alpha = std::max(alpha, qAlpha(shape.pixel(sx, sy)) * offset.weight);
+                }
+            }
+            line[x] = static_cast<uchar>(std::lround(alpha));
+        }
+    }
+    return out;
+}
+
+// The rim's width in pixels on an icon of that side.
+qreal rimRadius(int side) {
+    return std::max(TumbitLabel::thinnestRim, TumbitLabel::rimWidth * side);
+}
+
+// The desktop does not tell the panel's colour, and a figure tinted like the window's text vanishes on a
+// panel of that colour: a rim in the colour farthest from the tint (black or white) keeps the figure's
+// outline readable on a dark panel and a light one alike. The figure lies over the rim in the tint.
+QImage haloed(const QImage& figure, const QColor& tint) {
+    const QImage shape = figure.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qreal contrastWithWhite = (1.0 + 0.05) / (luminance(tint) + 0.05);
+    const qreal contrastWithBlack = (luminance(tint) + 0.05) / 0.05;
+    const QColor rim = contrastWithWhite >= contrastWithBlack ? QColor(Qt::white) : QColor(Qt::black);
+    const qreal radius = rimRadius(std::min(shape.width(), shape.height()));
+    QImage out(shape.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(rim);
+    {
+        QPainter painter(&out);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, grown(shape, radius));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QImage plain = shape;
+        plain.setDevicePixelRatio(1);
+        painter.drawImage(0, 0, tinted(plain, tint));
+    }
+    out.setDevicePixelRatio(figure.devicePixelRatio());
+    return out;
+}
+
+// The figure on a square of `pixels`, drawn inside a margin of the rim's width so that the rim has room on
+// every side, with its rim; none when the size gives no pixels.
+QImage framedFigure(int pixels, qreal scale, bool isWorking, const QColor& tint) {
+    if (pixels <= 0) {
+        return {};
+    }
+    const qreal margin = rimRadius(pixels);
+    QImage canvas(QSize(pixels, pixels), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        Tumbit::draw(painter, QRectF(margin, margin, pixels - 2 * margin, pixels - 2 * margin), isWorking,
+                     Qt::black);
+    }
+    QImage framed = haloed(canvas, tint);
+    framed.setDevicePixelRatio(scale);
+    return framed;
+}
+
 // "abc" in three strokes on a 16-point grid: the symbol shown in place of a blank figure.
 QByteArray fallbackSvg(const QColor& tint) {
     return QByteArrayLiteral(
@@ -36,7 +134,7 @@ QByteArray fallbackSvg(const QColor& tint) {
         .replace("COLOUR", tint.name(QColor::HexRgb).toLatin1());
 }
 
-QPixmap svgPixmap(QSvgRenderer& renderer, qreal points, qreal scale) {
+QPixmap svgPixmap(QSvgRenderer& renderer, qreal points, qreal scale, const QColor& tint) {
     QImage image(QSize(qRound(points * scale), qRound(points * scale)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -44,7 +142,7 @@ QPixmap svgPixmap(QSvgRenderer& renderer, qreal points, qreal scale) {
         renderer.render(&painter);
     }
     image.setDevicePixelRatio(scale);
-    return QPixmap::fromImage(image);
+    return QPixmap::fromImage(haloed(image, tint));
 }
 
 } // namespace
@@ -93,21 +191,20 @@ QIcon TumbitLabel::icon(const QColor& tint, const Renderer& renderer) const {
     if (!figure) {
         return fallbackSymbol(tint);
     }
-    QIcon icon(QPixmap::fromImage(tinted(*figure, tint)));
+    // The checked drawing decides that the figure shows; the icon draws it again inside the rim's margin.
+    QIcon icon(
+        QPixmap::fromImage(framedFigure(figure->width(), figure->devicePixelRatio(), m_isWorking, tint)));
     for (const int pixels : trayPixelSizes) {
-        const QImage drawn = Tumbit::image(QSizeF(pixels, pixels), 1, m_isWorking, tint);
-        if (!drawn.isNull()) {
-            icon.addPixmap(QPixmap::fromImage(drawn));
-        }
+        icon.addPixmap(QPixmap::fromImage(framedFigure(pixels, 1, m_isWorking, tint)));
     }
     return icon;
 }
 
 QIcon TumbitLabel::fallbackSymbol(const QColor& tint) {
     QSvgRenderer renderer(fallbackSvg(tint));
-    QIcon icon(svgPixmap(renderer, pointSize, backingScale()));
+    QIcon icon(svgPixmap(renderer, pointSize, backingScale(), tint));
     for (const int pixels : trayPixelSizes) {
-        icon.addPixmap(svgPixmap(renderer, pixels, 1));
+        icon.addPixmap(svgPixmap(renderer, pixels, 1, tint));
     }
     return icon;
 }

@@ -20,6 +20,10 @@ public:
     using Renderer = std::function<QImage(bool isWorking, qreal scale)>;
 
     static constexpr qreal pointSize = 16;
+    // The width of the rim around the figure, as a fraction of the icon's side, and at least this many
+    // pixels.
+    static constexpr qreal rimWidth = 0.07;
+    static constexpr qreal thinnestRim = 1.25;
 
     explicit TumbitLabel(bool isWorking) : m_isWorking(isWorking) {}
     bool isWorking() const { return m_isWorking; }
@@ -43,7 +47,8 @@ public:
     static qreal backingScale();
 
     // The label as an icon in `tint` (the figure is a template: only its shape counts), or the fallback
-    // symbol in the same tint.
+    // symbol in the same tint; either with a rim in black or white, whichever differs more from the tint, so
+    // that it reads on a dark panel and a light one.
     QIcon icon(const QColor& tint, const Renderer& renderer = drawFigure) const;
     static QIcon fallbackSymbol(const QColor& tint);
 

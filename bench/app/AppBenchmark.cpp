@@ -13,6 +13,7 @@
 #include "app/main_window/HistoryTab.h"
 #include "app/main_window/MainWindow.h"
 #include "app/shell/FolderAccess.h"
+#include "app/shell/SingleInstance.h"
 #include "app/shell/UITestProbe.h"
 #include "bench/app/ProbeClient.h"
 #include "bench/app/ProcessReadings.h"
@@ -253,9 +254,11 @@ Figure startUpLaunched(const std::filesystem::path& program) {
             figure.note = "the program did not start";
             return figure;
         }
-        auto probe =
-            ProbeClient::connect(run.runtimeHome() / Orrinel::bundleIdentifier / UITestProbe::socketName,
-                                 std::chrono::seconds(10));
+        auto probe = ProbeClient::connect(
+            run.runtimeHome() /
+                (std::string(Orrinel::bundleIdentifier) + std::string(SingleInstance::uiTestSuffix)) /
+                UITestProbe::socketName,
+            std::chrono::seconds(10));
         if (!probe) {
             figure.note = "the program's UI-test probe never listened";
             return figure;

@@ -34,7 +34,6 @@ public:
     void preview(const JournalEntry&) override {}
     void revealInFinder(const JournalEntry&) override {}
     void clearHistory() override {}
-    void openSettings() override {}
 };
 
 JournalEntry entry(int number) {

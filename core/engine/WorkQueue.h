@@ -5,10 +5,11 @@
 #include "core/foundation/Uuid.h"
 #include "core/model/WorkOrigin.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <optional>
-#include <ranges>
 #include <vector>
 
 namespace orrinel {
@@ -47,10 +48,65 @@ public:
     bool contains(const std::filesystem::path& url) const;
     void removeAllInFolder(const Uuid& folderID);
 
-    // The items of each origin in queue order, as views over the queue: counted after every file, so
-    // never copied.
-    auto arrivals() const { return m_items | std::views::filter(&Item::isArrival); }
-    auto backlog() const { return m_items | std::views::filter(&Item::isBacklog); }
+    // The items of one origin in queue order, seen through the queue rather than copied. Written out by hand:
+    // clang 14 cannot compile libstdc++ 12's range adaptors.
+    class OriginView {
+    public:
+        class iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = Item;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const Item*;
+            using reference = const Item&;
+
+            iterator() = default;
+            iterator(const Item* at, const Item* end, WorkOrigin origin)
+                : m_at(at), m_end(end), m_origin(origin) {
+                skip();
+            }
+            reference operator*() const { return *m_at; }
+            pointer operator->() const { return m_at; }
+            iterator& operator++() {
+                ++m_at;
+                skip();
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator before = *this;
+                ++*this;
+                return before;
+            }
+            friend bool operator==(const iterator& a, const iterator& b) { return a.m_at == b.m_at; }
+
+        private:
+            void skip() {
+                while (m_at != m_end && m_at->origin != m_origin) {
+                    ++m_at;
+                }
+            }
+            const Item* m_at = nullptr;
+            const Item* m_end = nullptr;
+            WorkOrigin m_origin = WorkOrigin::arrival;
+        };
+
+        OriginView(const std::vector<Item>& items, WorkOrigin origin) : m_items(&items), m_origin(origin) {}
+        iterator begin() const { return {m_items->data(), m_items->data() + m_items->size(), m_origin}; }
+        iterator end() const {
+            const Item* last = m_items->data() + m_items->size();
+            return {last, last, m_origin};
+        }
+        bool empty() const { return begin() == end(); }
+        // The first item of the origin; the view must not be empty.
+        const Item& front() const { return *begin(); }
+
+    private:
+        const std::vector<Item>* m_items;
+        WorkOrigin m_origin;
+    };
+
+    OriginView arrivals() const { return {m_items, WorkOrigin::arrival}; }
+    OriginView backlog() const { return {m_items, WorkOrigin::backlog}; }
     QueueReadiness readiness(const WorkConditions& conditions) const { return conditions.readiness(); }
 
     const std::vector<Item>& items() const { return m_items; }

@@ -35,42 +35,43 @@ struct StateTexts {
     }
 };
 
+// Linux has no system model: the model is a local server that Orrinel looks for, so the texts say where it
+// looks and what it does without one.
 constexpr StateTexts switchedOffTitle{
-    "Apple Intelligence is switched off.",
-    "Apple Intelligence est désactivé.",
-    "Apple Intelligence ist ausgeschaltet.",
+    "No local model server found.",
+    "Aucun serveur de modèles local trouvé.",
+    "Kein lokaler Modellserver gefunden.",
 };
 constexpr StateTexts switchedOffExplanation{
-    "Orrinel still names files from their date and file information, but cannot read what is inside them. "
-    "Switch "
-    "Apple Intelligence on in System Settings for names drawn from the content.",
-    "Orrinel continue de nommer d\u2019après la date et les informations du fichier, mais ne peut pas en "
-    "lire le "
-    "contenu. Activez Apple Intelligence dans les Réglages Système pour des noms tirés du contenu.",
-    "Orrinel benennt weiterhin nach Datum und Dateiinformationen, kann aber nicht in die Datei hineinsehen. "
-    "Schalten "
-    "Sie Apple Intelligence in den Systemeinstellungen ein, um Namen aus dem Inhalt zu erhalten.",
+    "Orrinel looks for a local model server on 127.0.0.1, ports 8080, 11434 and 1234 (llama-server, Ollama, "
+    "LM Studio). Without one, names come only from what a file carries itself, such as a PDF’s title or "
+    "a photo’s date, and only where that is clear enough for “When to rename”.",
+    "Orrinel cherche un serveur de modèles local sur 127.0.0.1, ports 8080, 11434 et 1234 (llama-server, "
+    "Ollama, LM Studio). Sans lui, les noms viennent seulement de ce que le fichier porte lui-même, comme le "
+    "titre d’un PDF ou la date d’une photo, et seulement quand c’est assez clair pour "
+    "« Quand renommer ».",
+    "Orrinel sucht einen lokalen Modellserver auf 127.0.0.1, Ports 8080, 11434 und 1234 (llama-server, "
+    "Ollama, LM Studio). Ohne ihn entstehen Namen nur aus dem, was eine Datei selbst mitbringt, etwa dem "
+    "Titel eines PDFs oder dem Datum eines Fotos, und nur, wo das für „Wann umbenannt wird“ "
+    "eindeutig genug ist.",
 };
 constexpr StateTexts notEligibleTitle{
-    "This Mac does not support Apple Intelligence.",
-    "Ce Mac ne prend pas en charge Apple Intelligence.",
-    "Dieser Mac unterstützt Apple Intelligence nicht.",
+    "This computer cannot run a local language model.",
+    "Cet ordinateur ne peut pas faire tourner de modèle de langage local.",
+    "Dieser Computer kann kein lokales Sprachmodell ausführen.",
 };
 constexpr StateTexts notEligibleExplanation{
-    "Orrinel names files from their date and file information. Names drawn from the content need an Apple "
-    "Silicon "
-    "Mac.",
-    "Orrinel nomme d\u2019après la date et les informations du fichier. Les noms tirés du contenu exigent un "
-    "Mac "
-    "Apple Silicon.",
-    "Orrinel benennt nach Datum und Dateiinformationen. Namen aus dem Dateiinhalt benötigen einen Mac mit "
-    "Apple "
-    "Silicon.",
+    "Orrinel names files from their date and file information. Names drawn from the content need a local "
+    "model server on 127.0.0.1.",
+    "Orrinel nomme d’après la date et les informations du fichier. Les noms tirés du contenu exigent un "
+    "serveur de modèles local sur 127.0.0.1.",
+    "Orrinel benennt nach Datum und Dateiinformationen. Namen aus dem Dateiinhalt benötigen einen lokalen "
+    "Modellserver auf 127.0.0.1.",
 };
 constexpr StateTexts notReadyTitle{
-    "Apple Intelligence is still getting ready.",
-    "Apple Intelligence se prépare encore.",
-    "Apple Intelligence wird noch vorbereitet.",
+    "The local language model is still getting ready.",
+    "Le modèle de langage local se prépare encore.",
+    "Das lokale Sprachmodell wird noch vorbereitet.",
 };
 constexpr StateTexts notReadyExplanation{
     "That usually takes a while after it is switched on. Orrinel names files from their date and file "

@@ -315,22 +315,25 @@ std::string pausedNotice(std::string_view language) {
 }
 
 std::string pausedOnBattery(std::string_view language) {
-    return pick(language, {.en = "Renaming is paused while this Mac is on battery.",
-                           .fr = "Le renommage est en pause tant que ce Mac fonctionne sur batterie.",
-                           .de = "Das Umbenennen pausiert, solange dieser Mac im Batteriebetrieb läuft."});
+    return pick(language,
+                {.en = "Renaming is paused while this computer is on battery.",
+                 .fr = "Le renommage est en pause tant que cet ordinateur fonctionne sur batterie.",
+                 .de = "Das Umbenennen pausiert, solange dieser Computer im Batteriebetrieb läuft."});
 }
 
 std::string batteryHint(std::string_view language) {
-    return pick(language, {.en = "Switch on “Rename on battery power too” — or plug this Mac in.",
-                           .fr = "Activez « Renommer aussi sur batterie » — ou branchez le Mac sur secteur.",
-                           .de = "Schalten Sie „Auch im Batteriebetrieb umbenennen“ ein — oder schließen Sie "
-                                 "den Mac ans Stromnetz an."});
+    return pick(
+        language,
+        {.en = "Switch on “Rename on battery power too” — or plug this computer in.",
+         .fr = "Activez « Renommer aussi sur batterie » — ou branchez l’ordinateur sur secteur.",
+         .de = "Schalten Sie „Auch im Batteriebetrieb umbenennen“ ein — oder schließen Sie den Computer "
+               "ans Stromnetz an."});
 }
 
 std::string pausedHot(std::string_view language) {
-    return pick(language, {.en = "Renaming is paused until this Mac cools down.",
-                           .fr = "Le renommage est en pause le temps que ce Mac refroidisse.",
-                           .de = "Das Umbenennen pausiert, bis dieser Mac abgekühlt ist."});
+    return pick(language, {.en = "Renaming is paused until this computer cools down.",
+                           .fr = "Le renommage est en pause le temps que cet ordinateur refroidisse.",
+                           .de = "Das Umbenennen pausiert, bis dieser Computer abgekühlt ist."});
 }
 
 std::string carriesOnByItself(std::string_view language) {
@@ -351,15 +354,9 @@ std::string paused(std::string_view language) {
 
 std::string intelligenceOn(std::string_view language) {
     return pick(language,
-                {.en = "Apple Intelligence is switched on. Orrinel reads files on this Mac.",
-                 .fr = "Apple Intelligence est activé. Orrinel lit les fichiers sur ce Mac.",
-                 .de = "Apple Intelligence ist eingeschaltet. Orrinel liest Dateien auf diesem Mac."});
-}
-
-std::string openSystemSettings(std::string_view language) {
-    return pick(language, {.en = "Open System Settings",
-                           .fr = "Ouvrir les Réglages Système",
-                           .de = "Systemeinstellungen öffnen"});
+                {.en = "A local language model is ready. Orrinel reads files on this computer.",
+                 .fr = "Un modèle de langage local est prêt. Orrinel lit les fichiers sur cet ordinateur.",
+                 .de = "Ein lokales Sprachmodell ist bereit. Orrinel liest Dateien auf diesem Computer."});
 }
 
 // Every state but available has both texts.
@@ -568,11 +565,17 @@ std::string nameIsYours(std::string_view language) {
 
 std::string showInFinder(std::string_view language) {
     return pick(language,
-                {.en = "Show in Finder", .fr = "Afficher dans le Finder", .de = "Im Finder zeigen"});
+                {.en = "Show in folder", .fr = "Afficher dans le dossier", .de = "Im Ordner zeigen"});
 }
 
 std::string preview(std::string_view language) {
     return pick(language, {.en = "Preview", .fr = "Aperçu", .de = "Vorschau"});
+}
+
+std::string previewUnavailable(std::string_view language) {
+    return pick(language, {.en = "No preview of this file can be shown.",
+                           .fr = "Impossible d’afficher un aperçu de ce fichier.",
+                           .de = "Für diese Datei kann keine Vorschau angezeigt werden."});
 }
 
 std::string clearHistory(std::string_view language) {
@@ -838,18 +841,19 @@ std::string historyOffWarning(std::string_view language) {
 }
 
 std::string showMascotInMenuBar(std::string_view language) {
-    return pick(language, {.en = "Show the tumbit in the menu bar",
-                           .fr = "Afficher le tumbit dans la barre des menus",
-                           .de = "Tumbel in der Menüleiste zeigen"});
+    return pick(language, {.en = "Show the tumbit in the system tray",
+                           .fr = "Afficher le tumbit dans la zone de notification",
+                           .de = "Tumbel im Infobereich zeigen"});
 }
 
 std::string menuBarIconOffHelp(std::string_view language) {
-    return pick(language, {.en = "Orrinel keeps running when you switch this off. Open Orrinel again from "
-                                 "your Applications folder to bring this window back.",
-                           .fr = "Orrinel continue de fonctionner si vous désactivez ceci. Ouvrez Orrinel "
-                                 "depuis le dossier Applications pour retrouver cette fenêtre.",
-                           .de = "Orrinel läuft weiter, wenn Sie dies ausschalten. Öffnen Sie Orrinel erneut "
-                                 "aus dem Programme-Ordner, um dieses Fenster zurückzuholen."});
+    return pick(language,
+                {.en = "Orrinel keeps running when you switch this off. Start Orrinel again to "
+                       "bring this window back.",
+                 .fr = "Orrinel continue de fonctionner si vous désactivez ceci. Relancez Orrinel "
+                       "pour retrouver cette fenêtre.",
+                 .de = "Orrinel läuft weiter, wenn Sie dies ausschalten. Starten Sie Orrinel erneut, "
+                       "um dieses Fenster zurückzuholen."});
 }
 
 std::string launchAtLogin(std::string_view language) {
@@ -859,21 +863,23 @@ std::string launchAtLogin(std::string_view language) {
 }
 
 std::string loginItemNotAllowed(std::string_view language) {
-    return pick(language, {.en = "macOS is not launching Orrinel at login yet. Allow it in System Settings ▸ "
-                                 "General ▸ Login Items.",
-                           .fr = "macOS ne lance pas encore Orrinel à l’ouverture de session. Autorisez-le "
-                                 "dans Réglages Système ▸ Général ▸ Ouverture.",
-                           .de = "macOS startet Orrinel noch nicht bei der Anmeldung. Erlauben Sie es unter "
-                                 "Systemeinstellungen ▸ Allgemein ▸ Anmeldeobjekte."});
+    return pick(language,
+                {.en = "Your desktop is not launching Orrinel at login yet. Allow it in the "
+                       "desktop’s settings for startup applications.",
+                 .fr = "Votre bureau ne lance pas encore Orrinel à l’ouverture de session. "
+                       "Autorisez-le dans ses réglages des applications au démarrage.",
+                 .de = "Ihre Arbeitsumgebung startet Orrinel noch nicht bei der Anmeldung. Erlauben "
+                       "Sie es in deren Einstellungen für Autostart-Programme."});
 }
 
 std::string loginItemStillOn(std::string_view language) {
-    return pick(language, {.en = "macOS is still launching Orrinel at login. Remove it in System Settings ▸ "
-                                 "General ▸ Login Items.",
-                           .fr = "macOS lance encore Orrinel à l’ouverture de session. Retirez-le dans "
-                                 "Réglages Système ▸ Général ▸ Ouverture.",
-                           .de = "macOS startet Orrinel weiterhin bei der Anmeldung. Entfernen Sie es unter "
-                                 "Systemeinstellungen ▸ Allgemein ▸ Anmeldeobjekte."});
+    return pick(language,
+                {.en = "Your desktop is still launching Orrinel at login. Remove it in the "
+                       "desktop’s settings for startup applications.",
+                 .fr = "Votre bureau lance encore Orrinel à l’ouverture de session. Retirez-le dans "
+                       "ses réglages des applications au démarrage.",
+                 .de = "Ihre Arbeitsumgebung startet Orrinel weiterhin bei der Anmeldung. Entfernen "
+                       "Sie es in deren Einstellungen für Autostart-Programme."});
 }
 
 std::string renameOnBatteryPowerToo(std::string_view language) {
@@ -895,12 +901,13 @@ std::string checkUpdatesAutomatically(std::string_view language) {
 std::string updatesExplanation(std::string_view language) {
     return pick(
         language,
-        {.en = "Orrinel is sold directly rather than through the App Store, so without this check you would "
-               "not hear about a fix. The check sends the app and macOS versions.",
-         .fr = "Orrinel est vendu en direct, pas via l’App Store : sans cette recherche, vous n’apprendrez "
-               "rien d’un correctif. La version de l’app et celle de macOS sont transmises.",
-         .de = "Orrinel wird direkt verkauft, nicht über den App Store — ohne diese Suche erfahren Sie von "
-               "einer Korrektur nichts. Dabei werden die Programm- und macOS-Version übermittelt."});
+        {.en = "Orrinel is sold directly rather than through your distribution, so without this check you "
+               "would "
+               "not hear about a fix. The check sends the app and system versions.",
+         .fr = "Orrinel est vendu en direct, pas via votre distribution : sans cette recherche, vous "
+               "n’apprendrez rien d’un correctif. La version de l’app et celle du système sont transmises.",
+         .de = "Orrinel wird direkt verkauft, nicht über Ihre Distribution — ohne diese Suche erfahren Sie "
+               "von einer Korrektur nichts. Dabei werden die Programm- und Systemversion übermittelt."});
 }
 
 std::string checkForUpdates(std::string_view language) {
@@ -919,11 +926,12 @@ std::string usageCountsExplanation(std::string_view language) {
     return pick(
         language,
         {.en = "Counts, not names: how many folders are watched and how many files were renamed. Filenames, "
-               "paths and contents never leave this Mac.",
+               "paths and contents never leave this computer.",
          .fr = "Des nombres, pas des noms : combien de dossiers sont surveillés et combien de fichiers ont "
-               "été renommés. Les noms de fichiers, les chemins et les contenus ne quittent jamais ce Mac.",
+               "été renommés. Les noms de fichiers, les chemins et les contenus ne quittent jamais cet "
+               "ordinateur.",
          .de = "Zahlen, keine Namen: wie viele Ordner überwacht werden und wie viele Dateien umbenannt "
-               "wurden. Dateinamen, Pfade und Inhalte verlassen diesen Mac nie."});
+               "wurden. Dateinamen, Pfade und Inhalte verlassen diesen Computer nie."});
 }
 
 std::string betterPhotoNames(std::string_view language) {
@@ -935,13 +943,14 @@ std::string betterPhotoNames(std::string_view language) {
 std::string photoModelExplanation(std::string_view language) {
     return pick(
         language,
-        {.en = "Describes photos with a small model on this Mac — a one-time download of about 500 MB. The "
-               "pictures themselves never leave this Mac; switching off keeps the download.",
-         .fr = "Décrit les photos avec un petit modèle sur ce Mac — un téléchargement unique d'environ 500 "
-               "Mo. Les images ne quittent jamais ce Mac ; désactiver conserve le téléchargement.",
-         .de = "Beschreibt Fotos mit einem kleinen Modell auf diesem Mac — ein einmaliger Download von rund "
-               "500 MB. Die Bilder selbst verlassen diesen Mac nie; beim Ausschalten bleibt der Download "
-               "erhalten."});
+        {.en = "Describes photos with a small model on this computer — a one-time download of about 500 MB. "
+               "The pictures themselves never leave this computer; switching off keeps the download.",
+         .fr = "Décrit les photos avec un petit modèle sur cet ordinateur — un téléchargement unique "
+               "d'environ 500 Mo. Les images ne quittent jamais cet ordinateur ; désactiver conserve le "
+               "téléchargement.",
+         .de = "Beschreibt Fotos mit einem kleinen Modell auf diesem Computer — ein einmaliger Download von "
+               "rund 500 MB. Die Bilder selbst verlassen diesen Computer nie; beim Ausschalten bleibt der "
+               "Download erhalten."});
 }
 
 std::string downloadingModel(std::string_view language) {
@@ -1002,11 +1011,11 @@ std::string welcome(std::string_view language) {
 
 std::string privacyPromise(std::string_view language) {
     return pick(language, {.en = "Orrinel reads only files in the folders you add, and reads them on this "
-                                 "Mac. Your files never leave your Mac.",
+                                 "computer. Your files never leave your computer.",
                            .fr = "Orrinel ne lit que les fichiers des dossiers que vous ajoutez, et les lit "
-                                 "sur ce Mac. Vos fichiers ne quittent jamais votre Mac.",
+                                 "sur cet ordinateur. Vos fichiers ne quittent jamais votre ordinateur.",
                            .de = "Orrinel liest nur Dateien in den Ordnern, die Sie hinzufügen, und liest "
-                                 "sie auf diesem Mac. Ihre Dateien verlassen Ihren Mac nie."});
+                                 "sie auf diesem Computer. Ihre Dateien verlassen Ihren Computer nie."});
 }
 
 std::string getStarted(std::string_view language) {
@@ -1040,6 +1049,16 @@ std::string resumeMenu(std::string_view language) {
 
 std::string quit(std::string_view language) {
     return pick(language, {.en = "Quit", .fr = "Quitter", .de = "Beenden"});
+}
+
+std::string needsDesktopSession(std::string_view language) {
+    return pick(
+        language,
+        {.en = "Orrinel needs a desktop session: no display was found. Start it from a graphical login.",
+         .fr = "Orrinel a besoin d’une session de bureau : aucun écran n’a été trouvé. Lancez-le depuis "
+               "une session graphique.",
+         .de = "Orrinel braucht eine Desktop-Sitzung: Es wurde kein Bildschirm gefunden. Starten Sie es "
+               "aus einer grafischen Anmeldung."});
 }
 
 } // namespace orrinel::Strings

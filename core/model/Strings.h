@@ -58,7 +58,6 @@ std::string carriesOnByItself(std::string_view language);
 std::string renameOnBatteryToo(std::string_view language);
 std::string paused(std::string_view language);
 std::string intelligenceOn(std::string_view language);
-std::string openSystemSettings(std::string_view language);
 
 // Headlines and explanations of the language model's states: the texts of ModelAvailability, which owns them.
 std::string intelligenceOff(std::string_view language);
@@ -103,6 +102,7 @@ std::string notAFilename(std::string_view language);
 std::string nameIsYours(std::string_view language);
 std::string showInFinder(std::string_view language);
 std::string preview(std::string_view language);
+std::string previewUnavailable(std::string_view language);
 std::string clearHistory(std::string_view language);
 std::string clearHistoryWarning(std::string_view language);
 std::string skipLowConfidence(std::string_view language);
@@ -200,5 +200,8 @@ std::string openSettings(std::string_view language);
 std::string pauseEverything(std::string_view language);
 std::string resumeMenu(std::string_view language);
 std::string quit(std::string_view language);
+
+// The one line the program prints when started where no desktop session can show its windows.
+std::string needsDesktopSession(std::string_view language);
 
 } // namespace orrinel::Strings

@@ -54,7 +54,7 @@ TEST(StateRenderer, AWholeDumpOfAPausedRunWithoutFolders) {
         "  language        en\n"
         "\n"
         "\u2500\u2500 banners\n"
-        "  model           Apple Intelligence is switched on. Orrinel reads files on this Mac.\n"
+        "  model           A local language model is ready. Orrinel reads files on this computer.\n"
         "  paused          Paused \u2014 new files are not being renamed.\n"
         "                  1 file is waiting.\n"
         "\n"
@@ -79,10 +79,11 @@ TEST(StateRenderer, BannersFollowAvailabilityReadinessAndLanguage) {
     snapshot.queued = 3;
     auto banners = StateRenderer::bannersSection(snapshot);
     ASSERT_EQ(banners.size(), 7u);
-    EXPECT_EQ(banners[1], StateRenderer::line("model", "Apple Intelligence est désactivé."));
-    EXPECT_EQ(banners[3], std::string(18, ' ') + "button: System Settings");
-    EXPECT_EQ(banners[4],
-              StateRenderer::line("thermal", "Le renommage est en pause le temps que ce Mac refroidisse."));
+    EXPECT_EQ(banners[1], StateRenderer::line("model", "Aucun serveur de modèles local trouvé."));
+    EXPECT_EQ(banners[3], std::string(18, ' ') + "button: none");
+    EXPECT_EQ(
+        banners[4],
+        StateRenderer::line("thermal", "Le renommage est en pause le temps que cet ordinateur refroidisse."));
     EXPECT_EQ(banners[6], std::string(18, ' ') + "3 fichiers en attente. (critical)");
 
     snapshot.language = "de-CH";
@@ -92,7 +93,8 @@ TEST(StateRenderer, BannersFollowAvailabilityReadinessAndLanguage) {
     banners = StateRenderer::bannersSection(snapshot);
     ASSERT_EQ(banners.size(), 7u);
     EXPECT_EQ(banners[3], std::string(18, ' ') + "button: none");
-    EXPECT_EQ(banners[4], StateRenderer::line("power", "Renaming is paused while this Mac is on battery."));
+    EXPECT_EQ(banners[4],
+              StateRenderer::line("power", "Renaming is paused while this computer is on battery."));
     EXPECT_EQ(banners[6], std::string(18, ' ') + "0 files are waiting.");
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/desktop/FolderPicker.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,10 +30,9 @@ std::unique_ptr<QFileDialog> makeDialog(QWidget* parent) {
     dialog->setFileMode(QFileDialog::Directory);
     // Qt's own dialog: the desktop's native one ignores the options below and hands back its own text.
     dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
+    // The dialog would otherwise open in the working folder, which means nothing to the user.
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) {
-        dialog->setDirectory(downloads);
-    }
+    dialog->setDirectory(!downloads.isEmpty() && QFileInfo(downloads).isDir() ? downloads : QDir::homePath());
     return dialog;
 }
 

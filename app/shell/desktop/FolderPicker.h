@@ -12,7 +12,8 @@ class QWidget;
 namespace orrinel {
 
 // The live folder picker: a directories-only dialog, one folder at a time, without a new-folder button,
-// starting in the user's Downloads folder. Runs modally on the GUI thread; none when the user cancels.
+// starting in the user's Downloads folder (the desktop's download folder), else in the home folder. Runs
+// modally on the GUI thread; none when the user cancels.
 std::optional<std::filesystem::path> pickFolderWithPanel();
 
 namespace FolderPicker {

@@ -4,7 +4,9 @@
 #include "ProbeClient.h"
 #include "ScenarioDump.h"
 #include "XSession.h"
+#include "adapters/system/UserDefaultsStorage.h"
 #include "core/model/Orrinel.h"
+#include "core/model/OrrinelStore.h"
 #include "core/model/Strings.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -18,7 +20,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace orrinel {
@@ -29,10 +33,13 @@ using namespace orrinel::testing;
 struct ScenarioRun {
     std::string scenario;
     std::string language;
+    // The real program runs on the same desktop first, over private folders with its tray icon switched off.
+    bool besideLive = false;
 };
 
 // All twelve scenarios in English; in French and German a handful that together show every banner, the
-// paused and the switched-off history, and names with unusual characters.
+// paused and the switched-off history, and names with unusual characters; and one run beside the real
+// program.
 std::vector<ScenarioRun> runs() {
     std::vector<ScenarioRun> all;
     for (const char* scenario :
@@ -47,11 +54,12 @@ std::vector<ScenarioRun> runs() {
     for (const char* scenario : {"ordinary-downloads", "on-battery", "history-off", "hostile-names"}) {
         all.push_back({scenario, "de"});
     }
+    all.push_back({"ordinary-downloads", "en", true});
     return all;
 }
 
 std::string runName(const ScenarioRun& run) {
-    return run.scenario + "-" + run.language;
+    return run.scenario + "-" + run.language + (run.besideLive ? "-beside-live" : "");
 }
 
 void PrintTo(const ScenarioRun& run, std::ostream* out) {
@@ -76,29 +84,37 @@ protected:
         if (!QCoreApplication::instance()) {
             m_core = std::make_unique<QCoreApplication>(argc, argv);
         }
-        m_folder = std::string(ORRINEL_SCREENSHOTS) + "/" + runName(GetParam());
+        m_folder = std::string(ORRINEL_SCREENSHOTS) + "/" + folderName();
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
 
         const auto failure = m_session.start(m_folder);
         ASSERT_FALSE(failure.has_value()) << *failure;
+        if (GetParam().besideLive) {
+            launchLive();
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
         launch();
-        ASSERT_TRUE(m_probe.connect(socketPath("uitest-probe"), 20000))
+        ASSERT_TRUE(m_probe.connect(socketPath("uitest-probe", true), 20000))
             << "the program opened no UI-test probe; its log: " << m_folder << "/orrinel.log";
     }
 
     void TearDown() override {
-        if (!m_program || m_program->state() != QProcess::Running) {
-            return;
+        for (const auto& [program, log] :
+             {std::pair{m_program.get(), "orrinel.log"}, std::pair{m_live.get(), "orrinel-live.log"}}) {
+            if (!program || program->state() != QProcess::Running) {
+                continue;
+            }
+            ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+            EXPECT_TRUE(program->waitForFinished(20000)) << "the program did not quit on SIGTERM";
+            EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program->exitCode(), 0) << "see " << m_folder << "/" << log;
         }
-        ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM);
-        EXPECT_TRUE(m_program->waitForFinished(20000)) << "the program did not quit on SIGTERM";
-        EXPECT_EQ(m_program->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(m_program->exitCode(), 0) << "see " << m_folder << "/orrinel.log";
     }
 
-    void launch() {
-        const ScenarioRun& run = GetParam();
+    QProcessEnvironment environment() {
         QProcessEnvironment environment = m_session.environment();
         environment.remove("QT_QPA_PLATFORM");
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_home.makeFolder("runtime")));
@@ -106,8 +122,15 @@ protected:
         environment.insert("XDG_DATA_HOME", QString::fromStdString(m_home.makeFolder("data")));
         environment.insert("XDG_CACHE_HOME", QString::fromStdString(m_home.makeFolder("cache")));
         environment.insert("TZ", "UTC");
+        return environment;
+    }
+
+    void launch() {
+        const ScenarioRun& run = GetParam();
+        QProcessEnvironment environment = this->environment();
         environment.insert("ORRINEL_SCENARIO", QString::fromStdString(run.scenario));
         environment.insert("ORRINEL_LANGUAGE", QString::fromStdString(run.language));
+        prepare(environment);
         m_program = std::make_unique<QProcess>();
         m_program->setProcessEnvironment(environment);
         m_program->setProcessChannelMode(QProcess::MergedChannels);
@@ -116,8 +139,53 @@ protected:
         ASSERT_TRUE(m_program->waitForStarted(10000));
     }
 
-    std::string socketPath(std::string_view name) const {
-        return m_home / ("runtime/" + std::string(Orrinel::bundleIdentifier) + "/" + std::string(name));
+    // What a kind of run adds to the program's environment, and the folder of its screenshots and logs.
+    virtual void prepare(QProcessEnvironment&) {}
+    virtual std::string folderName() const { return runName(GetParam()); }
+
+    // The real program over the run's private folders, its welcome already seen and its tray icon switched
+    // off, with the probe a live run asks for. Once it has read its settings it shows its main window.
+    void launchLive() {
+        {
+            const std::filesystem::path defaults =
+                std::filesystem::path(m_home / "config") / Orrinel::bundleIdentifier / "defaults.json";
+            OrrinelStore store(std::make_shared<UserDefaultsStorage>(defaults), GetParam().language);
+            Settings settings = store.settings();
+            settings.hasSeenFirstRunNotice = true;
+            settings.showsMenuBarIcon = false;
+            settings.language = GetParam().language;
+            store.setSettings(settings);
+        }
+        m_live = std::make_unique<QProcess>();
+        m_live->setProcessEnvironment(environment());
+        m_live->setProcessChannelMode(QProcess::MergedChannels);
+        m_live->setStandardOutputFile(QString::fromStdString(m_folder + "/orrinel-live.log"));
+        m_live->start(ORRINEL_PROGRAM, {"-OrrinelLiveProbe"});
+        ASSERT_TRUE(m_live->waitForStarted(10000));
+        ASSERT_TRUE(m_liveProbe.connect(socketPath("uitest-probe"), 20000))
+            << "the real program opened no probe; its log: " << m_folder << "/orrinel-live.log";
+        // Decided from the stored settings, not the defaults: no icon, so the main window is the way in.
+        const QDeadlineTimer deadline(settleLimitMs);
+        std::optional<ScreenState> live;
+        while (!deadline.hasExpired()) {
+            live = m_liveProbe.screen();
+            if (live && live->window("main") && live->shows("no-folders", "main")) {
+                break;
+            }
+            QThread::msleep(50);
+        }
+        ASSERT_TRUE(live && live->window("main")) << "with its icon off the real program showed no window";
+        const auto tray = m_liveProbe.tray();
+        ASSERT_TRUE(tray);
+        EXPECT_TRUE(tray->available) << "the desktop has a tray host";
+        EXPECT_FALSE(tray->visible) << "the icon was switched off";
+        shot("live-main-window");
+    }
+
+    // A socket in the real program's place, or with `uiTest` in the UI-test mode's own place beside it.
+    std::string socketPath(std::string_view name, bool uiTest = false) const {
+        return m_home / ("runtime/" + std::string(Orrinel::bundleIdentifier) + (uiTest ? ".uitest" : "") +
+                         "/" + std::string(name));
     }
 
     // The whole screen at a step of the run.
@@ -161,6 +229,7 @@ protected:
     void checkHistoryTab(std::string_view prefix, std::string_view window);
     void undoTheNewest();
     void renameByHand();
+    void quitTheLiveProgramByKeyboard();
 
     TemporaryFolder m_home;
     std::unique_ptr<QCoreApplication> m_core;
@@ -168,6 +237,8 @@ protected:
     XSession m_session;
     std::unique_ptr<QProcess> m_program;
     ProbeClient m_probe;
+    std::unique_ptr<QProcess> m_live;
+    ProbeClient m_liveProbe;
     ScreenState m_seen;
     ScenarioDump m_dump;
     std::vector<ScenarioDump::Entry> m_rows; // the history as the window lists it, newest first
@@ -316,6 +387,24 @@ void EndToEnd::renameByHand() {
     shot("renamed-by-hand");
 }
 
+// The real program beside the UI-test mode: it kept running untouched while the UI-test instance was driven,
+// and Ctrl+Q in its main window, pressed on the keyboard once the UI-test instance is gone, quits it.
+void EndToEnd::quitTheLiveProgramByKeyboard() {
+    ASSERT_EQ(m_live->state(), QProcess::Running) << "the real program ended beside the UI-test instance";
+    ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM);
+    ASSERT_TRUE(m_program->waitForFinished(20000));
+    EXPECT_EQ(m_program->exitCode(), 0);
+    const auto live = m_liveProbe.screen();
+    ASSERT_TRUE(live && live->window("main") && live->shows("no-folders", "main"))
+        << "the real program's main window is gone or shows other folders";
+    ASSERT_TRUE(m_session.click(ScreenState::geometry(*live->find("no-folders", "main")).center()));
+    shot("live-before-quit");
+    ASSERT_TRUE(m_session.key("ctrl+q"));
+    EXPECT_TRUE(m_live->waitForFinished(20000)) << "Ctrl+Q did not quit the real program";
+    EXPECT_EQ(m_live->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_live->exitCode(), 0);
+}
+
 TEST_P(EndToEnd, FromTheTray) {
     const ScenarioRun& run = GetParam();
     m_dump = ScenarioDump::of(run.scenario, run.language);
@@ -342,7 +431,12 @@ TEST_P(EndToEnd, FromTheTray) {
     EXPECT_FALSE(m_seen.window("main")) << "with a tray host the program starts in the tray" << failed();
     shot("tray");
 
-    ASSERT_TRUE(m_session.click(tray->geometry.center()));
+    // Some panels deliver only a right click to an icon: one run opens the popover with it.
+    if (run.besideLive) {
+        ASSERT_TRUE(m_session.rightClick(tray->geometry.center()));
+    } else {
+        ASSERT_TRUE(m_session.click(tray->geometry.center()));
+    }
     ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.shows("open-orrinel") || s.window("main"); }))
         << "a click on the tray icon opened nothing" << failed();
     if (m_seen.shows("open-orrinel")) {
@@ -368,14 +462,76 @@ TEST_P(EndToEnd, FromTheTray) {
         undoTheNewest();
         renameByHand();
     }
+    if (run.besideLive) {
+        quitTheLiveProgramByKeyboard();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, EndToEnd, ::testing::ValuesIn(runs()),
-                         [](const ::testing::TestParamInfo<ScenarioRun>& info) {
-                             std::string name = runName(info.param);
-                             std::ranges::replace(name, '-', '_');
-                             return name;
-                         });
+std::string testName(const ::testing::TestParamInfo<ScenarioRun>& info) {
+    std::string name = runName(info.param);
+    std::ranges::replace(name, '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, EndToEnd, ::testing::ValuesIn(runs()), testName);
+
+// The program's real folder picker in place of the UI-test one, with a home whose download folder has a name
+// of the run's language.
+class FolderPickerEndToEnd : public EndToEnd {
+protected:
+    void prepare(QProcessEnvironment& environment) override {
+        const std::string home = m_home.makeFolder("home");
+        m_downloads = home + "/Téléchargements";
+        std::filesystem::create_directories(m_downloads);
+        std::ofstream(environment.value("XDG_CONFIG_HOME").toStdString() + "/user-dirs.dirs")
+            << "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n";
+        environment.insert("HOME", QString::fromStdString(home));
+        environment.insert("ORRINEL_FOLDER_PICKER", "panel");
+    }
+    std::string folderName() const override { return "folder-picker-" + GetParam().language; }
+
+    std::string m_downloads;
+};
+
+// Qt's own dialog speaks the run's language: the folder picker's label and buttons come from Qt's
+// translations, and it opens in the desktop's download folder. Escape closes it and adds nothing.
+TEST_P(FolderPickerEndToEnd, SpeaksTheRunsLanguageAndStartsInTheDownloadFolder) {
+    struct Texts {
+        std::string lookIn;
+        std::string choose;
+        std::string cancel;
+    };
+    const std::map<std::string, Texts> qtTexts{{"en", {"Look in:", "&Choose", "Cancel"}},
+                                               {"fr", {"Voir dans :", "&Choisir", "Annuler"}},
+                                               {"de", {"Suchen in:", "&Auswählen", "Abbrechen"}}};
+    const Texts& expected = qtTexts.at(GetParam().language);
+
+    const auto activated = m_probe.ask({{"op", "activate-tray"}});
+    ASSERT_TRUE(activated && json::boolean(*activated, "ok").value_or(false)) << failed();
+    ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.shows("open-orrinel") || s.window("main"); }))
+        << failed();
+    if (m_seen.shows("open-orrinel")) {
+        ASSERT_TRUE(clickOn("open-orrinel")) << failed();
+    }
+    ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.shows("add-folder", "main"); })) << failed();
+    const std::size_t folders = m_seen.shows("folder-name-1", "main") ? 2 : 1;
+    ASSERT_TRUE(clickOn("add-folder", "main")) << failed();
+    ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.shows("lookInLabel", "QFileDialog"); }))
+        << "no folder picker" << failed();
+    shot("folder-picker");
+    EXPECT_EQ(m_seen.text("lookInLabel", "QFileDialog"), expected.lookIn) << failed();
+    EXPECT_TRUE(m_seen.showsText(expected.choose, "QFileDialog")) << failed();
+    EXPECT_TRUE(m_seen.showsText(expected.cancel, "QFileDialog")) << failed();
+    EXPECT_EQ(m_seen.text("lookInCombo", "QFileDialog"), m_downloads) << failed();
+
+    ASSERT_TRUE(m_session.key("Escape"));
+    EXPECT_TRUE(waitFor([](const ScreenState& s) { return !s.window("QFileDialog") && s.window("main"); }))
+        << "Escape should close the picker" << failed();
+    EXPECT_FALSE(m_seen.shows("folder-name-" + std::to_string(folders), "main")) << failed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Picker, FolderPickerEndToEnd,
+                         ::testing::Values(ScenarioRun{"ordinary-downloads", "fr"}), testName);
 
 } // namespace
 } // namespace orrinel

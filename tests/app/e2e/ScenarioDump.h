@@ -14,7 +14,7 @@ struct ScenarioDump {
         std::string title;                // the banner's first line
         std::vector<std::string> details; // the lines between the title and the count or the button
         std::optional<std::string> count; // "2 files are waiting."
-        bool hasButton = false;           // the model banner's System Settings button
+        bool hasButton = false;           // the model banner offers a button
     };
     struct Entry {
         std::string originalName;

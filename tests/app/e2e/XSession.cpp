@@ -147,6 +147,11 @@ bool XSession::click(QPoint place) const {
                    {"mousemove", QString::number(place.x()), QString::number(place.y()), "click", "1"});
 }
 
+bool XSession::rightClick(QPoint place) const {
+    return runTool("xdotool",
+                   {"mousemove", QString::number(place.x()), QString::number(place.y()), "click", "3"});
+}
+
 bool XSession::key(const std::string& keys) const {
     return runTool("xdotool", {"key", "--clearmodifiers", QString::fromStdString(keys)});
 }

@@ -37,6 +37,8 @@ public:
 
     // A left click at a place on the screen, as the pointer of a person would make it.
     bool click(QPoint place) const;
+    // The same with the right button.
+    bool rightClick(QPoint place) const;
     // Keys as xdotool names them ("ctrl+a", "Return") and typed text, sent to the focused window.
     bool key(const std::string& keys) const;
     bool type(const std::string& text) const;

@@ -68,7 +68,6 @@ WatchedFolder folderNamed(const std::string& name) {
 struct Opened {
     std::unique_ptr<AppModel> model;
     std::unique_ptr<MainWindow> window;
-    int settingsOpened = 0;
 
     template <class T = QWidget> T* find(const QString& name) const { return window->findChild<T*>(name); }
     template <class T = QWidget> T* find(const std::string& name) const { return find<T>(qt(name)); }
@@ -112,9 +111,8 @@ std::unique_ptr<Opened> open(Launch setup) {
         EXPECT_TRUE(model.store()->addFolder(folder));
     }
     Opened* raw = opened.get();
-    const auto factory = MainWindow::factory(model, [raw] {
-        return std::make_unique<ModelActions<>>(*raw->model, [raw] { ++raw->settingsOpened; });
-    });
+    const auto factory =
+        MainWindow::factory(model, [raw] { return std::make_unique<ModelActions<>>(*raw->model); });
     opened->window.reset(static_cast<MainWindow*>(factory()));
     opened->window->resize(780, 560);
     opened->window->show();
@@ -286,9 +284,38 @@ TEST(FoldersTab, ShowsBannersThenTheNoticeThenTheCardsThenTheAddButton) {
     }
 }
 
-// The model banner's "Open System Settings" in the application as the program composes it: there is no system
-// page to open here, so it brings up the application's own settings window, once however often it is pressed.
-TEST(FoldersTab, TheModelBannersButtonOpensTheApplicationsSettingsWindow) {
+// The banners end where the folder cards end, short of the room the card list keeps for its scroll bar.
+TEST(FoldersTab, BannersLineUpWithTheFolderCards) {
+    auto opened = open(Launch{{{"ORRINEL_SCENARIO", "paused"}, {"ORRINEL_MODEL", "appleIntelligenceOff"}}});
+    FoldersTab* tab = opened->folders();
+    const auto rightEdges = [&](bool banners) {
+        std::vector<int> edges;
+        for (QWidget* widget : tab->shownStack()) {
+            QWidget* drawn = nullptr;
+            if (auto* banner = dynamic_cast<BannerView*>(widget); banner && banners) {
+                drawn = banner->box();
+            } else if (dynamic_cast<FolderCard*>(widget) && !banners) {
+                drawn = widget;
+            }
+            if (drawn) {
+                edges.push_back(drawn->mapTo(tab, QPoint(drawn->width(), 0)).x());
+            }
+        }
+        return edges;
+    };
+    ASSERT_TRUE(opened->until([&] { return rightEdges(true).size() == 2 && !rightEdges(false).empty(); }))
+        << "two banners and a card";
+    const int cards = rightEdges(false).front();
+    EXPECT_LT(cards, tab->width()) << "the cards leave room for the scroll bar";
+    for (const int banner : rightEdges(true)) {
+        EXPECT_EQ(banner, cards);
+    }
+}
+
+// The model banner in the application as the program composes it, with no model server: it says where
+// Orrinel looks and what it names files from meanwhile, and offers no button, since nothing on this desktop
+// switches a model server on.
+TEST(FoldersTab, TheModelBannerSaysWhereOrrinelLooksAndOffersNoButton) {
     for (const std::string& language : languages) {
         SCOPED_TRACE(language);
         bool started = false;
@@ -301,29 +328,23 @@ TEST(FoldersTab, TheModelBannersButtonOpensTheApplicationsSettingsWindow) {
         // Offscreen there is no tray, so the main window is up.
         QWidget* main = composed->app->mainPresenter().window();
         ASSERT_TRUE(main && main->isVisible());
-        EXPECT_EQ(composed->app->settingsPresenter().window(), nullptr);
-        QPushButton* button = nullptr;
+        QLabel* title = nullptr;
         ASSERT_TRUE(testing::processEventsUntil([&] {
-            button = main->findChild<QPushButton*>("open-system-settings");
-            return button && button->isVisibleTo(main);
+            title = main->findChild<QLabel*>("model-banner");
+            return title && title->isVisibleTo(main);
         }));
-        EXPECT_EQ(button->text(), qt(Strings::openSystemSettings(language)));
-
-        for (int press = 0; press < 2; ++press) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            QWidget* settings = composed->app->settingsPresenter().window();
-            ASSERT_TRUE(settings);
-            EXPECT_TRUE(settings->isVisible());
-            EXPECT_EQ(settings->objectName(), "settings");
-            EXPECT_EQ(settings->windowTitle(), WindowPresenter::settingsTitle(language));
-            EXPECT_EQ(settings->findChildren<SettingsView*>().size(), 1);
-            settle();
+        EXPECT_EQ(title->text(), qt(Strings::intelligenceOff(language)));
+        const BannerView* banner = nullptr;
+        for (QObject* up = title; up && !banner; up = up->parent()) {
+            banner = dynamic_cast<const BannerView*>(up);
         }
-        int settingsWindows = 0;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            settingsWindows += window->objectName() == "settings" ? 1 : 0;
+        ASSERT_TRUE(banner);
+        std::vector<std::string> texts;
+        for (const QLabel* label : banner->findChildren<QLabel*>()) {
+            texts.push_back(label->text().toStdString());
         }
-        EXPECT_EQ(settingsWindows, 1);
+        EXPECT_NE(std::ranges::find(texts, Strings::intelligenceOffExplanation(language)), texts.end());
+        EXPECT_TRUE(banner->findChildren<QAbstractButton*>().isEmpty());
     }
 }
 
@@ -836,7 +857,7 @@ TEST(HistoryRow, TheNextActionOnARowTakesAwayItsEarlierNotice) {
     const Uuid second = model.journal().entries[1].id;
     const std::vector<std::pair<const char*, std::function<void()>>> actions{
         {"Preview", [&] { QTest::mouseClick(opened->find<QPushButton>("preview-0"), Qt::LeftButton); }},
-        {"Show in Finder",
+        {"Show in folder",
          [&] { QTest::mouseClick(opened->find<QAbstractButton>("reveal-0"), Qt::LeftButton); }},
         {"Undo", [&] { QTest::mouseClick(opened->find<QPushButton>("undo-0"), Qt::LeftButton); }},
         {"Redo", [&] { QTest::mouseClick(opened->find<QPushButton>("redo-0"), Qt::LeftButton); }},

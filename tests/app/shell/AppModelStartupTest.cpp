@@ -6,6 +6,12 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace orrinel {
 namespace {
 
@@ -31,6 +37,33 @@ TEST(Startup, PublishesTheStoredStateAndRenamesWhatIsAlreadyInTheFolders) {
     // Watching the one enabled folder with access.
     EXPECT_TRUE(rig.wait([&] { return rig.watcher->selections().size() == 1; }));
     EXPECT_EQ(rig.watcher->selections().at(0), std::vector<WatchedFolder>{in});
+}
+
+// Start-up ends only after its first drain, which a slow file keeps going: what depends on the stored
+// settings alone (whether a window must open) is told as soon as they and the folders are published.
+TEST(Startup, TellsWhenTheStoredSettingsArePublishedLongBeforeItEnds) {
+    ShellRig rig;
+    const WatchedFolder in = rig.addFolder("/in");
+    rig.seed("/in", "scan.pdf");
+    rig.storeSettings([](Settings& settings) { settings.showsMenuBarIcon = false; });
+    rig.extractor->hold("scan.pdf");
+    rig.make();
+    std::optional<Settings> publishedSettings;
+    std::vector<WatchedFolder> publishedFolders;
+    bool ended = false;
+    rig.model->start([&] { ended = true; },
+                     [&] {
+                         publishedSettings = rig.model->settings();
+                         publishedFolders = rig.model->folders();
+                     });
+    ASSERT_TRUE(rig.extractor->waitForArrival("scan.pdf"));
+    ASSERT_TRUE(rig.wait([&] { return publishedSettings.has_value(); }));
+    EXPECT_EQ(*publishedSettings, rig.store->settings());
+    EXPECT_FALSE(publishedSettings->showsMenuBarIcon);
+    EXPECT_EQ(publishedFolders, std::vector<WatchedFolder>{in});
+    EXPECT_FALSE(ended) << "the first drain is still held";
+    rig.extractor->release("scan.pdf");
+    EXPECT_TRUE(rig.wait([&] { return ended; }));
 }
 
 TEST(Startup, AUserWhoSwitchedUsageCountsOffSendsNothing) {
@@ -193,6 +226,45 @@ TEST(ApplySettings, SetPausedPumpsExactlyWhenResuming) {
         EXPECT_EQ(rig.model->journal().count(), c.renames ? 1u : 0u);
         EXPECT_EQ(rig.store->settings().isPaused, c.wanted);
     }
+}
+
+// Resuming brings exactly one pump, whether through setPaused or through applySettings: both cost the same
+// work in the folders, and a second pump would cost that work twice.
+TEST(ApplySettings, ResumingPumpsOnceWhicheverWayItIsAsked) {
+    struct Case {
+        const char* name;
+        std::function<void(AppModel&, AppModel::Then)> resume;
+    };
+    const std::vector<Case> cases = {
+        {"setPaused", [](AppModel& model, AppModel::Then then) { model.setPaused(false, std::move(then)); }},
+        {"applySettings",
+         [](AppModel& model, AppModel::Then then) {
+             Settings resumed = model.settings();
+             resumed.isPaused = false;
+             model.applySettings(resumed, std::move(then));
+         }},
+    };
+    std::map<std::string, int> work;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellRig rig;
+        rig.addFolder("/in");
+        rig.storeSettings([](Settings& settings) { settings.isPaused = true; });
+        rig.seed("/in", "scan.pdf");
+        ASSERT_TRUE(rig.startAndWait());
+        rig.settle();
+        ASSERT_TRUE(rig.model->journal().entries.empty()) << "paused";
+        const int before = rig.access->bodies;
+        bool done = false;
+        c.resume(*rig.model, [&] { done = true; });
+        ASSERT_TRUE(rig.wait([&] { return done; }));
+        rig.settle();
+        EXPECT_EQ(rig.model->journal().count(), 1u);
+        work[c.name] = rig.access->bodies - before;
+    }
+    // One pump here: a look at the settling files, the file renamed, and the look that finds no more.
+    EXPECT_EQ(work["applySettings"], 3);
+    EXPECT_EQ(work["setPaused"], work["applySettings"]);
 }
 
 // The journal store's copy lacks the renames of a drain in progress: applying settings then must neither
@@ -428,8 +500,8 @@ TEST(Startup, TheFileAnnouncedAtStartCountsAsWaitingWhateverTheOrderOfItsEvent) 
         const char* title;
     };
     const std::vector<Case> cases = {
-        {"on-battery", "Renaming is paused while this Mac is on battery."},
-        {"too-hot", "Renaming is paused until this Mac cools down."},
+        {"on-battery", "Renaming is paused while this computer is on battery."},
+        {"too-hot", "Renaming is paused until this computer cools down."},
     };
     enum class Order { asItComes, eventDuringTheSweep, eventLate };
     const std::vector<std::pair<Order, const char*>> orders = {{Order::asItComes, "event as it comes"},

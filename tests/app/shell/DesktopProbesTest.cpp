@@ -184,23 +184,40 @@ TEST(LivePowerProbe, WithoutUPowerReadsThePowerSuppliesAndAMouseBatteryIsMains) 
 
 // The Downloads folder is the user's, wherever the desktop's user folders put it: a home of the test's own
 // whose user-dirs file names a Downloads folder by another name, so the start is not the home nor a guess.
-TEST(FolderPicker, ChoosesOneFolderWithoutANewFolderButtonStartingInDownloads) {
-    testing::TemporaryFolder home;
-    const std::filesystem::path downloads = std::filesystem::path(home.path()) / "Fetched files";
-    std::filesystem::create_directories(downloads);
-    std::filesystem::create_directories(std::filesystem::path(home.path()) / ".config");
-    std::ofstream(std::filesystem::path(home.path()) / ".config" / "user-dirs.dirs")
-        << "XDG_DOWNLOAD_DIR=\"$HOME/Fetched files\"\n";
-    const ScopedVariable homeVariable("HOME", home.path());
-    const ScopedVariable configVariable("XDG_CONFIG_HOME", home.path() + "/.config");
-    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString(),
-              downloads.string());
+// Without that folder the picker starts at home, never in the program's working folder.
+TEST(FolderPicker, ChoosesOneFolderWithoutANewFolderButtonStartingInDownloadsElseAtHome) {
+    const struct {
+        const char* name;
+        const char* userDirs; // the user-dirs file, none when empty
+        bool makeFolder;      // whether "Fetched files" exists
+        bool startsInDownloads;
+    } cases[] = {
+        {"the desktop's download folder", "XDG_DOWNLOAD_DIR=\"$HOME/Fetched files\"\n", true, true},
+        {"a download folder that is not there", "XDG_DOWNLOAD_DIR=\"$HOME/Fetched files\"\n", false, false},
+        {"no user folders and no Downloads", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TemporaryFolder home;
+        const std::filesystem::path downloads = std::filesystem::path(home.path()) / "Fetched files";
+        if (c.makeFolder) {
+            std::filesystem::create_directories(downloads);
+        }
+        std::filesystem::create_directories(std::filesystem::path(home.path()) / ".config");
+        if (*c.userDirs) {
+            std::ofstream(std::filesystem::path(home.path()) / ".config" / "user-dirs.dirs") << c.userDirs;
+        }
+        const ScopedVariable homeVariable("HOME", home.path());
+        const ScopedVariable configVariable("XDG_CONFIG_HOME", home.path() + "/.config");
+        ASSERT_NE(QDir::currentPath().toStdString(), home.path());
 
-    const auto dialog = FolderPicker::makeDialog();
-    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-    EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
-    EXPECT_TRUE(dialog->testOption(QFileDialog::ReadOnly)); // Qt's dialog offers no new folder then
-    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), downloads.string());
+        const auto dialog = FolderPicker::makeDialog();
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+        EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+        EXPECT_TRUE(dialog->testOption(QFileDialog::ReadOnly)); // Qt's dialog offers no new folder then
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString(),
+                  c.startsInDownloads ? downloads.string() : home.path());
+    }
 }
 
 TEST(FolderPicker, KeepsTheBytesOfANameThatIsNotUtf8) {

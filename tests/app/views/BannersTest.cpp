@@ -51,19 +51,20 @@ TEST(Banners, ReadinessMatrix) {
         {QueueReadiness::waitingForMains(), 3, "fr",
          BannerContent{
              "battery.25",
-             {{Kind::title, "Le renommage est en pause tant que ce Mac fonctionne sur batterie.",
+             {{Kind::title, "Le renommage est en pause tant que cet ordinateur fonctionne sur batterie.",
                "readiness-banner", Action::none},
-              {Kind::detail, "Activez « Renommer aussi sur batterie » — ou branchez le Mac sur secteur.", "",
+              {Kind::detail,
+               "Activez « Renommer aussi sur batterie » — ou branchez l’ordinateur sur secteur.", "",
                Action::none},
               {Kind::count, "3 fichiers en attente.", "readiness-count", Action::none},
               {Kind::button, "Renommer aussi sur batterie", "rename-on-battery", Action::renameOnBattery}}}},
         {QueueReadiness::waitingForMains(), 1, "de",
          BannerContent{
              "battery.25",
-             {{Kind::title, "Das Umbenennen pausiert, solange dieser Mac im Batteriebetrieb läuft.",
+             {{Kind::title, "Das Umbenennen pausiert, solange dieser Computer im Batteriebetrieb läuft.",
                "readiness-banner", Action::none},
               {Kind::detail,
-               "Schalten Sie „Auch im Batteriebetrieb umbenennen“ ein — oder schließen Sie den Mac ans "
+               "Schalten Sie „Auch im Batteriebetrieb umbenennen“ ein — oder schließen Sie den Computer ans "
                "Stromnetz an.",
                "", Action::none},
               {Kind::count, "1 Datei wartet.", "readiness-count", Action::none},
@@ -71,8 +72,8 @@ TEST(Banners, ReadinessMatrix) {
                Action::renameOnBattery}}}},
         {QueueReadiness::waitingForCooling(ThermalState::critical), 1200, "en",
          BannerContent{"thermometer.high",
-                       {{Kind::title, "Renaming is paused until this Mac cools down.", "readiness-banner",
-                         Action::none},
+                       {{Kind::title, "Renaming is paused until this computer cools down.",
+                         "readiness-banner", Action::none},
                         {Kind::detail, "It will carry on by itself. Nothing is lost in the meantime.", "",
                          Action::none},
                         {Kind::count, "1200 files are waiting.", "readiness-count", Action::none}}}},
@@ -98,9 +99,9 @@ TEST(Banners, CoolingLooksTheSameWhateverTheThermalState) {
         EXPECT_EQ(serious->rows.back().kind, Kind::count);
     }
     EXPECT_EQ(Banners::readinessTitle(QueueReadiness::waitingForCooling(ThermalState::serious), "fr"),
-              "Le renommage est en pause le temps que ce Mac refroidisse.");
+              "Le renommage est en pause le temps que cet ordinateur refroidisse.");
     EXPECT_EQ(Banners::readinessTitle(QueueReadiness::waitingForCooling(ThermalState::serious), "de"),
-              "Das Umbenennen pausiert, bis dieser Mac abgekühlt ist.");
+              "Das Umbenennen pausiert, bis dieser Computer abgekühlt ist.");
 }
 
 TEST(Banners, ModelMatrix) {
@@ -109,36 +110,35 @@ TEST(Banners, ModelMatrix) {
         ModelAvailability availability;
         std::string language;
         std::string title;
-        bool button;
     };
     const std::vector<Case> cases = {
-        {ModelAvailability::appleIntelligenceOff, "en", "Apple Intelligence is switched off.", true},
-        {ModelAvailability::appleIntelligenceOff, "fr", "Apple Intelligence est désactivé.", true},
-        {ModelAvailability::appleIntelligenceOff, "de", "Apple Intelligence ist ausgeschaltet.", true},
-        {ModelAvailability::notEligible, "en", "This Mac does not support Apple Intelligence.", false},
-        {ModelAvailability::notEligible, "fr", "Ce Mac ne prend pas en charge Apple Intelligence.", false},
-        {ModelAvailability::notReady, "de", "Apple Intelligence wird noch vorbereitet.", false},
-        {ModelAvailability::notReady, "en", "Apple Intelligence is still getting ready.", false},
+        {ModelAvailability::appleIntelligenceOff, "en", "No local model server found."},
+        {ModelAvailability::appleIntelligenceOff, "fr", "Aucun serveur de modèles local trouvé."},
+        {ModelAvailability::appleIntelligenceOff, "de", "Kein lokaler Modellserver gefunden."},
+        {ModelAvailability::notEligible, "en", "This computer cannot run a local language model."},
+        {ModelAvailability::notEligible, "fr",
+         "Cet ordinateur ne peut pas faire tourner de modèle de langage "
+         "local."},
+        {ModelAvailability::notReady, "de", "Das lokale Sprachmodell wird noch vorbereitet."},
+        {ModelAvailability::notReady, "en", "The local language model is still getting ready."},
     };
+    // Title and explanation only: no settings page, of the desktop or of Orrinel, starts a model server.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         const auto content = Banners::model(c.availability, c.language);
         ASSERT_TRUE(content);
         EXPECT_EQ(content->symbol, "sparkles");
-        ASSERT_EQ(content->rows.size(), c.button ? 3u : 2u);
+        ASSERT_EQ(content->rows.size(), 2u);
         EXPECT_EQ(content->rows[0], (BannerRow{Kind::title, c.title, "model-banner", Action::none}));
         EXPECT_EQ(content->rows[1].kind, Kind::detail);
         EXPECT_EQ(content->rows[1].text, *c.availability.explanation(c.language));
-        if (c.button) {
-            EXPECT_EQ(content->rows[2].identifier, "open-system-settings");
-            EXPECT_EQ(content->rows[2].action, Action::openSettings);
-            EXPECT_EQ(content->rows[2].text, Strings::openSystemSettings(c.language));
-        }
     }
+    // Without a server the banner says where Orrinel looks and what it names files from meanwhile.
     EXPECT_EQ(
-        Banners::model(ModelAvailability::notEligible, "en")->rows[1].text,
-        "Orrinel names files from their date and file information. Names drawn from the content need an "
-        "Apple Silicon Mac.");
+        Banners::model(ModelAvailability::appleIntelligenceOff, "en")->rows[1].text,
+        "Orrinel looks for a local model server on 127.0.0.1, ports 8080, 11434 and 1234 (llama-server, "
+        "Ollama, LM Studio). Without one, names come only from what a file carries itself, such as a "
+        "PDF’s title or a photo’s date, and only where that is clear enough for “When to rename”.");
 }
 
 TEST(Banners, FolderAccessNamesTheFolderInTheLanguagesQuotes) {
@@ -246,7 +246,7 @@ TEST(BannerWidgets, RenderNothingWhenThereIsNothingToExplain) {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     auto* quiet = new ReadinessBanner(QueueReadiness::run(), 5, "en", {}, {}, &window);
-    auto* available = new ModelBanner(ModelAvailability::available, "en", {}, &window);
+    auto* available = new ModelBanner(ModelAvailability::available, "en", &window);
     column->addWidget(quiet);
     column->addWidget(available);
     window.show();
@@ -259,7 +259,6 @@ TEST(BannerWidgets, RenderNothingWhenThereIsNothingToExplain) {
 TEST(BannerWidgets, ButtonsCallTheCallersActions) {
     int renamed = 0;
     int resumed = 0;
-    int settings = 0;
     int repicked = 0;
     ReadinessBanner battery(
         QueueReadiness::waitingForMains(), 3, "en", [&] { ++renamed; }, [&] { ++resumed; });
@@ -268,7 +267,7 @@ TEST(BannerWidgets, ButtonsCallTheCallersActions) {
     ReadinessBanner cooling(
         QueueReadiness::waitingForCooling(ThermalState::serious), 1, "en", [&] { ++renamed; },
         [&] { ++resumed; });
-    ModelBanner model(ModelAvailability::appleIntelligenceOff, "de", [&] { ++settings; });
+    ModelBanner model(ModelAvailability::appleIntelligenceOff, "de");
     WatchedFolder folder;
     folder.name = "Scans";
     FolderAccessBanner access(folder, "fr", [&] { ++repicked; });
@@ -278,20 +277,16 @@ TEST(BannerWidgets, ButtonsCallTheCallersActions) {
     EXPECT_EQ(paused.findChildren<QPushButton*>().size(), 1);
     QTest::mouseClick(paused.findChild<QPushButton*>("resume-everything"), Qt::LeftButton);
     EXPECT_TRUE(cooling.findChildren<QPushButton*>().isEmpty());
-    auto* open = model.findChild<QPushButton*>("open-system-settings");
-    ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->text(), "Systemeinstellungen öffnen");
-    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_TRUE(model.findChildren<QPushButton*>().isEmpty());
     auto* repick = access.findChild<QPushButton*>("repick-folder");
     EXPECT_EQ(repick->accessibleName(), "Sélectionner à nouveau…");
     QTest::mouseClick(repick, Qt::LeftButton);
     EXPECT_EQ(renamed, 1);
     EXPECT_EQ(resumed, 1);
-    EXPECT_EQ(settings, 1);
     EXPECT_EQ(repicked, 1);
 
     EXPECT_EQ(battery.findChild<QLabel*>("readiness-banner")->text(),
-              "Renaming is paused while this Mac is on battery.");
+              "Renaming is paused while this computer is on battery.");
     EXPECT_EQ(battery.findChild<QLabel*>("readiness-count")->text(), "3 files are waiting.");
     EXPECT_EQ(battery.box()->symbol()->symbolName(), "battery.25");
     EXPECT_EQ(access.box()->symbol()->symbolName(), "folder.badge.questionmark");
@@ -326,8 +321,8 @@ TEST(BannerWidgets, Screenshots) {
         column->addWidget(new ReadinessBanner(QueueReadiness::paused(), 1, language, {}, {}, &window));
         column->addWidget(new ReadinessBanner(QueueReadiness::waitingForCooling(ThermalState::serious), 1200,
                                               language, {}, {}, &window));
-        column->addWidget(new ModelBanner(ModelAvailability::appleIntelligenceOff, language, {}, &window));
-        column->addWidget(new ModelBanner(ModelAvailability::notReady, language, {}, &window));
+        column->addWidget(new ModelBanner(ModelAvailability::appleIntelligenceOff, language, &window));
+        column->addWidget(new ModelBanner(ModelAvailability::notReady, language, &window));
         WatchedFolder folder;
         folder.name = "Scans 2026";
         column->addWidget(new FolderAccessBanner(folder, language, {}, &window));

@@ -78,7 +78,8 @@ TEST(FirstRunWindow, OpensOnceAndNotWhenSeen) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->objectName(), "first-run");
     EXPECT_EQ(window->windowTitle(), "Orrinel");
-    EXPECT_EQ(window->size(), QSize(440, 380));
+    // As wide as designed; as tall as its words (FitsItsWordsWithNoGapInEveryLanguage).
+    EXPECT_EQ(window->width(), 440);
     EXPECT_TRUE(window->isVisible());
     rig.present();
     EXPECT_EQ(rig.presenter->window(), window);
@@ -179,19 +180,37 @@ TEST(FirstRunWindow, WithoutASiteTheLinksOpenTheShippedStatementAndLicence) {
               (std::vector<QUrl>{file(MakerLinks::privacyFileName), file(MakerLinks::licenceFileName)}));
 }
 
-TEST(FirstRunWindow, Screenshots) {
+// The window is as tall as its words in each language, with and without the photo warning: "Get started"
+// sits the view's margin above the bottom edge (no gap below it, nothing cut off), and the warning, while
+// it shows, sits above the button.
+TEST(FirstRunWindow, FitsItsWordsWithNoGapInEveryLanguage) {
+    constexpr int margin = 18;
     for (const std::string language : {"en", "de", "fr"}) {
-        SCOPED_TRACE(language);
         FirstRunRig rig(language);
         rig.present();
-        rig.find<QCheckBox>("first-run-photo-descriptions")->click();
-        QTest::qWait(50);
-        const auto file = testing::screenshotFolder() / ("first-run-" + language + ".png");
-        EXPECT_TRUE(rig.presenter->window()->grab().save(qs(file.string())));
-        // Everything fits the window: the button's bottom lies inside it.
-        QWidget* accept = rig.find("first-run-accept");
-        const QPoint bottom = accept->mapTo(rig.presenter->window(), QPoint(0, accept->height()));
-        EXPECT_LE(bottom.y(), rig.presenter->window()->height());
+        QWidget* window = rig.presenter->window();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->width(), FirstRunWindow::width);
+        for (const bool photos : {true, false}) {
+            SCOPED_TRACE(language + (photos ? ", photos on" : ", photos off"));
+            auto* box = rig.find<QCheckBox>("first-run-photo-descriptions");
+            if (box->isChecked() != photos) {
+                box->click();
+            }
+            QTest::qWait(50);
+            QWidget* accept = rig.find("first-run-accept");
+            const int bottom = accept->mapTo(window, QPoint(0, accept->height())).y();
+            EXPECT_NEAR(window->height() - bottom, margin, 2) << "window " << window->height();
+            QWidget* warning = rig.find("first-run-photo-warning");
+            EXPECT_EQ(warning->isVisible(), !photos);
+            if (!photos) {
+                EXPECT_LE(warning->mapTo(window, QPoint(0, warning->height())).y(),
+                          accept->mapTo(window, QPoint(0, 0)).y());
+            }
+            const auto file = testing::screenshotFolder() /
+                              ("first-run-" + language + (photos ? "" : "-without-photos") + ".png");
+            EXPECT_TRUE(window->grab().save(qs(file.string())));
+        }
     }
 }
 

@@ -210,19 +210,19 @@ TEST(MenuBarPopover, TextsAreTheSettingsLanguagesAndOnlyExactCodesTranslate) {
     };
     const std::vector<Case> cases = {
         {"en", "Paused — new files are not being renamed.",
-         "Renaming is paused while this Mac is on battery.",
+         "Renaming is paused while this computer is on battery.",
          "Open Orrinel|Open Settings|Pause everything|Quit", "Watching 2 folders · 0 renamed"},
         {"fr", "Suspendu — les nouveaux fichiers ne sont pas renommés.",
-         "Le renommage est en pause tant que ce Mac fonctionne sur batterie.",
+         "Le renommage est en pause tant que cet ordinateur fonctionne sur batterie.",
          "Ouvrir Orrinel|Ouvrir les réglages|Tout suspendre|Quitter", "2 dossiers surveillés · 0 renommés"},
         {"de", "Pausiert — neue Dateien werden nicht umbenannt.",
-         "Das Umbenennen pausiert, solange dieser Mac im Batteriebetrieb läuft.",
+         "Das Umbenennen pausiert, solange dieser Computer im Batteriebetrieb läuft.",
          "Orrinel öffnen|Einstellungen öffnen|Alles pausieren|Beenden", "2 Ordner überwacht · 0 umbenannt"},
         {"de-CH", "Paused — new files are not being renamed.",
-         "Renaming is paused while this Mac is on battery.",
+         "Renaming is paused while this computer is on battery.",
          "Open Orrinel|Open Settings|Pause everything|Quit", "Watching 2 folders · 0 renamed"},
         {"FR", "Paused — new files are not being renamed.",
-         "Renaming is paused while this Mac is on battery.",
+         "Renaming is paused while this computer is on battery.",
          "Open Orrinel|Open Settings|Pause everything|Quit", "Watching 2 folders · 0 renamed"},
     };
     for (const Case& c : cases) {
@@ -271,7 +271,7 @@ TEST(MenuBarPopover, TheModelLineShowsEveryStateButAvailable) {
     }
     auto german = show({{"ORRINEL_LANGUAGE", "de"}});
     german->model->setAvailability(ModelAvailability::notReady);
-    EXPECT_EQ(german->text("popover-model"), "Apple Intelligence wird noch vorbereitet.");
+    EXPECT_EQ(german->text("popover-model"), "Das lokale Sprachmodell wird noch vorbereitet.");
 }
 
 TEST(MenuBarPopover, ButtonsReachTheModelAndTheProgram) {

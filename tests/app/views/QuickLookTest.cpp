@@ -1,8 +1,10 @@
 #include "app/views/QuickLook.h"
 
 #include "app/views/PreviewPanel.h"
+#include "core/model/Strings.h"
 #include "tests/app/views/support/QtApplication.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/extraction/FileFixtures.h"
 #include "tests/support/extraction/PdfWriter.h"
 
 #include <QApplication>
@@ -16,7 +18,9 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace orrinel {
@@ -71,8 +75,53 @@ bool isBluish(QColor color) {
     return color.blue() > 180 && color.red() < 90;
 }
 
+// The real preview helper, built beside the application.
+const std::filesystem::path previewHelper = ORRINEL_PREVIEW_HELPER;
+
+// A PNG of 8-bit samples (colour type 2 is RGB, 6 RGBA) whose image data are the given rows, each led by its
+// filter byte; the rows may stop short of the height it states.
+std::string png(uint32_t width, uint32_t height, char colourType, const QByteArray& rows) {
+    const auto crc = [](const QByteArray& bytes) {
+        uint32_t value = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            value ^= static_cast<uint8_t>(byte);
+            for (int bit = 0; bit < 8; ++bit) {
+                value = (value >> 1) ^ (0xEDB88320u & (0u - (value & 1u)));
+            }
+        }
+        return ~value;
+    };
+    const auto bigEndian = [](uint32_t value) {
+        QByteArray bytes;
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes += static_cast<char>((value >> shift) & 0xFF);
+        }
+        return bytes;
+    };
+    const auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray typed = QByteArray(type) + data;
+        return bigEndian(static_cast<uint32_t>(data.size())) + typed + bigEndian(crc(typed));
+    };
+    const QByteArray header = bigEndian(width) + bigEndian(height) + QByteArray(1, '\x08') +
+                              QByteArray(1, colourType) + QByteArray(3, '\0');
+    // qCompress puts the length in front of zlib's stream.
+    const QByteArray compressed = qCompress(rows, 9).mid(4);
+    const QByteArray bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+                             chunk("IDAT", compressed) + chunk("IEND", {});
+    return bytes.toStdString();
+}
+
+// A PNG that says it is 60000 × 60000 pixels (14 GB decoded) in a few kilobytes.
+std::string imageBomb() {
+    return png(60000, 60000, '\x06', QByteArray(4 * 1024 * 1024, '\0'));
+}
+
 struct Previewer {
-    Previewer() : scope(std::make_shared<RecordingFolderScope>()), quickLook(scope) {}
+    explicit Previewer(std::filesystem::path helper = previewHelper,
+                       std::chrono::milliseconds timeout = LivePreviewRenderer::defaultTimeout)
+        : scope(std::make_shared<RecordingFolderScope>()),
+          renderer(std::make_shared<LivePreviewRenderer>(std::move(helper), timeout)),
+          quickLook(scope, renderer) {}
 
     // Shows and waits until the look for the file is over; true when it reached the window.
     bool show(const std::filesystem::path& file, const std::optional<std::filesystem::path>& folder) {
@@ -86,8 +135,21 @@ struct Previewer {
     }
 
     std::shared_ptr<RecordingFolderScope> scope;
+    std::shared_ptr<LivePreviewRenderer> renderer;
     QuickLook quickLook;
 };
+
+// Whether the window shows the "cannot show" state for the file: its name, the line saying so, and "Open".
+void expectCannotShow(const Previewer& previewer, const QString& name) {
+    PreviewPanel* panel = previewer.quickLook.panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(std::holds_alternative<PreviewContent::CannotShow>(panel->content().body));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->shownImage().isNull());
+    EXPECT_TRUE(panel->findChild<QLabel*>("preview-cannot-show")->isVisible());
+    EXPECT_EQ(panel->findChild<QLabel*>("preview-name")->text(), name);
+    EXPECT_TRUE(panel->findChild<QPushButton*>("preview-open")->isVisible());
+}
 
 TEST(QuickLook, ShowsAnExifRotatedPhotoUpright) {
     testing::TemporaryFolder folder;
@@ -107,7 +169,8 @@ TEST(QuickLook, ScalesLargePicturesDownOnLoad) {
     big.fill(Qt::darkGreen);
     const auto file = folder.file("wide.png");
     ASSERT_TRUE(big.save(QString::fromStdString(file.string())));
-    const auto content = PreviewContent::load(file);
+    LivePreviewRenderer renderer(previewHelper);
+    const auto content = PreviewContent::load(file, renderer);
     ASSERT_TRUE(std::holds_alternative<PreviewContent::Picture>(content.body));
     const QSize size = std::get<PreviewContent::Picture>(content.body).image.size();
     EXPECT_EQ(size.width(), 2048);
@@ -173,14 +236,78 @@ TEST(QuickLook, OpenHandsOverTheSameFileWhenItsNameIsNotUtf8) {
     EXPECT_EQ(QByteArray::fromPercentEncoding(encoded.mid(7)).toStdString(), file);
 }
 
-TEST(QuickLook, UnreadableContentFallsBackToTheName) {
+TEST(QuickLook, DamagedPicturesAndPdfsAndAnImageBombShowTheCannotShowState) {
     testing::TemporaryFolder folder;
-    // Claims to be a picture and a PDF by name, holds neither.
-    for (const auto name : {"broken.jpg", "broken.pdf"}) {
-        SCOPED_TRACE(name);
-        const auto content = PreviewContent::load(folder.write(name, "not really"));
-        EXPECT_TRUE(std::holds_alternative<PreviewContent::Other>(content.body));
-        EXPECT_EQ(content.displayName, QString::fromUtf8(name));
+    testing::PdfWriter writer;
+    writer.addTextPage({"one"}).addTextPage({"two"});
+    const std::string pdf = writer.bytes();
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    const auto photo = folder.file("whole.jpg");
+    ASSERT_TRUE(small.save(QString::fromStdString(photo.string()), "JPEG"));
+    const std::string jpeg = testing::readFile(photo);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    // The damaged files of the extraction tests, and a picture that would take 14 GB once decoded.
+    const Case cases[] = {
+        {"garbage.pdf", std::string(3000, '\xA5')},
+        {"truncated.pdf", pdf.substr(0, pdf.size() / 2)},
+        {"empty.pdf", ""},
+        {"garbage.jpg", std::string(5000, '\x3C')},
+        {"header-only.jpg", jpeg.substr(0, 20)},
+        {"empty.jpg", ""},
+        {"claims-a-picture.jpg", "not really"},
+        {"bomb.png", imageBomb()},
+    };
+    Previewer previewer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(previewer.show(folder.write(c.name, c.bytes), std::nullopt));
+        expectCannotShow(previewer, QString::fromUtf8(c.name));
+    }
+    // The window recovers: a good picture after a damaged one shows as a picture again.
+    ASSERT_TRUE(previewer.show(photo, std::nullopt));
+    EXPECT_EQ(previewer.quickLook.panel()->shownImage().size(), QSize(64, 48));
+    EXPECT_FALSE(previewer.quickLook.panel()->findChild<QLabel*>("preview-cannot-show")->isVisible());
+}
+
+TEST(QuickLook, ADecoderThatCrashesOrHangsCostsOnlyThePreview) {
+    testing::TemporaryFolder folder;
+    const auto photo = folder.write("photo.jpg", "whatever a decoder chokes on");
+    struct Case {
+        const char* name;
+        const char* body;
+    };
+    const Case cases[] = {{"crashes", "kill -SEGV $$"}, {"hangs", "exec sleep 30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto helper =
+            folder.write(std::string("helper-") + c.name, std::string("#!/bin/sh\n") + c.body + "\n");
+        ::chmod(helper.c_str(), 0755);
+        Previewer previewer(helper, std::chrono::milliseconds(1500));
+        QSignalSpy spy(&previewer.quickLook, &QuickLook::settled);
+        const auto started = std::chrono::steady_clock::now();
+        previewer.quickLook.show(photo, std::nullopt);
+        // The GUI thread hands the file on and goes back to its events at once.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+        ASSERT_TRUE(spy.wait(10000));
+        EXPECT_TRUE(spy.takeFirst().at(0).toBool());
+        expectCannotShow(previewer, "photo.jpg");
+    }
+}
+
+TEST(QuickLook, TheCannotShowLineIsInTheUsersLanguage) {
+    testing::TemporaryFolder folder;
+    const auto broken = folder.write("broken.pdf", "not really");
+    Previewer previewer;
+    for (const std::string language : {"en", "fr", "de"}) {
+        SCOPED_TRACE(language);
+        previewer.quickLook.setLanguage(language);
+        ASSERT_TRUE(previewer.show(broken, std::nullopt));
+        EXPECT_EQ(previewer.quickLook.panel()->findChild<QLabel*>("preview-cannot-show")->text(),
+                  QString::fromStdString(Strings::previewUnavailable(language)));
     }
 }
 
@@ -241,18 +368,56 @@ TEST(QuickLook, OnlyTheLatestPreviewReachesTheWindow) {
               "latest");
 }
 
+// The preview opens centred on the window that asked for it, not at the screen's corner over it; a later
+// preview leaves the open window where the person put it; Escape closes it, from the text too.
+TEST(QuickLook, OpensOverTheAskingWindowAndEscapeClosesIt) {
+    testing::TemporaryFolder folder;
+    const auto notes = folder.write("notes.txt", "Rechnung Swisscom\nCHF 79.90\n");
+    const auto other = folder.write("archive.zip", std::string("PK\x03\x04", 4));
+    QWidget asking;
+    asking.setGeometry(180, 120, 500, 400);
+    asking.show();
+    QApplication::setActiveWindow(&asking);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&asking));
+
+    Previewer previewer;
+    ASSERT_TRUE(previewer.show(notes, std::nullopt));
+    PreviewPanel* panel = previewer.quickLook.panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    const QPoint offset = panel->frameGeometry().center() - asking.frameGeometry().center();
+    // Within the window frame's width: the frame is known only once the window is shown.
+    EXPECT_LE(offset.manhattanLength(), 8)
+        << "preview " << panel->frameGeometry().x() << "," << panel->frameGeometry().y() << " "
+        << panel->frameGeometry().width() << "x" << panel->frameGeometry().height() << ", asking "
+        << asking.frameGeometry().x() << "," << asking.frameGeometry().y() << " "
+        << asking.frameGeometry().width() << "x" << asking.frameGeometry().height();
+
+    panel->move(10, 10);
+    ASSERT_TRUE(previewer.show(other, std::nullopt));
+    EXPECT_EQ(panel->pos(), QPoint(10, 10));
+
+    ASSERT_TRUE(previewer.show(notes, std::nullopt));
+    auto* text = panel->findChild<QPlainTextEdit*>("preview-text");
+    ASSERT_TRUE(text && text->isVisible());
+    QApplication::setActiveWindow(panel);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+}
+
 TEST(QuickLook, Screenshots) {
     testing::TemporaryFolder folder;
     const auto photo = writeRotatedPhoto(folder);
     const auto pdf = writePdf(folder);
     const auto notes = folder.write("notes.txt", "Rechnung Swisscom\nCHF 79.90\n");
     const auto other = folder.write("archive.zip", std::string("PK\x03\x04", 4));
+    const auto broken = folder.write("broken.pdf", "%PDF-1.7 and nothing more");
     const auto shots = testing::screenshotFolder();
     for (const std::string language : {"en", "fr", "de"}) {
         Previewer previewer;
         previewer.quickLook.setLanguage(language);
         const std::pair<std::string, std::filesystem::path> files[] = {
-            {"photo", photo}, {"pdf", pdf}, {"text", notes}, {"other", other}};
+            {"photo", photo}, {"pdf", pdf}, {"text", notes}, {"other", other}, {"cannot-show", broken}};
         for (const auto& [kind, file] : files) {
             ASSERT_TRUE(previewer.show(file, std::nullopt));
             PreviewPanel* panel = previewer.quickLook.panel();

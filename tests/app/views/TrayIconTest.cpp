@@ -36,10 +36,28 @@ TEST(TrayIcon, FollowsTheSettingAndShowsTheWorkingDotOnlyWhileWorking) {
     EXPECT_FALSE(tray.icon().isVisible());
     model.changeSettings([](Settings& s) { s.showsMenuBarIcon = true; });
     EXPECT_TRUE(tray.icon().isVisible());
+}
 
-    Q_EMIT tray.icon().activated(QSystemTrayIcon::Trigger);
-    Q_EMIT tray.icon().activated(QSystemTrayIcon::Context);
-    EXPECT_EQ(clicks.size(), 1u);
+// A left and a right click open the popover alike (some panels deliver only the right one); the second half
+// of a double click and a middle click open nothing, or a double click would close what its first click
+// opened.
+TEST(TrayIcon, ALeftOrRightClickOpensThePopover) {
+    const std::unique_ptr<AppModel> made = AppModel::makeUITest({{"ORRINEL_SCENARIO", "still-writing"}});
+    struct Case {
+        QSystemTrayIcon::ActivationReason reason;
+        const char* name;
+        bool opens;
+    };
+    for (const Case& c :
+         {Case{QSystemTrayIcon::Trigger, "left", true}, Case{QSystemTrayIcon::Context, "right", true},
+          Case{QSystemTrayIcon::DoubleClick, "double", false},
+          Case{QSystemTrayIcon::MiddleClick, "middle", false}}) {
+        SCOPED_TRACE(c.name);
+        int clicks = 0;
+        TrayIcon tray(*made, [&](const QRect&) { ++clicks; });
+        Q_EMIT tray.icon().activated(c.reason);
+        EXPECT_EQ(clicks, c.opens ? 1 : 0);
+    }
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 
 #include "app/views/Tumbit.h"
 
+#include <QDir>
+#include <QPainter>
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace orrinel {
@@ -168,18 +172,114 @@ TEST(TumbitLabelTest, TheIconIsTheFigureInTheTintWithItsFaceStillCutOut) {
     const QColor tint(200, 40, 10);
     for (const bool isWorking : {false, true}) {
         SCOPED_TRACE(isWorking);
+        // The figure fills the square inside a margin of the rim's width: 0.07 of the side.
         const QImage icon = TumbitLabel(isWorking).icon(tint).pixmap(QSize(64, 64)).toImage();
         ASSERT_EQ(icon.size(), QSize(64, 64));
         EXPECT_EQ(icon.pixelColor(32, 54), tint) << "body";
         EXPECT_EQ(qAlpha(icon.pixel(32, 36)), 0) << "face";
-        EXPECT_EQ(qAlpha(icon.pixel(53, 10)), isWorking ? 255 : 0) << "dot";
-        // The checked 16-point drawing itself, tinted.
+        EXPECT_EQ(qAlpha(icon.pixel(50, 13)), isWorking ? 255 : 0) << "dot";
         const QImage small = TumbitLabel(isWorking).icon(tint).pixmap(QSize(16, 16)).toImage();
         ASSERT_EQ(small.size(), QSize(16, 16));
-        EXPECT_EQ(small.pixelColor(8, 13), tint) << "body";
-        EXPECT_EQ(qAlpha(small.pixel(8, 9)), 0) << "face";
+        EXPECT_EQ(small.pixelColor(8, 12), tint) << "body";
+        EXPECT_NE(small.pixelColor(8, 9), tint) << "face";
     }
     EXPECT_EQ(TumbitLabel::accessibleName(), "Orrinel");
+}
+
+// WCAG's contrast ratio of two opaque colours, from 1 (the same) to 21 (black and white).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The icon as the tray shows it on a panel of one colour.
+QImage onPanel(const QImage& icon, const QColor& panel) {
+    QImage shown(icon.size(), QImage::Format_ARGB32);
+    shown.fill(panel);
+    QPainter painter(&shown);
+    QImage plain = icon;
+    plain.setDevicePixelRatio(1);
+    painter.drawImage(0, 0, plain);
+    return shown;
+}
+
+// The pixels on the edge of the figure (inside it, with a 4-neighbour outside it): where the eye finds its
+// shape.
+std::vector<QPoint> outline(const QImage& figure) {
+    const auto inside = [&figure](int x, int y) {
+        return x >= 0 && y >= 0 && x < figure.width() && y < figure.height() &&
+               qAlpha(figure.pixel(x, y)) >= 128;
+    };
+    std::vector<QPoint> edge;
+    for (int y = 0; y < figure.height(); ++y) {
+        for (int x = 0; x < figure.width(); ++x) {
+            if (inside(x, y) &&
+                (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1))) {
+                edge.emplace_back(x, y);
+            }
+        }
+    }
+    return edge;
+}
+
+// The desktop does not tell the panel's colour, and the tint follows the window's text: dark text on a dark
+// panel was all but invisible. On a black and on a white panel alike, at every tray size and for light, dark
+// and middling tints, each pixel of the figure's outline has a pixel of at least 3:1 contrast with the panel
+// at most two pixels from it, so the whole silhouette can be seen.
+TEST(TumbitLabelTest, TheFiguresOutlineKeepsThreeToOneOnABlackAndOnAWhitePanel) {
+    const QString folder = QStringLiteral(ORRINEL_BINARY_DIR "/screenshots/tray");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QColor tint : {QColor(Qt::black), QColor(Qt::white), QColor(0x23, 0x26, 0x29),
+                              QColor(0xfc, 0xfc, 0xfc), QColor(128, 128, 128), QColor(150, 150, 150)}) {
+        for (const bool isWorking : {false, true}) {
+            for (const int pixels : {16, 22, 24, 32, 48}) {
+                const QImage icon = TumbitLabel(isWorking).icon(tint).pixmap(QSize(pixels, pixels)).toImage();
+                ASSERT_EQ(icon.size(), QSize(pixels, pixels));
+                // The figure as the icon places it, inside the rim's margin.
+                const qreal margin = std::max(TumbitLabel::thinnestRim, TumbitLabel::rimWidth * pixels);
+                QImage figure(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+                figure.fill(Qt::transparent);
+                {
+                    QPainter painter(&figure);
+                    Tumbit::draw(painter, QRectF(margin, margin, pixels - 2 * margin, pixels - 2 * margin),
+                                 isWorking, Qt::black);
+                }
+                const std::vector<QPoint> edge = outline(figure);
+                ASSERT_GT(edge.size(), 20u);
+                for (const QColor panel : {QColor(Qt::black), QColor(Qt::white)}) {
+                    SCOPED_TRACE(tint.name().toStdString() + " on " + panel.name().toStdString() + ", " +
+                                 std::to_string(pixels) + " px" + (isWorking ? ", working" : ""));
+                    const QImage shown = onPanel(icon, panel);
+                    const auto contrasting = [&](QPoint at) {
+                        for (int dy = -2; dy <= 2; ++dy) {
+                            for (int dx = -2; dx <= 2; ++dx) {
+                                const QPoint near = at + QPoint(dx, dy);
+                                if (shown.rect().contains(near) &&
+                                    contrast(shown.pixelColor(near), panel) >= 3.0) {
+                                    return true;
+                                }
+                            }
+                        }
+                        return false;
+                    };
+                    const auto seen = std::count_if(edge.begin(), edge.end(), contrasting);
+                    EXPECT_EQ(seen, static_cast<std::ptrdiff_t>(edge.size()));
+                    if (pixels == 24 && !isWorking && (tint == Qt::black || tint == Qt::white)) {
+                        EXPECT_TRUE(shown.scaled(96, 96).save(folder + "/" + tint.name().mid(1) + "-on-" +
+                                                              panel.name().mid(1) + ".png"));
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(TumbitLabelTest, TheViewPaintsTheFigureInItsTextColourInTheCentredSquare) {

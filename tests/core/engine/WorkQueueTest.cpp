@@ -29,6 +29,20 @@ TEST(WorkQueue, ArrivalsGoBeforeBacklogEachInOrder) {
     queue.enqueue(item("/A2"));
     EXPECT_EQ(std::ranges::distance(queue.arrivals()), 2);
     EXPECT_EQ(queue.backlog().front().url, "/B1");
+    // Each view skips the other origin's items wherever they stand: first, between and last.
+    const auto urls = [](const WorkQueue::OriginView& view) {
+        std::vector<std::string> out;
+        for (const auto& each : view) {
+            out.push_back(each.url.string());
+        }
+        return out;
+    };
+    EXPECT_EQ(urls(queue.arrivals()), (std::vector<std::string>{"/A1", "/A2"}));
+    EXPECT_EQ(urls(queue.backlog()), (std::vector<std::string>{"/B1", "/B2"}));
+    WorkQueue onlyArrivals;
+    onlyArrivals.enqueue(item("/A"));
+    EXPECT_TRUE(onlyArrivals.backlog().empty());
+    EXPECT_TRUE(WorkQueue().arrivals().empty());
     EXPECT_EQ(drain(queue), (std::vector<std::string>{"/A1", "/A2", "/B1", "/B2"}));
 }
 

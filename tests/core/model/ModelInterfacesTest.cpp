@@ -30,18 +30,17 @@ TEST(ModelAvailability, TextsFollowTheLanguageCode) {
         EXPECT_FALSE(available.title(language));
         EXPECT_FALSE(available.explanation(language));
     }
-    EXPECT_EQ(notReady.title("fr"), "Apple Intelligence se prépare encore.");
-    EXPECT_EQ(notReady.title("de"), "Apple Intelligence wird noch vorbereitet.");
+    EXPECT_EQ(notReady.title("fr"), "Le modèle de langage local se prépare encore.");
+    EXPECT_EQ(notReady.title("de"), "Das lokale Sprachmodell wird noch vorbereitet.");
     for (const char* language : {"en", "it", "DE", "FR", "de-CH", ""}) {
         SCOPED_TRACE(language);
-        EXPECT_EQ(notReady.title(language), "Apple Intelligence is still getting ready.");
+        EXPECT_EQ(notReady.title(language), "The local language model is still getting ready.");
     }
     EXPECT_EQ(ModelAvailability(ModelAvailability::notEligible).explanation("fr"),
               "Orrinel nomme d’après la date et les informations du fichier. Les noms tirés du contenu "
-              "exigent un Mac "
-              "Apple Silicon.");
+              "exigent un serveur de modèles local sur 127.0.0.1.");
     EXPECT_EQ(ModelAvailability(ModelAvailability::appleIntelligenceOff).title("en"),
-              "Apple Intelligence is switched off.");
+              "No local model server found.");
     // Every state but available has a distinct headline and explanation in each language.
     for (const char* language : {"en", "fr", "de"}) {
         for (ModelAvailability a : ModelAvailability::allCases()) {

@@ -93,50 +93,54 @@ const std::vector<Wording>& wordings() {
         {PLAIN(pausedNotice), "Paused — new files are not being renamed.",
          "Suspendu — les nouveaux fichiers ne sont pas renommés.",
          "Pausiert — neue Dateien werden nicht umbenannt."},
-        {PLAIN(pausedOnBattery), "Renaming is paused while this Mac is on battery.",
-         "Le renommage est en pause tant que ce Mac fonctionne sur batterie.",
-         "Das Umbenennen pausiert, solange dieser Mac im Batteriebetrieb läuft."},
-        {PLAIN(batteryHint), "Switch on “Rename on battery power too” — or plug this Mac in.",
-         "Activez « Renommer aussi sur batterie » — ou branchez le Mac sur secteur.",
-         "Schalten Sie „Auch im Batteriebetrieb umbenennen“ ein — oder schließen Sie den Mac ans Stromnetz "
+        {PLAIN(pausedOnBattery), "Renaming is paused while this computer is on battery.",
+         "Le renommage est en pause tant que cet ordinateur fonctionne sur batterie.",
+         "Das Umbenennen pausiert, solange dieser Computer im Batteriebetrieb läuft."},
+        {PLAIN(batteryHint), "Switch on “Rename on battery power too” — or plug this computer in.",
+         "Activez « Renommer aussi sur batterie » — ou branchez l’ordinateur sur secteur.",
+         "Schalten Sie „Auch im Batteriebetrieb umbenennen“ ein — oder schließen Sie den Computer ans "
+         "Stromnetz "
          "an."},
-        {PLAIN(pausedHot), "Renaming is paused until this Mac cools down.",
-         "Le renommage est en pause le temps que ce Mac refroidisse.",
-         "Das Umbenennen pausiert, bis dieser Mac abgekühlt ist."},
+        {PLAIN(pausedHot), "Renaming is paused until this computer cools down.",
+         "Le renommage est en pause le temps que cet ordinateur refroidisse.",
+         "Das Umbenennen pausiert, bis dieser Computer abgekühlt ist."},
         {PLAIN(carriesOnByItself), "It will carry on by itself. Nothing is lost in the meantime.",
          "Cela reprendra tout seul. Rien n’est perdu.",
          "Es geht von selbst weiter. Nichts geht dabei verloren."},
         {PLAIN(renameOnBatteryToo), "Rename on battery too", "Renommer aussi sur batterie",
          "Auch im Batteriebetrieb umbenennen"},
         {PLAIN(paused), "Paused", "Suspendu", "Pausiert"},
-        {PLAIN(intelligenceOn), "Apple Intelligence is switched on. Orrinel reads files on this Mac.",
-         "Apple Intelligence est activé. Orrinel lit les fichiers sur ce Mac.",
-         "Apple Intelligence ist eingeschaltet. Orrinel liest Dateien auf diesem Mac."},
-        {PLAIN(openSystemSettings), "Open System Settings", "Ouvrir les Réglages Système",
-         "Systemeinstellungen öffnen"},
-        {PLAIN(intelligenceOff), "Apple Intelligence is switched off.", "Apple Intelligence est désactivé.",
-         "Apple Intelligence ist ausgeschaltet."},
-        {PLAIN(intelligenceNotEligible), "This Mac does not support Apple Intelligence.",
-         "Ce Mac ne prend pas en charge Apple Intelligence.",
-         "Dieser Mac unterstützt Apple Intelligence nicht."},
-        {PLAIN(intelligenceNotReady), "Apple Intelligence is still getting ready.",
-         "Apple Intelligence se prépare encore.", "Apple Intelligence wird noch vorbereitet."},
+        {PLAIN(intelligenceOn), "A local language model is ready. Orrinel reads files on this computer.",
+         "Un modèle de langage local est prêt. Orrinel lit les fichiers sur cet ordinateur.",
+         "Ein lokales Sprachmodell ist bereit. Orrinel liest Dateien auf diesem Computer."},
+        {PLAIN(intelligenceOff), "No local model server found.", "Aucun serveur de modèles local trouvé.",
+         "Kein lokaler Modellserver gefunden."},
+        {PLAIN(intelligenceNotEligible), "This computer cannot run a local language model.",
+         "Cet ordinateur ne peut pas faire tourner de modèle de langage local.",
+         "Dieser Computer kann kein lokales Sprachmodell ausführen."},
+        {PLAIN(intelligenceNotReady), "The local language model is still getting ready.",
+         "Le modèle de langage local se prépare encore.", "Das lokale Sprachmodell wird noch vorbereitet."},
         {PLAIN(intelligenceOffExplanation),
-         "Orrinel still names files from their date and file information, but cannot read what is inside "
-         "them. Switch Apple Intelligence on in System Settings for names drawn from the content.",
-         "Orrinel continue de nommer d’après la date et les informations du fichier, mais ne peut pas en "
-         "lire le contenu. Activez Apple Intelligence dans les Réglages Système pour des noms tirés du "
-         "contenu.",
-         "Orrinel benennt weiterhin nach Datum und Dateiinformationen, kann aber nicht in die Datei "
-         "hineinsehen. Schalten Sie Apple Intelligence in den Systemeinstellungen ein, um Namen aus dem "
-         "Inhalt zu erhalten."},
+         "Orrinel looks for a local model server on 127.0.0.1, ports 8080, 11434 and 1234 (llama-server, "
+         "Ollama, LM Studio). Without one, names come only from what a file carries itself, such as a PDF’s "
+         "title or a photo’s date, and only where that is clear enough for “When to rename”.",
+         "Orrinel cherche un serveur de modèles local sur 127.0.0.1, ports 8080, 11434 et 1234 "
+         "(llama-server, "
+         "Ollama, LM Studio). Sans lui, les noms viennent seulement de ce que le fichier porte lui-même, "
+         "comme le titre d’un PDF ou la date d’une photo, et seulement quand c’est assez clair pour « Quand "
+         "renommer ».",
+         "Orrinel sucht einen lokalen Modellserver auf 127.0.0.1, Ports 8080, 11434 und 1234 (llama-server, "
+         "Ollama, LM Studio). Ohne ihn entstehen Namen nur aus dem, was eine Datei selbst mitbringt, etwa "
+         "dem "
+         "Titel eines PDFs oder dem Datum eines Fotos, und nur, wo das für „Wann umbenannt wird“ eindeutig "
+         "genug ist."},
         {PLAIN(intelligenceNotEligibleExplanation),
-         "Orrinel names files from their date and file information. Names drawn from the content need an "
-         "Apple Silicon Mac.",
+         "Orrinel names files from their date and file information. Names drawn from the content need a "
+         "local model server on 127.0.0.1.",
          "Orrinel nomme d’après la date et les informations du fichier. Les noms tirés du contenu exigent un "
-         "Mac Apple Silicon.",
-         "Orrinel benennt nach Datum und Dateiinformationen. Namen aus dem Dateiinhalt benötigen einen Mac "
-         "mit Apple Silicon."},
+         "serveur de modèles local sur 127.0.0.1.",
+         "Orrinel benennt nach Datum und Dateiinformationen. Namen aus dem Dateiinhalt benötigen einen "
+         "lokalen Modellserver auf 127.0.0.1."},
         {PLAIN(intelligenceNotReadyExplanation),
          "That usually takes a while after it is switched on. Orrinel names files from their date and file "
          "information meanwhile, and will switch over on its own.",
@@ -210,8 +214,11 @@ const std::vector<Wording>& wordings() {
         {PLAIN(nameIsYours), "That name is yours — Orrinel will not change it again.",
          "Ce nom est le vôtre — Orrinel ne le modifiera plus.",
          "Dieser Name stammt von Ihnen — Orrinel ändert ihn nicht mehr."},
-        {PLAIN(showInFinder), "Show in Finder", "Afficher dans le Finder", "Im Finder zeigen"},
+        {PLAIN(showInFinder), "Show in folder", "Afficher dans le dossier", "Im Ordner zeigen"},
         {PLAIN(preview), "Preview", "Aperçu", "Vorschau"},
+        {PLAIN(previewUnavailable), "No preview of this file can be shown.",
+         "Impossible d’afficher un aperçu de ce fichier.",
+         "Für diese Datei kann keine Vorschau angezeigt werden."},
         {PLAIN(clearHistory), "Clear history", "Effacer l’historique", "Verlauf löschen"},
         {PLAIN(clearHistoryWarning),
          "None of these renames can be undone afterwards. The files themselves stay exactly as they are.",
@@ -311,59 +318,62 @@ const std::vector<Wording>& wordings() {
         {PLAIN(historyOffWarning), "With no history, no rename can be undone.",
          "Sans historique, aucun renommage ne peut être annulé.",
          "Ohne Verlauf lässt sich keine Umbenennung widerrufen."},
-        {PLAIN(showMascotInMenuBar), "Show the tumbit in the menu bar",
-         "Afficher le tumbit dans la barre des menus", "Tumbel in der Menüleiste zeigen"},
+        {PLAIN(showMascotInMenuBar), "Show the tumbit in the system tray",
+         "Afficher le tumbit dans la zone de notification", "Tumbel im Infobereich zeigen"},
         {PLAIN(menuBarIconOffHelp),
-         "Orrinel keeps running when you switch this off. Open Orrinel again from your Applications folder "
-         "to bring this window back.",
-         "Orrinel continue de fonctionner si vous désactivez ceci. Ouvrez Orrinel depuis le dossier "
-         "Applications pour retrouver cette fenêtre.",
-         "Orrinel läuft weiter, wenn Sie dies ausschalten. Öffnen Sie Orrinel erneut aus dem "
-         "Programme-Ordner, um dieses Fenster zurückzuholen."},
+         "Orrinel keeps running when you switch this off. Start Orrinel again to bring this window back.",
+         "Orrinel continue de fonctionner si vous désactivez ceci. Relancez Orrinel pour retrouver cette "
+         "fenêtre.",
+         "Orrinel läuft weiter, wenn Sie dies ausschalten. Starten Sie Orrinel erneut, um dieses Fenster "
+         "zurückzuholen."},
         {PLAIN(launchAtLogin), "Launch at login", "Lancer à l’ouverture de session",
          "Bei der Anmeldung starten"},
         {PLAIN(loginItemNotAllowed),
-         "macOS is not launching Orrinel at login yet. Allow it in System Settings ▸ General ▸ Login Items.",
-         "macOS ne lance pas encore Orrinel à l’ouverture de session. Autorisez-le dans Réglages Système ▸ "
-         "Général ▸ Ouverture.",
-         "macOS startet Orrinel noch nicht bei der Anmeldung. Erlauben Sie es unter Systemeinstellungen ▸ "
-         "Allgemein ▸ Anmeldeobjekte."},
+         "Your desktop is not launching Orrinel at login yet. Allow it in the desktop’s settings for startup "
+         "applications.",
+         "Votre bureau ne lance pas encore Orrinel à l’ouverture de session. Autorisez-le dans ses réglages "
+         "des applications au démarrage.",
+         "Ihre Arbeitsumgebung startet Orrinel noch nicht bei der Anmeldung. Erlauben Sie es in deren "
+         "Einstellungen für Autostart-Programme."},
         {PLAIN(loginItemStillOn),
-         "macOS is still launching Orrinel at login. Remove it in System Settings ▸ General ▸ Login Items.",
-         "macOS lance encore Orrinel à l’ouverture de session. Retirez-le dans Réglages Système ▸ Général ▸ "
-         "Ouverture.",
-         "macOS startet Orrinel weiterhin bei der Anmeldung. Entfernen Sie es unter Systemeinstellungen ▸ "
-         "Allgemein ▸ Anmeldeobjekte."},
+         "Your desktop is still launching Orrinel at login. Remove it in the desktop’s settings for startup "
+         "applications.",
+         "Votre bureau lance encore Orrinel à l’ouverture de session. Retirez-le dans ses réglages des "
+         "applications au démarrage.",
+         "Ihre Arbeitsumgebung startet Orrinel weiterhin bei der Anmeldung. Entfernen Sie es in deren "
+         "Einstellungen für Autostart-Programme."},
         {PLAIN(renameOnBatteryPowerToo), "Rename on battery power too", "Renommer aussi sur batterie",
          "Auch im Batteriebetrieb umbenennen"},
         {PLAIN(languageLabel), "Language", "Langue", "Sprache"},
         {PLAIN(checkUpdatesAutomatically), "Check for updates automatically",
          "Rechercher les mises à jour automatiquement", "Automatisch nach Updates suchen"},
         {PLAIN(updatesExplanation),
-         "Orrinel is sold directly rather than through the App Store, so without this check you would not "
-         "hear about a fix. The check sends the app and macOS versions.",
-         "Orrinel est vendu en direct, pas via l’App Store : sans cette recherche, vous n’apprendrez rien "
-         "d’un correctif. La version de l’app et celle de macOS sont transmises.",
-         "Orrinel wird direkt verkauft, nicht über den App Store — ohne diese Suche erfahren Sie von einer "
-         "Korrektur nichts. Dabei werden die Programm- und macOS-Version übermittelt."},
+         "Orrinel is sold directly rather than through your distribution, so without this check you would "
+         "not "
+         "hear about a fix. The check sends the app and system versions.",
+         "Orrinel est vendu en direct, pas via votre distribution : sans cette recherche, vous "
+         "n’apprendrez rien d’un correctif. La version de l’app et celle du système sont transmises.",
+         "Orrinel wird direkt verkauft, nicht über Ihre Distribution — ohne diese Suche erfahren Sie von "
+         "einer Korrektur nichts. Dabei werden die Programm- und Systemversion übermittelt."},
         {PLAIN(checkForUpdates), "Check for updates", "Rechercher les mises à jour", "Nach Updates suchen"},
         {PLAIN(sendUsageCounts), "Send anonymous usage counts", "Envoyer des statistiques anonymes",
          "Anonyme Nutzungszahlen senden"},
         {PLAIN(usageCountsExplanation),
          "Counts, not names: how many folders are watched and how many files were renamed. Filenames, paths "
-         "and contents never leave this Mac.",
+         "and contents never leave this computer.",
          "Des nombres, pas des noms : combien de dossiers sont surveillés et combien de fichiers ont été "
-         "renommés. Les noms de fichiers, les chemins et les contenus ne quittent jamais ce Mac.",
+         "renommés. Les noms de fichiers, les chemins et les contenus ne quittent jamais cet ordinateur.",
          "Zahlen, keine Namen: wie viele Ordner überwacht werden und wie viele Dateien umbenannt wurden. "
-         "Dateinamen, Pfade und Inhalte verlassen diesen Mac nie."},
+         "Dateinamen, Pfade und Inhalte verlassen diesen Computer nie."},
         {PLAIN(betterPhotoNames), "Better photo names", "Meilleurs noms de photos", "Bessere Fotonamen"},
         {PLAIN(photoModelExplanation),
-         "Describes photos with a small model on this Mac — a one-time download of about 500 MB. The "
-         "pictures themselves never leave this Mac; switching off keeps the download.",
-         "Décrit les photos avec un petit modèle sur ce Mac — un téléchargement unique d'environ 500 Mo. Les "
-         "images ne quittent jamais ce Mac ; désactiver conserve le téléchargement.",
-         "Beschreibt Fotos mit einem kleinen Modell auf diesem Mac — ein einmaliger Download von rund 500 "
-         "MB. Die Bilder selbst verlassen diesen Mac nie; beim Ausschalten bleibt der Download erhalten."},
+         "Describes photos with a small model on this computer — a one-time download of about 500 MB. The "
+         "pictures themselves never leave this computer; switching off keeps the download.",
+         "Décrit les photos avec un petit modèle sur cet ordinateur — un téléchargement unique d'environ 500 "
+         "Mo. Les images ne quittent jamais cet ordinateur ; désactiver conserve le téléchargement.",
+         "Beschreibt Fotos mit einem kleinen Modell auf diesem Computer — ein einmaliger Download von rund "
+         "500 MB. Die Bilder selbst verlassen diesen Computer nie; beim Ausschalten bleibt der Download "
+         "erhalten."},
         {PLAIN(downloadingModel), "Downloading the model", "Téléchargement du modèle", "Modell wird geladen"},
         {PLAIN(tryAgain), "Try again", "Réessayer", "Erneut versuchen"},
         {PLAIN(removeDownload), "Remove download", "Supprimer le téléchargement", "Download entfernen"},
@@ -384,12 +394,12 @@ const std::vector<Wording>& wordings() {
          "Der Download ist fehlgeschlagen."},
         {PLAIN(welcome), "Welcome to Orrinel", "Bienvenue dans Orrinel", "Willkommen bei Orrinel"},
         {PLAIN(privacyPromise),
-         "Orrinel reads only files in the folders you add, and reads them on this Mac. Your files never "
-         "leave your Mac.",
-         "Orrinel ne lit que les fichiers des dossiers que vous ajoutez, et les lit sur ce Mac. Vos fichiers "
-         "ne quittent jamais votre Mac.",
-         "Orrinel liest nur Dateien in den Ordnern, die Sie hinzufügen, und liest sie auf diesem Mac. Ihre "
-         "Dateien verlassen Ihren Mac nie."},
+         "Orrinel reads only files in the folders you add, and reads them on this computer. Your files never "
+         "leave your computer.",
+         "Orrinel ne lit que les fichiers des dossiers que vous ajoutez, et les lit sur cet ordinateur. Vos "
+         "fichiers ne quittent jamais votre ordinateur.",
+         "Orrinel liest nur Dateien in den Ordnern, die Sie hinzufügen, und liest sie auf diesem Computer. "
+         "Ihre Dateien verlassen Ihren Computer nie."},
         {PLAIN(getStarted), "Get started", "C’est parti", "Los geht’s"},
         {PLAIN(withoutPhotoModel),
          "Without the model, photos get much plainer and often less accurate names.",
@@ -408,8 +418,9 @@ const std::vector<Wording>& wordings() {
 // to the typography below.
 const std::vector<Text>& ownTranslations() {
     static const std::vector<Text> texts{
-        PLAIN(languageName),     PLAIN(separateTemplate), PLAIN(skipLowConfidence), PLAIN(skipUnsupported),
-        PLAIN(skipStillWriting), PLAIN(skipUnreadable),   PLAIN(availableFields),   PLAIN(templateUnreadable),
+        PLAIN(languageName),    PLAIN(separateTemplate),   PLAIN(skipLowConfidence),
+        PLAIN(skipUnsupported), PLAIN(skipStillWriting),   PLAIN(skipUnreadable),
+        PLAIN(availableFields), PLAIN(templateUnreadable), PLAIN(needsDesktopSession),
     };
     return texts;
 }
@@ -581,6 +592,53 @@ TEST(StringsTable, EveryCodeButDeAndFrReadsEnglish) {
     }
 }
 
+// Whether a text sends the user to the other platform: its machine, file manager, settings, login items,
+// folders, menu bar or store. Words are compared whole ("Mac" but not "machine"), phrases anywhere.
+bool namesTheOtherPlatform(std::string_view text) {
+    static const std::set<std::string> words{
+        "mac", "macs", "macos", "finder", "apple", "systemeinstellungen", "anmeldeobjekte", "menüleiste"};
+    static const std::vector<std::string_view> phrases{
+        "app store",           "system settings",      "réglages système", "login items",
+        "applications folder", "dossier applications", "programme-ordner", "menu bar",
+        "barre des menus"};
+    const std::string lowered = text::lowercased(text);
+    const auto found = text::words(lowered);
+    return std::any_of(found.begin(), found.end(),
+                       [](const std::string& word) { return words.count(word); }) ||
+           std::any_of(phrases.begin(), phrases.end(),
+                       [&](std::string_view phrase) { return contains(lowered, phrase); });
+}
+
+TEST(StringsTable, NoTextNamesTheOtherPlatform) {
+    // The texts this platform had to reword, as they first read: each must be caught.
+    for (const char* earlier :
+         {"Renaming is paused while this Mac is on battery.", "Ouvrir les Réglages Système", "Show in Finder",
+          "Allow it in System Settings ▸ General ▸ Login Items.",
+          "Open Orrinel again from your Applications folder", "Afficher le tumbit dans la barre des menus",
+          "aus dem Programme-Ordner",
+          "Erlauben Sie es unter Systemeinstellungen ▸ Allgemein ▸ Anmeldeobjekte.",
+          "The check sends the app and macOS versions.", "Apple Intelligence is switched off.",
+          "nicht über den App Store", "Tumbel in der Menüleiste zeigen"}) {
+        EXPECT_TRUE(namesTheOtherPlatform(earlier)) << earlier;
+    }
+    EXPECT_FALSE(namesTheOtherPlatform("The machine cools down; Finderlohn is German for a reward."));
+
+    for (const auto& entry : allTexts()) {
+        for (const std::string_view language : {"en", "fr", "de"}) {
+            const std::string text = entry.make(language);
+            EXPECT_FALSE(namesTheOtherPlatform(text)) << entry.name << " " << language << ": " << text;
+        }
+    }
+    // The privacy statement that ships with the program, line by line.
+    std::ifstream privacy(ORRINEL_SOURCE_DIR "/app/views/shipped/privacy.txt");
+    ASSERT_TRUE(privacy.good());
+    int lines = 0;
+    for (std::string line; std::getline(privacy, line); ++lines) {
+        EXPECT_FALSE(namesTheOtherPlatform(line)) << "privacy.txt: " << line;
+    }
+    EXPECT_GT(lines, 20);
+}
+
 TEST(StringsLanguage, TakesTheFirstSupportedPreferredLanguage) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"de-CH", "en-US"}, "de"},
@@ -739,9 +797,9 @@ TEST(StringsFixed, WordingsThatMustNotDrift) {
         {Strings::undo("de"), Strings::undone("de"), "Widerrufen"},
         {Strings::options("fr"), Strings::settingsTab("fr"), "Réglages"},
         {Strings::options("de"), Strings::settingsTab("de"), "Einstellungen"},
-        {Strings::showMascotInMenuBar("en"), "Show the tumbit in the menu bar", ""},
-        {Strings::showMascotInMenuBar("fr"), "Afficher le tumbit dans la barre des menus", ""},
-        {Strings::showMascotInMenuBar("de"), "Tumbel in der Menüleiste zeigen", ""},
+        {Strings::showMascotInMenuBar("en"), "Show the tumbit in the system tray", ""},
+        {Strings::showMascotInMenuBar("fr"), "Afficher le tumbit dans la zone de notification", ""},
+        {Strings::showMascotInMenuBar("de"), "Tumbel im Infobereich zeigen", ""},
         {Strings::done("fr"), "Terminé", ""},
         {Strings::done("it"), "Done", ""},
         {Strings::getStarted("de"), "Los geht’s", ""},
@@ -749,11 +807,12 @@ TEST(StringsFixed, WordingsThatMustNotDrift) {
         {Strings::addFolderEllipsis("en"), "Add folder…", ""},
         {Strings::pickAgain("en"), "Pick it again…", ""},
         {Strings::batteryHint("de"),
-         "Schalten Sie „Auch im Batteriebetrieb umbenennen“ ein — oder schließen Sie den Mac ans Stromnetz "
-         "an.",
+         "Schalten Sie „Auch im Batteriebetrieb umbenennen“ ein — oder schließen Sie den Computer ans "
+         "Stromnetz an.",
          ""},
         {Strings::loginItemNotAllowed("en"),
-         "macOS is not launching Orrinel at login yet. Allow it in System Settings ▸ General ▸ Login Items.",
+         "Your desktop is not launching Orrinel at login yet. Allow it in the desktop’s settings for startup "
+         "applications.",
          ""},
         {Strings::noFoldersExplanation("fr"),
          "Choisissez un dossier — « Téléchargements », par exemple — et Orrinel renommera les nouveaux "
@@ -831,8 +890,8 @@ TEST(StringsTwins, ModelStatesAreThoseOfModelAvailability) {
             EXPECT_EQ(explanation(language), state.explanation(language));
         }
     }
-    EXPECT_EQ(Strings::intelligenceNotReady("fr"), "Apple Intelligence se prépare encore.");
-    EXPECT_EQ(Strings::intelligenceNotReady("it"), "Apple Intelligence is still getting ready.");
+    EXPECT_EQ(Strings::intelligenceNotReady("fr"), "Le modèle de langage local se prépare encore.");
+    EXPECT_EQ(Strings::intelligenceNotReady("it"), "The local language model is still getting ready.");
 }
 
 TEST(StringsTwins, DownloadFailuresAreThoseOfVLMDownloadFailure) {

@@ -458,6 +458,44 @@ TEST(RenamePlannerPlan, LeavesFilesAloneForAReason) {
     });
 }
 
+// Without a model server a document is named from what it carries itself. A PDF with a title and an author
+// but no date scores 0.55, below the default floor: it keeps its name unless "When to rename" is set to
+// eager. The README tells users so; these cases hold it to that.
+TEST(RenamePlannerPlan, WithoutAModelAPdfsOwnTitleAndAuthorNeedTheEagerFloor) {
+    const ExtractedContent titled = withMetadata(
+        file("scan.pdf"), {{MetadataKey::title, "Annual report"}, {MetadataKey::author, "Ada Kessling"}});
+    ExtractedContent dated = titled;
+    dated.capturedAt = Date::fromUnix(1784071800);
+    checkPlans({
+        {.name = "title and author under the default floor",
+         .kind = FileKind::pdf,
+         .content = titled,
+         .decision = leave(SkipReason::lowConfidence),
+         .basis = NamingBasis::metadata,
+         .confidence = 0.55},
+        {.name = "title and author under the eager floor",
+         .kind = FileKind::pdf,
+         .content = titled,
+         .floor = ConfidenceFloor::eager,
+         .decision = renameTo("Ada Kessling Annual report.pdf"),
+         .basis = NamingBasis::metadata,
+         .confidence = 0.55},
+        {.name = "a creation date lifts it over the default floor",
+         .kind = FileKind::pdf,
+         .content = dated,
+         .decision = renameTo("Ada Kessling Annual report.pdf"),
+         .basis = NamingBasis::metadata,
+         .confidence = 0.75},
+        {.name = "but never over the cautious one",
+         .kind = FileKind::pdf,
+         .content = dated,
+         .floor = ConfidenceFloor::cautious,
+         .decision = leave(SkipReason::lowConfidence),
+         .basis = NamingBasis::metadata,
+         .confidence = 0.75},
+    });
+}
+
 TEST(RenamePlannerPlan, SamePlansFromManyThreads) {
     const RenamePlanner planner{MetadataNamer("Europe/Zurich")};
     ExtractedContent content =

@@ -1,5 +1,7 @@
 #include "platform/process/ChildProcess.h"
 
+#include "tests/support/ChildProcesses.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,17 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using Stream = ChildProcess::Stream;
 
-std::set<pid_t> childProcesses() {
-    std::set<pid_t> children;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream listed(task.path() / "children");
-        pid_t child = 0;
-        while (listed >> child) {
-            children.insert(child);
-        }
-    }
-    return children;
-}
+using testing::childProcesses;
 
 std::size_t openDescriptors() {
     std::size_t count = 0;

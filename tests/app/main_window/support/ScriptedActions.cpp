@@ -112,8 +112,4 @@ void ScriptedActions::clearHistory() {
     m_model.setJournal(std::move(journal));
 }
 
-void ScriptedActions::openSettings() {
-    calls.push_back("openSettings");
-}
-
 } // namespace orrinel::testing

@@ -30,7 +30,6 @@ public:
     void preview(const JournalEntry& entry) override;
     void revealInFinder(const JournalEntry& entry) override;
     void clearHistory() override;
-    void openSettings() override;
 
     // What the folder picker gives next; none: the user cancels.
     std::optional<std::filesystem::path> picked;

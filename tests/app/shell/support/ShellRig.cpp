@@ -154,6 +154,7 @@ void ScriptedFolderAccess::runWithAccess(const std::vector<std::filesystem::path
             m_changed.wait(lock, [&] { return !m_holding; });
         }
     }
+    ++bodies;
     body();
 }
 

@@ -101,6 +101,8 @@ public:
     // Picked folders of which no folder can be made; the folders made of the others resolve to their path.
     std::set<std::filesystem::path> unbookmarkable;
     std::set<std::string> made;
+    // Bodies run so far: every sweep, every look at the settling files and every file of a drain is one.
+    std::atomic<int> bodies{0};
 
 protected:
     void runWithAccess(const std::vector<std::filesystem::path>& urls,

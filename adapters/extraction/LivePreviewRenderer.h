@@ -1,0 +1,37 @@
+#pragma once
+
+#include "adapters/extraction/LiveExtractor.h"
+#include "adapters/extraction/PreviewRenderer.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace orrinel {
+
+// Decodes each preview in an `orrinel-preview` helper process of its own, under the content extractor's
+// limits on memory and processor time and with no core dump, so that a damaged file a person previews can
+// crash or hang only the helper: a helper still busy at `timeout` is killed. One helper per preview: previews
+// come one at a time from a person, and a fresh process carries nothing over from the last file.
+class LivePreviewRenderer final : public PreviewRenderer {
+public:
+    // `orrinel-preview` in the folder of the running executable.
+    static std::filesystem::path defaultHelperPath();
+
+    explicit LivePreviewRenderer(std::filesystem::path helper = defaultHelperPath(),
+                                 std::chrono::milliseconds timeout = defaultTimeout);
+
+    Expected<extraction::PreviewImage, PreviewFailure>
+    render(const std::filesystem::path& file, extraction::PreviewKind kind, int width, int height) override;
+
+    // The same deadline and limits as reading a file for its name.
+    static constexpr std::chrono::milliseconds defaultTimeout = LiveExtractor::defaultTimeout;
+    static constexpr unsigned long long memoryLimitBytes = LiveExtractor::memoryLimitBytes;
+
+    const std::filesystem::path& helper() const { return m_helper; }
+
+private:
+    const std::filesystem::path m_helper;
+    const std::chrono::milliseconds m_timeout;
+};
+
+} // namespace orrinel
