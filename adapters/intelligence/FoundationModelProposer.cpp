@@ -38,29 +38,37 @@ Expected<RawProposal, ProposalError> FoundationModelProposer::propose(const Nami
     if (state != ModelAvailability::available) {
         return unexpected(ProposalError::unavailable(state));
     }
-    using Answer = Expected<RawProposal, ProposalError>;
-    auto raced = withTimeLimit<Answer>(m_timeout, stop, [&](std::stop_token generationStop) {
-        return generate(request, server, generationStop);
-    });
-    if (raced.end != TimeLimited<Answer>::End::finished) {
+    // The request keeps the time limit itself, on this thread: a thread of its own to race it cost more than
+    // the model's answer, file after file.
+    const auto limit = std::chrono::ceil<std::chrono::milliseconds>(m_timeout);
+    const auto started = continuousNow();
+    auto answer = generate(request, server, stop, limit);
+    if (!answer && (stop.stop_requested() || continuousNow() - started >= m_timeout)) {
         return unexpected(ProposalError::timedOut());
     }
     // A server that went away or is loading another model: look again now rather than at the next interval.
-    if (!*raced.value && std::holds_alternative<ProposalError::Unavailable>(raced.value->error().reason)) {
+    if (!answer && std::holds_alternative<ProposalError::Unavailable>(answer.error().reason)) {
         m_probe->refreshNow();
     }
-    return std::move(*raced.value);
+    return answer;
 }
 
 Expected<RawProposal, ProposalError> FoundationModelProposer::generate(const NamingRequest& request,
                                                                        const ModelServerStatus& server,
                                                                        std::stop_token stop) const {
+    return generate(request, server, std::move(stop), std::chrono::milliseconds(0));
+}
+
+Expected<RawProposal, ProposalError>
+FoundationModelProposer::generate(const NamingRequest& request, const ModelServerStatus& server,
+                                  std::stop_token stop, std::chrono::milliseconds timeLimit) const {
     ChatRequest chat;
     chat.model = server.model;
     chat.messages = {{"system", std::string(ModelPrompt::instructions()), {}},
                      {"user", ModelPrompt::userPrompt(request), {}}};
     chat.schema = ProposedFields::generationSchema();
     chat.temperature = 0;
+    chat.timeLimit = timeLimit;
     const auto answer = ChatClient(server.baseUrl).complete(chat, stop);
     if (!answer) {
         return unexpected(mapGenerationError(answer.error()));

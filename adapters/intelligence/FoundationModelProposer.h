@@ -30,14 +30,18 @@ public:
 
     // From the latest look for a server, so reading it never waits on the network.
     ModelAvailability availability() const override;
-    // A stop request ends the race at once; the call still returns only after the request to the server
-    // ended, and reads as timedOut, the case of a proposal that came too late.
+    // A stop request aborts the request at once; the call returns once it has ended, and reads as timedOut,
+    // the case of a proposal that came too late, as does a request that outlasted the time limit.
     Expected<RawProposal, ProposalError> propose(const NamingRequest& request,
                                                  std::stop_token stop = {}) override;
 
     // One generation and its scoring, without a time limit.
     Expected<RawProposal, ProposalError>
     generate(const NamingRequest& request, const ModelServerStatus& server, std::stop_token stop) const;
+    // The same within a time limit (zero: none), after which the request is aborted.
+    Expected<RawProposal, ProposalError> generate(const NamingRequest& request,
+                                                  const ModelServerStatus& server, std::stop_token stop,
+                                                  std::chrono::milliseconds timeLimit) const;
     static RawProposal score(const ProposedFields& answer, const NamingRequest& request);
     static ProposalError mapGenerationError(const GenerationError& error);
     static ModelAvailability availabilityOf(const ModelServerStatus& status);

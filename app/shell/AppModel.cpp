@@ -61,6 +61,7 @@ void AppModel::setFolders(std::vector<WatchedFolder> folders) {
 }
 
 void AppModel::setJournal(RenameJournal journal) {
+    m_drainJournal.reset();
     assign(m_journal, std::move(journal), &AppModel::journalChanged);
 }
 

@@ -154,6 +154,7 @@ public:
     void setFolders(std::vector<WatchedFolder> folders);
 
     const RenameJournal& journal() const { return m_journal; }
+    // Also drops a drain's journal still waiting to be published: the one set here is as new.
     void setJournal(RenameJournal journal);
     // Reads the engine's journal on the serial lane and publishes it on the GUI thread, then calls `then`.
     void republishJournal(std::function<void()> then = {});
@@ -364,6 +365,10 @@ private:
     // Rechecks settling files, then processes queued files one at a time until the engine gives none.
     void drain(std::shared_ptr<DrainRun> run, Then finished);
     void drainNext(std::shared_ptr<DrainRun> run, Then finished);
+    // Publishes the journal a drain read after a file once the GUI thread has handled the results that
+    // arrived meanwhile, so that files that come faster than the views redraw are taken in by one redraw.
+    void publishDrainJournal(RenameJournal journal);
+    void publishPendingDrainJournal();
     void finishPump(std::shared_ptr<DrainRun> run, Then then);
     // One tick of the pump task: pump, heartbeat, availability, interval check, next tick.
     void runPumpLoop(uint64_t generation);
@@ -428,6 +433,8 @@ private:
     uint64_t m_pumpGeneration = 0;
     Scheduler::Token m_pumpTimer = 0;
     Scheduler::Token m_settleTimer = 0;
+    // The newest journal of a drain's files, until its queued publication or a newer journal.
+    std::optional<RenameJournal> m_drainJournal;
     // Set once start-up has handed the stored history to the engine; until then there is none to save.
     bool m_journalLoaded = false;
     int m_settingsApplies = 0;

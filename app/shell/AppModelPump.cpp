@@ -8,6 +8,7 @@
 #include "core/model/NameProposer.h"
 #include "core/model/Signal.h"
 #include "core/model/TelemetryReporter.h"
+#include "platform/memory/FreeMemory.h"
 
 #include <QPointer>
 
@@ -18,6 +19,7 @@ namespace orrinel {
 // What one drain carries from file to file.
 struct AppModel::DrainRun {
     std::vector<std::filesystem::path> urls;
+    int64_t handled = 0;
     int64_t renamed = 0;
     std::set<Uuid> lost;
 };
@@ -119,7 +121,16 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
         [engine = m_inputs.engine, access = m_inputs.access, saver = &m_saver, urls = run->urls, conditions,
          stop = m_drainStop.get_token()] {
             DrainStep step;
-            step.outcome = access->withAccess(urls, [&] { return engine->processNext(conditions, stop); });
+            step.outcome = access->withAccess(urls, [&] {
+                auto outcome = engine->processNext(conditions, stop);
+                // Files that settled while the queue was full take its room now, rather than at the next tick
+                // of the pump: a backlog larger than the queue drains without a pause every 500 files.
+                if (!outcome && engine->hasSettledWork()) {
+                    engine->recheckSettling();
+                    outcome = engine->processNext(conditions, stop);
+                }
+                return outcome;
+            });
             if (step.outcome) {
                 if (std::holds_alternative<EngineOutcome::Renamed>(step.outcome->value)) {
                     saver->save();
@@ -135,7 +146,14 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
                 finished();
                 return;
             }
+            // The next file starts before the views take this one in, so that redrawing them does not hold up
+            // the drain. (Once quitting, the drain ends after this file's outcome is counted.)
+            const bool nextStarted = !m_quitting;
+            if (nextStarted) {
+                drainNext(run, finished);
+            }
             const EngineOutcome& outcome = *step.outcome;
+            ++run->handled;
             setReadiness(currentConditions().readiness());
             setIsWorking(true);
             int64_t renamedNow = 0;
@@ -169,13 +187,34 @@ void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
             }
             addRenamedThisLaunch(renamedNow);
             mergeFoldersWithoutAccess(run->lost);
-            setJournal(std::move(step.republished.journal));
+            publishDrainJournal(std::move(step.republished.journal));
             setWorkByFolder(std::move(step.republished.workByFolder));
-            drainNext(run, finished);
+            if (!nextStarted) {
+                drainNext(run, finished);
+            }
         });
 }
 
+void AppModel::publishDrainJournal(RenameJournal journal) {
+    const bool queued = m_drainJournal.has_value();
+    m_drainJournal = std::move(journal);
+    if (!queued) {
+        // Behind the results already delivered: each of them only replaces the journal waiting here.
+        QMetaObject::invokeMethod(
+            this, [this] { publishPendingDrainJournal(); }, Qt::QueuedConnection);
+    }
+}
+
+void AppModel::publishPendingDrainJournal() {
+    if (m_drainJournal) {
+        RenameJournal journal = std::move(*m_drainJournal);
+        setJournal(std::move(journal));
+    }
+}
+
 void AppModel::finishPump(std::shared_ptr<DrainRun> run, Then then) {
+    // The last file's journal is shown by the time the drain is seen to end.
+    publishPendingDrainJournal();
     setIsWorking(false);
     const bool changed = run->renamed > 0 || !run->lost.empty();
     auto finish = [this, run, changed, then = std::move(then)] {
@@ -195,6 +234,10 @@ void AppModel::finishPump(std::shared_ptr<DrainRun> run, Then then) {
                     setJournal(std::move(*result.second));
                 }
                 m_isPumping = false;
+                if (run->handled > 0 && !m_quitting) {
+                    // What the drain's files needed is free now, but the allocator keeps it resident.
+                    m_serialLane.post([] { platform::releaseFreeMemory(); });
+                }
                 call(then);
                 if (m_quitting) {
                     finishQuit(true);

@@ -84,6 +84,7 @@ void RenameEngine::setFolders(const std::vector<std::pair<WatchedFolder, std::fi
         }
     }
     m_state.folders = std::move(registry);
+    m_settlingWork.reset();
     m_state.routes.clear();
     for (const auto& [id, registered] : m_state.folders) {
         m_state.routes.push_back(
@@ -95,8 +96,8 @@ void RenameEngine::setFolders(const std::vector<std::pair<WatchedFolder, std::fi
         const RegisteredFolder* registered = id ? folder_locked(*id) : nullptr;
         if (!registered || !registered->folder.isEnabled) {
             m_state.quiescence.forget(path);
-            m_state.backlogPaths.erase(path);
-            m_state.settlingResolved.erase(path);
+            removeBacklogPath_locked(path);
+            forgetResolved_locked(path);
         }
     }
 }
@@ -203,12 +204,38 @@ std::string RenameEngine::settlingResolved_locked(const std::string& path) const
     return m_fileSystem->resolvedPath(std::filesystem::path(path));
 }
 
-std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
-    std::lock_guard lock(m_mutex);
-    std::map<Uuid, int64_t> work;
-    for (const auto& item : m_state.queue.arrivals()) {
-        ++work[item.folderID];
+void RenameEngine::addBacklogPath_locked(const std::string& path) {
+    if (m_state.backlogPaths.insert(path).second) {
+        m_settlingWork.reset();
     }
+}
+
+void RenameEngine::removeBacklogPath_locked(const std::string& path) {
+    if (m_state.backlogPaths.erase(path) > 0) {
+        m_settlingWork.reset();
+    }
+}
+
+void RenameEngine::rememberResolved_locked(const std::string& path, const std::string& resolved) {
+    const auto [known, added] = m_state.settlingResolved.try_emplace(path, resolved);
+    if (added || known->second != resolved) {
+        known->second = resolved;
+        m_settlingWork.reset();
+    }
+}
+
+void RenameEngine::forgetResolved_locked(const std::string& path) {
+    if (m_state.settlingResolved.erase(path) > 0) {
+        m_settlingWork.reset();
+    }
+}
+
+const std::map<Uuid, int64_t>& RenameEngine::settlingWork_locked() const {
+    const uint64_t generation = m_state.quiescence.pathsGeneration();
+    if (m_settlingWork && m_settlingWork->samplesGeneration == generation) {
+        return m_settlingWork->counts;
+    }
+    SettlingWork counted{generation, {}};
     // The samples, the swept-in paths and the known resolutions are all ordered by path: one walk along the
     // three finds each sample's entries without a lookup per sample.
     const auto& backlog = m_state.backlogPaths;
@@ -228,8 +255,18 @@ std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
         const bool known = resolvedAt != resolved.end() && resolvedAt->first == path;
         if (const auto id = route_locked(known ? resolvedAt->second
                                                : m_fileSystem->resolvedPath(std::filesystem::path(path)))) {
-            ++work[*id];
+            ++counted.counts[*id];
         }
+    }
+    m_settlingWork = std::move(counted);
+    return m_settlingWork->counts;
+}
+
+std::map<Uuid, int64_t> RenameEngine::workByFolder() const {
+    std::lock_guard lock(m_mutex);
+    std::map<Uuid, int64_t> work = settlingWork_locked();
+    for (const auto& item : m_state.queue.arrivals()) {
+        ++work[item.folderID];
     }
     return work;
 }
@@ -247,6 +284,11 @@ bool RenameEngine::hasWork() const {
 std::optional<double> RenameEngine::secondsUntilNextSettled() const {
     std::lock_guard lock(m_mutex);
     return m_state.quiescence.secondsUntilNextSettled(m_clock->now());
+}
+
+bool RenameEngine::hasSettledWork() const {
+    std::lock_guard lock(m_mutex);
+    return m_settledLeftForRoom && m_state.quiescence.hasSettled(m_clock->now());
 }
 
 void RenameEngine::handle(const FileEvent& event) {
@@ -276,10 +318,10 @@ void RenameEngine::handle_locked(const FileEvent& event, const std::string& reso
 
     if (event.origin == WorkOrigin::backlog) {
         if (!m_state.queue.contains(event.url)) {
-            m_state.backlogPaths.insert(path);
+            addBacklogPath_locked(path);
         }
     } else {
-        m_state.backlogPaths.erase(path);
+        removeBacklogPath_locked(path);
     }
 
     if (event.kind == FileEventKind::vanished) {
@@ -289,7 +331,7 @@ void RenameEngine::handle_locked(const FileEvent& event, const std::string& reso
     }
     if (!paths::resolvedPathIsInside(resolvedFile, resolvedFolder)) {
         // Resolved again at each settle check, as long as it points outside.
-        m_state.settlingResolved.erase(path);
+        forgetResolved_locked(path);
         return;
     }
     auto attributes = m_fileSystem->attributes(event.url);
@@ -331,7 +373,7 @@ void RenameEngine::handle_locked(const FileEvent& event, const std::string& reso
         // sample kept for a file that stays as it is would keep the engine busy for good.
         if (observation == Observation::recheck) {
             m_state.quiescence.forget(path);
-            m_state.backlogPaths.erase(path);
+            removeBacklogPath_locked(path);
         }
         return;
     }
@@ -353,22 +395,24 @@ void RenameEngine::handle_locked(const FileEvent& event, const std::string& reso
     const QuiescenceState state =
         m_state.quiescence.observe(path, attributes->size, attributes->modifiedAt, m_clock->now());
     if (!state.isSettled()) {
-        m_state.settlingResolved.insert_or_assign(path, resolvedFile);
+        rememberResolved_locked(path, resolvedFile);
         return;
     }
     // A full queue takes no more: the file keeps its settled sample and the next settle check offers it
     // again, so a burst larger than the queue is renamed whole instead of pushing its earliest files out.
     if (static_cast<int64_t>(m_state.queue.items().size()) >= m_state.queue.capacity()) {
-        m_state.settlingResolved.insert_or_assign(path, resolvedFile);
+        rememberResolved_locked(path, resolvedFile);
+        m_settledLeftForRoom = true;
         return;
     }
     m_state.queue.enqueue(WorkQueue::Item{event.folderID, event.url, m_clock->now(), event.origin});
     m_state.quiescence.forget(path);
-    m_state.backlogPaths.erase(path);
+    removeBacklogPath_locked(path);
 }
 
 void RenameEngine::recheckSettling() {
     std::lock_guard lock(m_mutex);
+    m_settledLeftForRoom = false;
     for (const std::string& path : m_state.quiescence.pendingPaths()) {
         const std::filesystem::path url(path);
         const std::string resolvedFile = settlingResolved_locked(path);
@@ -376,7 +420,7 @@ void RenameEngine::recheckSettling() {
         if (!folderID) {
             // Its folder is gone.
             m_state.quiescence.forget(path);
-            m_state.backlogPaths.erase(path);
+            removeBacklogPath_locked(path);
             continue;
         }
         const WorkOrigin origin =
@@ -384,8 +428,11 @@ void RenameEngine::recheckSettling() {
         handle_locked(FileEvent{*folderID, url, FileEventKind::changed, m_clock->now(), origin}, resolvedFile,
                       Observation::recheck);
     }
-    std::erase_if(m_state.settlingResolved,
-                  [this](const auto& entry) { return !m_state.quiescence.samples().contains(entry.first); });
+    if (std::erase_if(m_state.settlingResolved, [this](const auto& entry) {
+            return !m_state.quiescence.samples().contains(entry.first);
+        }) > 0) {
+        m_settlingWork.reset();
+    }
 }
 
 void RenameEngine::sweep(std::optional<Uuid> folderID, Sweep kind) {

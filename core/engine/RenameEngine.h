@@ -159,6 +159,8 @@ public:
     // Seconds until the earliest file still settling will have settled, when one is; a settle check then
     // offers it without waiting for the next regular one.
     std::optional<double> secondsUntilNextSettled() const;
+    // Whether a file that had settled found the queue full since the last settle check, and waits for one.
+    bool hasSettledWork() const;
 
     void handle(const FileEvent& event);
     void recheckSettling();
@@ -230,6 +232,14 @@ private:
     std::optional<Uuid> route_locked(const std::string& resolvedFile) const;
     // The resolved path of a settling file: the one its last event found, else resolved now.
     std::string settlingResolved_locked(const std::string& path) const;
+    // Changes to the swept-in paths and the known resolutions, which the settling counts are made of: each
+    // drops the kept counts when it changes anything.
+    void addBacklogPath_locked(const std::string& path);
+    void removeBacklogPath_locked(const std::string& path);
+    void rememberResolved_locked(const std::string& path, const std::string& resolved);
+    void forgetResolved_locked(const std::string& path);
+    // The settling arrivals per folder (samples not swept in), counted again only when they may have changed.
+    const std::map<Uuid, int64_t>& settlingWork_locked() const;
     void handle_locked(const FileEvent& event);
     // `recheck`: the event stands for a recheck of a settling file, not for a change on disk.
     enum class Observation { change, recheck };
@@ -263,6 +273,16 @@ private:
 
     mutable std::mutex m_mutex;
     State m_state;
+    // The settling arrivals per folder as last counted, and the samples' generation they were counted at:
+    // the shell asks for the work per folder after every file, while the samples seldom change in a drain,
+    // and walking every settling file each time made a file's cost grow with the backlog. Dropped when the
+    // swept-in paths, the known resolutions or the registry change.
+    struct SettlingWork {
+        uint64_t samplesGeneration = 0;
+        std::map<Uuid, int64_t> counts;
+    };
+    mutable std::optional<SettlingWork> m_settlingWork;
+    bool m_settledLeftForRoom = false;
     bool m_renamingStopped = false;
 };
 

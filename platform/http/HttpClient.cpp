@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
+#include <time.h>
 
 namespace orrinel {
 namespace {
@@ -87,6 +88,13 @@ size_t receive(char* data, size_t size, size_t count, void* context) {
     return bytes;
 }
 
+// Time on the continuous clock (CLOCK_BOOTTIME), for the time limit.
+std::chrono::nanoseconds continuousNow() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 HttpFailure failureOf(CURLcode code, const char* detail) {
     const std::string description = detail[0] ? detail : curl_easy_strerror(code);
     switch (code) {
@@ -124,6 +132,11 @@ Expected<long, HttpFailure> transfer(const HttpRequest& request, Sink& sink, std
     curl_slist* headerList = nullptr;
     for (const std::string& header : request.headers) {
         headerList = curl_slist_append(headerList, header.c_str());
+    }
+    if (request.method == HttpRequest::Method::post) {
+        // No "Expect: 100-continue" before a larger body: servers that never answer it (cpp-httplib's, which
+        // llama.cpp's server is built on) would hold every request until curl gives up waiting.
+        headerList = curl_slist_append(headerList, "Expect:");
     }
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(headerList, curl_slist_free_all);
 
@@ -170,6 +183,9 @@ Expected<long, HttpFailure> transfer(const HttpRequest& request, Sink& sink, std
     const bool watchesIdle = request.idleTimeout.count() > 0;
     auto lastMove = std::chrono::steady_clock::now();
     std::size_t lastReceived = 0;
+    const bool limited = request.timeLimit.count() > 0;
+    const auto limitEnds = continuousNow() + request.timeLimit;
+    bool overLimit = false;
     while (true) {
         if (curl_multi_perform(multiHandle, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
@@ -190,7 +206,16 @@ Expected<long, HttpFailure> transfer(const HttpRequest& request, Sink& sink, std
             cancelled = true;
             break;
         }
-        curl_multi_poll(multiHandle, nullptr, 0, watchesIdle ? 250 : 1000, nullptr);
+        int wait = watchesIdle ? 250 : 1000;
+        if (limited) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(limitEnds - continuousNow());
+            if (left.count() <= 0) {
+                overLimit = true;
+                break;
+            }
+            wait = static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait, left.count()));
+        }
+        curl_multi_poll(multiHandle, nullptr, 0, wait, nullptr);
         if (stop.stop_requested()) {
             cancelled = true;
             break;
@@ -213,6 +238,11 @@ Expected<long, HttpFailure> transfer(const HttpRequest& request, Sink& sink, std
     }
     if (idle) {
         return unexpected(HttpFailure{HttpFailure::Kind::timedOut, "no data arrived within the time limit",
+                                      CURLE_OPERATION_TIMEDOUT});
+    }
+    if (overLimit) {
+        return unexpected(HttpFailure{HttpFailure::Kind::timedOut,
+                                      "the answer did not come within the time limit",
                                       CURLE_OPERATION_TIMEDOUT});
     }
     if (sink.aborted) {

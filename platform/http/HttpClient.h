@@ -24,6 +24,10 @@ struct HttpRequest {
     std::chrono::milliseconds connectTimeout{10'000};
     // Ends a transfer that moved no byte for this long; zero waits as long as the caller does.
     std::chrono::milliseconds idleTimeout{30'000};
+    // Ends the whole transfer once this much time has passed on the continuous clock, which keeps counting
+    // while the machine sleeps; zero: no such limit. Kept by the calling thread itself, so that a request
+    // under a time limit costs no thread of its own.
+    std::chrono::milliseconds timeLimit{0};
     std::size_t maxResponseBytes = 1 << 20;
     // Up to 10 redirects; from a loopback address only to loopback addresses, otherwise only to https.
     bool followRedirects = false;

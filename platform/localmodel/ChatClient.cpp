@@ -70,6 +70,7 @@ Expected<std::string, GenerationError> ChatClient::complete(const ChatRequest& c
     request.connectTimeout = std::chrono::seconds(5);
     // A model may think for long before its first byte; the caller's time limit ends the wait.
     request.idleTimeout = std::chrono::milliseconds(0);
+    request.timeLimit = chat.timeLimit;
     request.maxResponseBytes = chat.maxAnswerBytes;
 
     const auto answer = performHttp(request, stop);

@@ -4,6 +4,7 @@
 #include "core/foundation/Json.h"
 #include "platform/localmodel/GenerationError.h"
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -42,6 +43,8 @@ struct ChatRequest {
     double temperature = 0;
     // No answer token limit is sent: the server's own limits hold.
     std::size_t maxAnswerBytes = 256 * 1024;
+    // The longest the whole request may take, on the continuous clock; zero: as long as the caller waits.
+    std::chrono::milliseconds timeLimit{0};
 };
 
 // One-shot chat completions against an OpenAI-compatible server on the loopback interface.

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace orrinel {
 namespace {
 
@@ -78,6 +84,50 @@ TEST(Quiescence, NextSettledIsTheEarliestSampleStillSettling) {
     EXPECT_EQ(detector.secondsUntilNextSettled(at(17)), std::nullopt);
     // A clock that went back waits the whole interval.
     EXPECT_EQ(detector.secondsUntilNextSettled(at(5)), 5.0);
+}
+
+// The next settle time is found without walking every sample: it must still be the earliest of those still
+// settling, through changes, restarts, forgotten and pruned samples, and in a copy.
+TEST(Quiescence, NextSettledFollowsEveryChangeOfTheSamples) {
+    Quiescence detector(5);
+    const auto walked = [](const Quiescence& d, Date now) {
+        std::optional<double> earliest;
+        for (const auto& [path, sample] : d.samples()) {
+            const double remaining =
+                d.settleInterval() - std::max(0.0, now.secondsSince(sample.unchangedSince));
+            if (remaining > 0 && (!earliest || remaining < *earliest)) {
+                earliest = remaining;
+            }
+        }
+        return earliest;
+    };
+    for (int i = 0; i < 40; ++i) {
+        detector.observe("/f" + std::to_string(i), 1, at(0), at(i * 0.25));
+    }
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        double now;
+    };
+    const std::vector<Step> steps = {
+        {"many settled, the rest settling", [] {}, 7.1},
+        {"the earliest still settling is forgotten", [&] { detector.forget("/f9"); }, 7.1},
+        {"an old sample changes and starts again", [&] { detector.observe("/f0", 2, at(0), at(7.2)); }, 7.3},
+        {"the clock went back", [] {}, 1.0},
+        {"an unchanged look leaves its time", [&] { detector.observe("/f39", 1, at(0), at(12)); }, 12},
+        {"pruned", [&] { detector.prune(at(8)); }, 12.1},
+        {"exactly at an interval's end", [] {}, 13.0},
+        {"all settled", [] {}, 30},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(detector.secondsUntilNextSettled(at(step.now)), walked(detector, at(step.now)));
+        const Quiescence copy = detector;
+        EXPECT_EQ(copy, detector);
+        EXPECT_EQ(copy.secondsUntilNextSettled(at(step.now)), walked(detector, at(step.now)));
+    }
+    EXPECT_EQ(detector.secondsUntilNextSettled(at(30)), std::nullopt);
 }
 
 TEST(Quiescence, ForgetPruneAndPendingPaths) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <vector>
+
 namespace orrinel {
 namespace {
 
@@ -175,11 +179,16 @@ TEST_F(Intake, ABurstLargerThanTheQueueWaitsSettledInsteadOfPushingFilesOut) {
         fileSystem->write(urls.back(), "x", Date{500});
         event(urls.back());
     }
-    advance(5);
+    advance(4);
+    engine.recheckSettling();
+    EXPECT_FALSE(engine.hasSettledWork()) << "still settling";
+    advance(1);
     engine.recheckSettling();
     EXPECT_EQ(engine.queuedCount(), WorkQueue::defaultCapacity);
-    // None was pushed out: the rest wait with their settled samples.
+    // None was pushed out: the rest wait with their settled samples, and say so, so that a drain that
+    // empties the queue takes them in at once.
     EXPECT_EQ(engine.workByFolder().at(folderA), files);
+    EXPECT_TRUE(engine.hasSettledWork());
 
     // Once the queue has room, the next settle check offers them at once.
     for (int i = 0; i < static_cast<int>(WorkQueue::defaultCapacity); ++i) {
@@ -189,6 +198,7 @@ TEST_F(Intake, ABurstLargerThanTheQueueWaitsSettledInsteadOfPushingFilesOut) {
     EXPECT_EQ(engine.queuedCount(), 0);
     engine.recheckSettling();
     EXPECT_EQ(engine.queuedCount(), 100);
+    EXPECT_FALSE(engine.hasSettledWork());
 }
 
 // In a burst every settle check and every count walks all waiting files: routing them by the path their event
@@ -315,6 +325,59 @@ TEST_F(Intake, WorkByFolderCountsArrivalsNotBacklog) {
     // An arrival event for a swept file makes it count as the folder's work.
     engine.setFolders({{folder(folderA), "/in"}}); // B's queued items go at once
     EXPECT_EQ(engine.queuedCount(), 2);
+}
+
+// The counts are asked after every file and kept between changes: each change that moves them shows in the
+// next count, however many counts came before it.
+TEST_F(Intake, WorkByFolderFollowsEveryChangeBetweenCounts) {
+    fileSystem->addFolder("/in/sub");
+    for (const char* name : {"/in/a.pdf", "/in/b.pdf", "/in/c.pdf", "/in/sub/x.pdf"}) {
+        fileSystem->write(name, "x", Date{500});
+    }
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::map<Uuid, int64_t> expected;
+    };
+    const std::vector<Step> steps = {
+        {"arrivals settling",
+         [&] {
+             event("/in/a.pdf");
+             event("/in/b.pdf");
+             event("/in/sub/x.pdf");
+         },
+         {{folderA, 3}}},
+        {"asked again", [] {}, {{folderA, 3}}},
+        {"a file vanished", [&] { event("/in/b.pdf", FileEventKind::vanished); }, {{folderA, 2}}},
+        {"a swept file is not counted",
+         [&] { event("/in/c.pdf", FileEventKind::appeared, WorkOrigin::backlog); },
+         {{folderA, 2}}},
+        {"an arrival event makes it count",
+         [&] { event("/in/c.pdf", FileEventKind::changed); },
+         {{folderA, 3}}},
+        {"a folder registered inside takes its files",
+         [&] {
+             engine.setFolders({{folder(folderA), "/in"}, {folder(folderB), "/in/sub"}});
+         },
+         {{folderA, 2}, {folderB, 1}}},
+        {"settled and queued, still counted",
+         [&] {
+             advance(5);
+             engine.recheckSettling();
+         },
+         {{folderA, 2}, {folderB, 1}}},
+        {"taken out of the queue",
+         [&] {
+             engine.setFolders({{folder(folderA), "/in"}});
+         },
+         {{folderA, 2}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(engine.workByFolder(), step.expected);
+        EXPECT_EQ(engine.workByFolder(), step.expected);
+    }
 }
 
 TEST_F(Intake, HistoryLimitOfTheSettingsRulesTheJournal) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string>
+#include <thread>
 
 namespace orrinel {
 namespace {
@@ -126,6 +128,49 @@ TEST(HttpClient, IdleTimeoutEndsASilentServer) {
     const auto result = performHttp(request);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, HttpFailure::Kind::timedOut);
+}
+
+TEST(HttpClient, TheTimeLimitEndsATransferThatKeepsSending) {
+    LoopbackServer server;
+    // A byte every 50 ms, for as long as the client listens: never idle, never done.
+    server.get("/trickle", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(50ms);
+            return sink.write("x", 1);
+        });
+    });
+    HttpRequest request;
+    request.url = server.url("/trickle");
+    request.idleTimeout = 1s;
+    request.timeLimit = 400ms;
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = performHttp(request);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, HttpFailure::Kind::timedOut);
+    EXPECT_GE(took, 400ms);
+    EXPECT_LT(took, 3s);
+}
+
+// A server that never answers "100 Continue" (cpp-httplib's, as llama.cpp's server) must not hold a post with
+// a large body until the client gives up waiting for it.
+TEST(HttpClient, PostsAskForNoContinueFirst) {
+    LoopbackServer server;
+    std::string expect = "not asked";
+    server.post("/large", [&](const httplib::Request& request, httplib::Response& response) {
+        expect = request.get_header_value("Expect");
+        response.set_content(std::to_string(request.body.size()), "text/plain");
+    });
+    HttpRequest request;
+    request.method = HttpRequest::Method::post;
+    request.url = server.url("/large");
+    request.headers = {"Content-Type: application/octet-stream"};
+    request.body = std::string(2 << 20, 'a');
+    const auto answer = performHttp(request);
+    ASSERT_TRUE(answer) << answer.error().description;
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, std::to_string(2 << 20));
+    EXPECT_EQ(expect, "");
 }
 
 } // namespace
