@@ -21,6 +21,8 @@ namespace orrinel {
 // height), `moved` runs, and the owner sets the rows again with the widgets of the rows within reach. The
 // stack lays the rows out only then, so a widget the owner has destroyed meanwhile is never touched.
 class RowStack : public QWidget {
+    Q_OBJECT // so that qobject_cast and findChild tell it from other widgets
+
 public:
     struct Slot {
         QWidget* row = nullptr; // the row's widget (a child of this stack) when it exists
