@@ -23,8 +23,7 @@ namespace orrinel {
 class RowStack : public QWidget {
     Q_OBJECT // so that qobject_cast and findChild tell it from other widgets
 
-public:
-    struct Slot {
+        public : struct Slot {
         QWidget* row = nullptr; // the row's widget (a child of this stack) when it exists
         int shape = unlike;     // rows of one shape have one height
     };
