@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/digest/EvpDigest.h"
+
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,6 @@ class Sha1 {
 public:
     using Digest = std::array<uint8_t, 20>;
 
-    Sha1();
-    ~Sha1();
-    Sha1(Sha1&&) noexcept;
-    Sha1& operator=(Sha1&&) noexcept;
-
     void update(std::string_view bytes);
     // Ends the computation; a new one starts afresh.
     Digest finish();
@@ -28,8 +24,7 @@ public:
     static std::string hexOf(std::string_view bytes);
 
 private:
-    struct Context;
-    std::unique_ptr<Context> m_context;
+    EvpDigest m_digest{EvpDigest::Algorithm::sha1};
 };
 
 } // namespace orrinel

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/digest/EvpDigest.h"
+
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,6 @@ class Sha256 {
 public:
     using Digest = std::array<uint8_t, 32>;
 
-    Sha256();
-    ~Sha256();
-    Sha256(Sha256&&) noexcept;
-    Sha256& operator=(Sha256&&) noexcept;
-
     void update(std::string_view bytes);
     // Ends the computation; a new one starts afresh.
     Digest finish();
@@ -27,8 +23,7 @@ public:
     static std::string hexOf(std::string_view bytes);
 
 private:
-    struct Context;
-    std::unique_ptr<Context> m_context;
+    EvpDigest m_digest{EvpDigest::Algorithm::sha256};
 };
 
 } // namespace orrinel

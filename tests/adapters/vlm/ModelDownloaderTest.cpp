@@ -251,7 +251,6 @@ private:
             });
     }
 
-    LoopbackServer m_server;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_released = false;
@@ -263,6 +262,8 @@ private:
     std::vector<std::string> m_listingRequests;
     std::map<std::string, std::pair<Behaviour, std::size_t>> m_behaviour;
     std::vector<Request> m_requests;
+    // Last, so that it stops, and its handlers end, before anything they read goes.
+    LoopbackServer m_server;
 };
 
 // Every state reported, in order; waits for a state to come.
