@@ -96,8 +96,6 @@ struct Launch {
     AppModel::Environment environment;
     // Folders in the store before the model starts (the scenario's folder is then not seeded).
     std::vector<WatchedFolder> stored;
-    // Runs with the window shown, before the model starts.
-    std::function<void(Opened&)> beforeStart;
     std::size_t journalEntries = 0;
 };
 
@@ -118,9 +116,6 @@ std::unique_ptr<Opened> open(Launch setup) {
     opened->window->show();
     QApplication::setActiveWindow(opened->window.get());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(opened->window.get()));
-    if (setup.beforeStart) {
-        setup.beforeStart(*opened);
-    }
     bool started = false;
     model.start([&] { started = true; });
     EXPECT_TRUE(opened->until([&] { return started && !model.isPumping(); }));
@@ -985,40 +980,37 @@ TEST(HistoryRow, TypedNamesAreTrimmedBlankOrUnchangedOnesRenameNothingAndEscapeR
 TEST(HistoryTab, ARowBeingEditedKeepsItsTextCursorAndFocusWhileRenamesArriveAbove) {
     for (const std::string& language : languages) {
         SCOPED_TRACE(language);
-        NameEditor* editor = nullptr;
-        Uuid first;
         Launch setup{{{"ORRINEL_LANGUAGE", language}, {"ORRINEL_SCENARIO", "ordinary-downloads"}}};
         setup.journalEntries = 3;
-        // The pump republishes the journal after every file: the user starts typing in the first row as soon
-        // as it shows, and the next files arrive while the edit goes on.
-        setup.beforeStart = [&](Opened& starting) {
-            starting.window->select(MainWindow::Tab::history);
-            Opened* const o = &starting;
-            QObject::connect(o->model.get(), &AppModel::journalChanged, o->window.get(),
-                             [&editor, &first, o] {
-                                 if (editor || o->model->journal().count() != 1) {
-                                     return;
-                                 }
-                                 first = o->model->journal().entries.front().id;
-                                 editor = o->find<NameEditor>("history-name-0");
-                                 ASSERT_TRUE(editor);
-                                 editor->setFocus();
-                                 editor->selectAll();
-                                 editor->insert("Half typed");
-                                 editor->setCursorPosition(4);
-                             });
-        };
         auto opened = open(setup);
         AppModel& model = *opened->model;
+        opened->window->select(MainWindow::Tab::history);
+        const std::vector<JournalEntry> renamed = model.journal().entries;
+        const Uuid first = renamed.back().id;
+        NameEditor* editor = opened->find<NameEditor>("history-name-2");
         ASSERT_TRUE(editor);
-        EXPECT_EQ(model.journal().entries.back().id, first);
-        EXPECT_EQ(opened->find<NameEditor>("history-name-2"), editor);
+        editor->setFocus(Qt::MouseFocusReason);
+        editor->selectAll();
+        editor->insert("Half typed");
+        editor->setCursorPosition(4);
+
+        // Renames arrive above the row being edited, one journal at a time, as a drain publishes them.
+        std::vector<JournalEntry> entries = renamed;
+        for (int arrived = 0; arrived < 2; ++arrived) {
+            JournalEntry fresh = renamed.front();
+            fresh.id = Uuid::random();
+            fresh.identity = FileIdentity{"arrived-" + std::to_string(arrived), "volume"};
+            entries.insert(entries.begin(), fresh);
+            model.setJournal(RenameJournal(HistoryLimit::hundred, entries));
+            settle();
+        }
+        EXPECT_EQ(opened->find<NameEditor>("history-name-4"), editor);
         EXPECT_EQ(opened->history()->row(first)->editor(), editor);
         EXPECT_EQ(editor->text(), "Half typed");
         EXPECT_EQ(editor->cursorPosition(), 4);
         EXPECT_TRUE(editor->hasFocus());
-        EXPECT_TRUE(opened->shown("undo-2"));
-        EXPECT_FALSE(opened->find("undo-3"));
+        EXPECT_TRUE(opened->shown("undo-4"));
+        EXPECT_FALSE(opened->find("undo-5"));
         // Nothing was committed meanwhile; Return now renames the file.
         const std::string extension =
             std::filesystem::path(model.journal().entry(first)->currentName()).extension().string();
