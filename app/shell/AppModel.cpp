@@ -1,6 +1,7 @@
 #include "app/shell/AppModel.h"
 
 #include "app/shell/LiveScheduler.h"
+#include "app/shell/SharedConditions.h"
 #include "app/shell/Updater.h"
 #include "app/shell/WatchLoop.h"
 #include "core/engine/RenameEngine.h"
@@ -39,20 +40,29 @@ std::function<void()> engineJournalWriter(const AppModel::Inputs& inputs, AppMod
 
 AppModel::AppModel(Inputs inputs, QObject* parent)
     : QObject(parent), m_inputs(std::move(inputs)), m_scheduler(m_inputs.scheduler),
+      m_conditions(std::make_shared<SharedConditions>(m_inputs.fixedConditions, m_inputs.powerProbe,
+                                                      m_inputs.thermalProbe)),
       m_saver(engineJournalWriter(m_inputs, this)) {
     if (!m_scheduler) {
         m_scheduler = std::make_shared<LiveScheduler>(this);
     }
+    shareConditions();
 }
 
 AppModel::~AppModel() = default;
 
 void AppModel::setSettings(Settings settings) {
-    assign(m_settings, std::move(settings), &AppModel::settingsChanged);
+    const bool differs = !(m_settings == settings);
+    m_settings = std::move(settings);
+    shareConditions();
+    if (differs) {
+        Q_EMIT settingsChanged();
+    }
 }
 
 void AppModel::changeSettings(const std::function<void(Settings&)>& change) {
     change(m_settings);
+    shareConditions();
     Q_EMIT settingsChanged();
 }
 
@@ -177,6 +187,7 @@ void AppModel::setHistoryWritable(bool writable) {
         return;
     }
     m_historyWritable = writable;
+    shareConditions();
     if (writable) {
         log::notice("shell", "the rename history can be written again; renaming goes on");
     } else {

@@ -42,6 +42,8 @@ class NameProposer;
 class OrrinelStore;
 class PowerProbe;
 class RenameEngine;
+class SharedConditions;
+struct DrainedFile;
 class TelemetryReporter;
 class TelemetrySink;
 class ThermalProbe;
@@ -364,7 +366,11 @@ private:
     struct DrainRun;
     // Rechecks settling files, then processes queued files one at a time until the engine gives none.
     void drain(std::shared_ptr<DrainRun> run, Then finished);
-    void drainNext(std::shared_ptr<DrainRun> run, Then finished);
+    void drainFiles(std::shared_ptr<DrainRun> run, Then finished);
+    // Takes in what one file of the drain did: counts, notices, telemetry, journal and work.
+    void takeDrainedFile(DrainRun& run, DrainedFile& file);
+    // Hands the conditions the GUI thread owns to m_conditions, where a drain reads them.
+    void shareConditions();
     // Publishes the journal a drain read after a file once the GUI thread has handled the results that
     // arrived meanwhile, so that files that come faster than the views redraw are taken in by one redraw.
     void publishDrainJournal(RenameJournal journal);
@@ -440,8 +446,11 @@ private:
     int m_settingsApplies = 0;
     static constexpr int64_t settleCheckMargin = 50; // milliseconds
     bool m_pumpStarted = false;
-    // Asked at quit, so that a model call of the file in progress gives up early.
+    // Asked at quit, so that a model call of the file in progress gives up early and the drain takes no next
+    // file.
     std::stop_source m_drainStop;
+    // Read by the drain for each file; before the lanes, so that it outlives their jobs.
+    const std::shared_ptr<SharedConditions> m_conditions;
     bool m_quitting = false;
     std::function<void(bool)> m_quitFinished;
     Scheduler::Token m_quitTimer = 0;

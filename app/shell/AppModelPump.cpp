@@ -1,7 +1,6 @@
 #include "app/shell/AppModel.h"
 #include "app/shell/FolderAccess.h"
-#include "app/shell/PowerProbe.h"
-#include "app/shell/ThermalProbe.h"
+#include "app/shell/SharedConditions.h"
 #include "core/engine/EngineOutcome.h"
 #include "core/engine/RenameEngine.h"
 #include "core/foundation/Log.h"
@@ -13,8 +12,27 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace orrinel {
+
+// How far the drain's thread may run ahead of the GUI thread: the files it has done that the GUI thread has
+// not yet taken in, each holding a journal, are bounded by this many.
+struct DrainHandover {
+    static constexpr int64_t filesAhead = 32;
+
+    std::mutex mutex;
+    std::condition_variable_any taken;
+    int64_t notTakenIn = 0;
+};
+
+// One file of a drain, as the GUI thread takes it in: the engine's outcome and what to republish after it.
+struct DrainedFile {
+    EngineOutcome outcome;
+    RenameJournal journal;
+    std::map<Uuid, int64_t> workByFolder;
+};
 
 // What one drain carries from file to file.
 struct AppModel::DrainRun {
@@ -22,6 +40,7 @@ struct AppModel::DrainRun {
     int64_t handled = 0;
     int64_t renamed = 0;
     std::set<Uuid> lost;
+    std::shared_ptr<DrainHandover> handover = std::make_shared<DrainHandover>();
 };
 
 namespace {
@@ -30,17 +49,6 @@ struct WorkState {
     std::map<Uuid, int64_t> workByFolder;
     bool hasWork = false;
     std::optional<double> nextSettled;
-};
-
-struct Republished {
-    RenameJournal journal;
-    std::map<Uuid, int64_t> workByFolder;
-};
-
-// One file of a drain: the engine's outcome, when there was one, and what to republish after it.
-struct DrainStep {
-    std::optional<EngineOutcome> outcome;
-    Republished republished;
 };
 
 void call(const AppModel::Then& then) {
@@ -52,22 +60,11 @@ void call(const AppModel::Then& then) {
 } // namespace
 
 WorkConditions AppModel::currentConditions() const {
-    WorkConditions conditions;
-    if (m_inputs.fixedConditions) {
-        conditions.power = m_inputs.fixedConditions->power;
-        conditions.thermal = m_inputs.fixedConditions->thermal;
-    } else {
-        // The probes answer from what they cached, so asking on the GUI thread never waits.
-        conditions.power = m_inputs.powerProbe && m_inputs.powerProbe->isOnBatteryPower()
-                               ? PowerState::battery
-                               : PowerState::mains;
-        conditions.thermal = m_inputs.thermalProbe ? m_inputs.thermalProbe->thermalState()
-                                                   : ThermalState(ThermalState::nominal);
-    }
-    conditions.renamesOnBatteryToo = m_settings.renamesOnBatteryToo;
-    conditions.isPaused = m_settings.isPaused;
-    conditions.historyWritable = m_historyWritable;
-    return conditions;
+    return m_conditions->current();
+}
+
+void AppModel::shareConditions() {
+    m_conditions->set(m_settings.renamesOnBatteryToo, m_settings.isPaused, m_historyWritable);
 }
 
 void AppModel::pump(Then then) {
@@ -102,97 +99,108 @@ void AppModel::drain(std::shared_ptr<DrainRun> run, Then finished) {
         },
         [this, run, finished = std::move(finished)](std::map<Uuid, int64_t> work) {
             setWorkByFolder(std::move(work));
-            drainNext(run, finished);
+            drainFiles(run, finished);
         });
 }
 
-void AppModel::drainNext(std::shared_ptr<DrainRun> run, Then finished) {
+void AppModel::drainFiles(std::shared_ptr<DrainRun> run, Then finished) {
     if (m_quitting) {
         finished();
         return;
     }
-    // Taken afresh for every file, so that a pause pressed during the drain stops it at the next file.
-    const WorkConditions conditions = currentConditions();
-    // A renamed file's entry is saved at once, without waiting for the write: the saver merges the asks of a
-    // fast drain. It is a member of the model declared before this lane, so it outlives any job that runs
-    // here.
+    // The files go one after another on the drain lane without waiting for the GUI thread, which takes in
+    // each file's outcome as it gets to it: redrawing the views does not hold up the next file. A renamed
+    // file's entry is saved at once, without waiting for the write: the saver merges the asks of a fast
+    // drain. It is a member of the model declared before this lane, so it outlives any job that runs here.
+    auto takeIn = [this, run](DrainedFile& file) { takeDrainedFile(*run, file); };
     m_drainLane.post(
         this,
-        [engine = m_inputs.engine, access = m_inputs.access, saver = &m_saver, urls = run->urls, conditions,
-         stop = m_drainStop.get_token()] {
-            DrainStep step;
-            step.outcome = access->withAccess(urls, [&] {
-                auto outcome = engine->processNext(conditions, stop);
-                // Files that settled while the queue was full take its room now, rather than at the next tick
-                // of the pump: a backlog larger than the queue drains without a pause every 500 files.
-                if (!outcome && engine->hasSettledWork()) {
-                    engine->recheckSettling();
-                    outcome = engine->processNext(conditions, stop);
+        [engine = m_inputs.engine, access = m_inputs.access, saver = &m_saver, conditions = m_conditions,
+         urls = run->urls, handover = run->handover, takeIn = std::move(takeIn),
+         quit = m_drainStop.get_token()](std::stop_token laneGoes, const WorkLane::Report& report) {
+            // A quit ends the drain after the file in hand; so does the lane going, with the model.
+            while (!quit.stop_requested() && !laneGoes.stop_requested()) {
+                // Taken afresh for every file, so that a pause pressed during the drain stops it at the next
+                // file.
+                const WorkConditions now = conditions->current();
+                auto outcome = access->withAccess(urls, [&] {
+                    auto next = engine->processNext(now, quit);
+                    // Files that settled while the queue was full take its room now, rather than at the next
+                    // tick of the pump: a backlog larger than the queue drains without a pause every 500
+                    // files.
+                    if (!next && engine->hasSettledWork()) {
+                        engine->recheckSettling();
+                        next = engine->processNext(now, quit);
+                    }
+                    return next;
+                });
+                if (!outcome) {
+                    break;
                 }
-                return outcome;
-            });
-            if (step.outcome) {
-                if (std::holds_alternative<EngineOutcome::Renamed>(step.outcome->value)) {
+                if (std::holds_alternative<EngineOutcome::Renamed>(outcome->value)) {
                     saver->save();
                 }
-                // What the views show after this file, read in the same step: the next file need not wait
-                // behind other work of the serial lane.
-                step.republished = Republished{engine->journal(), engine->workByFolder()};
-            }
-            return step;
-        },
-        [this, run, finished = std::move(finished)](DrainStep step) {
-            if (!step.outcome) {
-                finished();
-                return;
-            }
-            // The next file starts before the views take this one in, so that redrawing them does not hold up
-            // the drain. (Once quitting, the drain ends after this file's outcome is counted.)
-            const bool nextStarted = !m_quitting;
-            if (nextStarted) {
-                drainNext(run, finished);
-            }
-            const EngineOutcome& outcome = *step.outcome;
-            ++run->handled;
-            setReadiness(currentConditions().readiness());
-            setIsWorking(true);
-            int64_t renamedNow = 0;
-            const auto& telemetry = m_inputs.telemetry;
-            if (const auto* renamed = std::get_if<EngineOutcome::Renamed>(&outcome.value)) {
-                renamedNow = 1;
-                ++run->renamed;
-                const JournalEntry& entry = renamed->entry;
-                const Signal signal = Signal::renamed(entry.kind, entry.basis,
-                                                      ConfidenceBucket::fromConfidence(entry.confidence));
-                m_serialLane.post([telemetry, signal] {
-                    telemetry->noteRename();
-                    telemetry->send(signal);
-                });
-                log::notice("shell", "renamed kind={} basis={}", entry.kind.rawValue(),
-                            entry.basis.rawValue());
-            } else if (const auto* leftAlone = std::get_if<EngineOutcome::LeftAlone>(&outcome.value)) {
-                log::debug("shell", "left alone: {}", leftAlone->reason.rawValue());
-                m_serialLane.post(
-                    [telemetry, signal = Signal::skipped(leftAlone->reason)] { telemetry->send(signal); });
-            } else if (const auto* lost = std::get_if<EngineOutcome::FolderAccessLost>(&outcome.value)) {
-                // Every file still queued in the folder comes back the same way: said once, when it is lost.
-                const bool known = m_foldersWithoutAccess.contains(lost->folderID);
-                if (run->lost.insert(lost->folderID).second && !known) {
-                    log::notice("shell", "folder {} lost: it can no longer be reached as it was added",
-                                lost->folderID.string());
+                // What the views show after this file, read and handed over in the same step, so that it
+                // reaches the GUI thread in its order with what the serial lane reads.
+                auto file = std::make_shared<DrainedFile>(
+                    DrainedFile{std::move(*outcome), engine->journal(), engine->workByFolder()});
+                {
+                    std::unique_lock lock(handover->mutex);
+                    if (!handover->taken.wait(lock, laneGoes, [&] {
+                            return handover->notTakenIn < DrainHandover::filesAhead;
+                        })) {
+                        break;
+                    }
+                    ++handover->notTakenIn;
                 }
-            } else if (std::holds_alternative<EngineOutcome::HistoryNotWritable>(outcome.value)) {
-                // The next file of this drain already finds renaming waiting.
-                setHistoryWritable(false);
+                report([takeIn, file] { takeIn(*file); });
             }
-            addRenamedThisLaunch(renamedNow);
-            mergeFoldersWithoutAccess(run->lost);
-            publishDrainJournal(std::move(step.republished.journal));
-            setWorkByFolder(std::move(step.republished.workByFolder));
-            if (!nextStarted) {
-                drainNext(run, finished);
-            }
+        },
+        std::move(finished));
+}
+
+void AppModel::takeDrainedFile(DrainRun& run, DrainedFile& file) {
+    {
+        std::lock_guard lock(run.handover->mutex);
+        --run.handover->notTakenIn;
+    }
+    run.handover->taken.notify_one();
+    const EngineOutcome& outcome = file.outcome;
+    ++run.handled;
+    setReadiness(currentConditions().readiness());
+    setIsWorking(true);
+    int64_t renamedNow = 0;
+    const auto& telemetry = m_inputs.telemetry;
+    if (const auto* renamed = std::get_if<EngineOutcome::Renamed>(&outcome.value)) {
+        renamedNow = 1;
+        ++run.renamed;
+        const JournalEntry& entry = renamed->entry;
+        const Signal signal =
+            Signal::renamed(entry.kind, entry.basis, ConfidenceBucket::fromConfidence(entry.confidence));
+        m_serialLane.post([telemetry, signal] {
+            telemetry->noteRename();
+            telemetry->send(signal);
         });
+        log::notice("shell", "renamed kind={} basis={}", entry.kind.rawValue(), entry.basis.rawValue());
+    } else if (const auto* leftAlone = std::get_if<EngineOutcome::LeftAlone>(&outcome.value)) {
+        log::debug("shell", "left alone: {}", leftAlone->reason.rawValue());
+        m_serialLane.post(
+            [telemetry, signal = Signal::skipped(leftAlone->reason)] { telemetry->send(signal); });
+    } else if (const auto* lost = std::get_if<EngineOutcome::FolderAccessLost>(&outcome.value)) {
+        // Every file still queued in the folder comes back the same way: said once, when it is lost.
+        const bool known = m_foldersWithoutAccess.contains(lost->folderID);
+        if (run.lost.insert(lost->folderID).second && !known) {
+            log::notice("shell", "folder {} lost: it can no longer be reached as it was added",
+                        lost->folderID.string());
+        }
+    } else if (std::holds_alternative<EngineOutcome::HistoryNotWritable>(outcome.value)) {
+        // The drain's next file already finds renaming waiting.
+        setHistoryWritable(false);
+    }
+    addRenamedThisLaunch(renamedNow);
+    mergeFoldersWithoutAccess(run.lost);
+    publishDrainJournal(std::move(file.journal));
+    setWorkByFolder(std::move(file.workByFolder));
 }
 
 void AppModel::publishDrainJournal(RenameJournal journal) {

@@ -3,7 +3,8 @@
 namespace orrinel {
 
 // Whether the machine runs on battery, as the work conditions need it. Answers from what it last learned, so
-// the GUI thread may ask at any time without waiting; any fault reads as mains.
+// any thread (the GUI thread, a drain for each file) may ask at any time without waiting; any fault reads as
+// mains.
 class PowerProbe {
 public:
     virtual ~PowerProbe() = default;

@@ -4,8 +4,9 @@
 
 namespace orrinel {
 
-// How hot the machine runs, as the work conditions need it. Answers from what it last learned, so the GUI
-// thread may ask at any time without waiting; anything unreadable reads as nominal.
+// How hot the machine runs, as the work conditions need it. Answers from what it last learned, so any thread
+// (the GUI thread, a drain for each file) may ask at any time without waiting; anything unreadable reads as
+// nominal.
 class ThermalProbe {
 public:
     virtual ~ThermalProbe() = default;

@@ -27,8 +27,8 @@ LivePowerProbe::LivePowerProbe(const QDBusConnection& bus, std::filesystem::path
 LivePowerProbe::~LivePowerProbe() = default;
 
 bool LivePowerProbe::isOnBatteryPower() const {
-    if (m_sysfs) {
-        return m_sysfs->latest();
+    if (const auto* sysfs = m_sysfsAnswers.load()) {
+        return sysfs->latest();
     }
     return m_onBattery.load();
 }
@@ -76,8 +76,13 @@ void LivePowerProbe::propertiesChanged(const QString& interface, const QVariantM
 }
 
 void LivePowerProbe::fallBackToSysfs() {
+    // Once: a poller that others may be reading is never replaced.
+    if (m_sysfs) {
+        return;
+    }
     m_sysfs = std::make_unique<SysfsPoller<bool>>([root = m_sysfsRoot] { return sysfs::isOnBattery(root); },
                                                   m_interval, false);
+    m_sysfsAnswers.store(m_sysfs.get());
 }
 
 LiveThermalProbe::LiveThermalProbe(std::filesystem::path root, std::chrono::milliseconds every)

@@ -22,7 +22,7 @@ namespace orrinel {
 // The battery probe: UPower's "OnBattery" over D-Bus, read asynchronously once and then kept up to date from
 // its change signal. When UPower cannot be asked (no system bus, no UPower), the power supplies in sysfs are
 // read instead, on a thread of their own. Until the first answer the machine counts as on mains. Lives on the
-// GUI thread; isOnBatteryPower() never waits.
+// GUI thread; isOnBatteryPower() never waits and may be asked from any thread.
 class LivePowerProbe final : public QObject, public PowerProbe {
     Q_OBJECT
 
@@ -53,6 +53,8 @@ private:
     std::atomic<bool> m_onBattery = false;
     std::atomic<bool> m_usesUPower = false;
     std::unique_ptr<SysfsPoller<bool>> m_sysfs;
+    // Set once m_sysfs exists, for the threads other than the GUI thread that ask.
+    std::atomic<const SysfsPoller<bool>*> m_sysfsAnswers = nullptr;
 };
 
 // The thermal probe: the thermal zones of sysfs, read on a thread of their own every few seconds.

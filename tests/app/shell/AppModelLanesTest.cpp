@@ -110,8 +110,12 @@ TEST(AppModelLanes, AHistoryActionsSaveAfterADrainsSaveKeepsTheDrainsEntry) {
         const auto extracted = rig.extractor->extracted();
         return saved && std::ranges::count(extracted, std::string("c.pdf")) == 1;
     }));
-    ASSERT_TRUE(
-        rig.wait([&] { return rig.model->serialLane().isIdle() && rig.model->journalSaver().isIdle(); }));
+    // Until the views have taken in b.pdf, and whatever they publish after it.
+    ASSERT_TRUE(rig.wait([&] {
+        return rig.model->renamedThisLaunch() == 2 && rig.model->serialLane().isIdle() &&
+               rig.model->journalSaver().isIdle();
+    }));
+    rig.settle();
     EXPECT_EQ(rig.storedEntries(), 2u);
     EXPECT_EQ(rig.model->journal().count(), 2u);
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <thread>
 
 namespace orrinel {
 namespace {
@@ -25,7 +27,8 @@ TEST(Pump, EachRenamedFileIsOnStorageBeforeTheNextOneIsDone) {
     rig.startHeld();
     ASSERT_TRUE(rig.extractor->waitForArrival("b.pdf"));
     EXPECT_TRUE(rig.wait([&] { return rig.storedEntries() == 1; }));
-    EXPECT_EQ(rig.model->journal().count(), 1u);
+    // The views take in a.pdf as the GUI thread gets to it, not before the drain goes on to b.pdf.
+    EXPECT_TRUE(rig.wait([&] { return rig.model->journal().count() == 1; }));
     EXPECT_EQ(rig.model->renamedThisLaunch(), 1);
     EXPECT_TRUE(rig.model->isWorking());
     rig.extractor->release("b.pdf");
@@ -49,11 +52,16 @@ TEST(Pump, TheDrainGoesOnWhileASaveIsWritten) {
     rig.startHeld();
     ASSERT_TRUE(rig.extractor->waitForArrival("a.pdf"));
     rig.journalFiles->holdWrites();
+    // b.pdf waits until the first file's save has read the history, which then holds a.pdf alone.
+    rig.extractor->hold("b.pdf");
     rig.extractor->release("a.pdf");
     ASSERT_TRUE(rig.journalFiles->waitForHeldWrite()) << "the first file's save is under way";
+    rig.extractor->release("b.pdf");
 
-    ASSERT_TRUE(rig.wait([&] { return rig.engine->journal().count() == 3 && !rig.model->isWorking(); }))
-        << "every file is renamed while the first save is still held";
+    ASSERT_TRUE(rig.wait([&] {
+        return rig.engine->journal().count() == 3 && rig.model->renamedThisLaunch() == 3 &&
+               !rig.model->isWorking();
+    })) << "every file is renamed while the first save is still held";
     EXPECT_EQ(rig.model->journal().count(), 3u);
     EXPECT_EQ(rig.model->renamedThisLaunch(), 3);
     EXPECT_TRUE(rig.model->isPumping()) << "the drain's end waits for its save";
@@ -64,6 +72,34 @@ TEST(Pump, TheDrainGoesOnWhileASaveIsWritten) {
     EXPECT_EQ(rig.storedEntries(), 3u);
     EXPECT_EQ(rig.journalFiles->writes(std::string(JournalStore::renamedFileName)), 2)
         << "the held write, then one write for every ask made meanwhile";
+}
+
+// The drain goes from file to file without the GUI thread: a GUI thread busy elsewhere (redrawing the views)
+// holds up no file until the drain is far ahead of it, and then takes in every file once it gets to them.
+TEST(Pump, TheDrainGoesOnWhileTheGuiThreadIsBusy) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    constexpr std::size_t files = 60;
+    for (std::size_t i = 0; i < files; ++i) {
+        rig.seed("/in", "scan " + std::to_string(i) + ".pdf");
+    }
+    rig.extractor->hold("scan 0.pdf");
+    rig.startHeld();
+    ASSERT_TRUE(rig.extractor->waitForArrival("scan 0.pdf"));
+    rig.extractor->release("scan 0.pdf");
+
+    ASSERT_TRUE(testing::waitOffTheGuiThread([&] { return rig.engine->journal().count() >= 10; }))
+        << "files are renamed while the GUI thread takes in none of them";
+    EXPECT_EQ(rig.model->renamedThisLaunch(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(rig.engine->journal().count(), files) << "a drain far enough ahead waits for the views";
+
+    ASSERT_TRUE(rig.wait([&] {
+        return rig.model->renamedThisLaunch() == static_cast<int64_t>(files) && !rig.model->isPumping();
+    }));
+    EXPECT_EQ(rig.model->journal().count(), files);
+    EXPECT_EQ(rig.storedEntries(), files);
+    EXPECT_EQ(rig.model->queuedCount(), 0);
 }
 
 // A pump while a drain runs starts no second drain, but still publishes what the engine and the machine say

@@ -13,7 +13,8 @@ namespace {
 using namespace orrinel::testing;
 
 struct QuitRig : ShellRig {
-    // A drain that renamed a.pdf and is reading b.pdf, with c.pdf waiting behind it.
+    // A drain that renamed a.pdf, which the views have taken in, and is reading b.pdf, with c.pdf waiting
+    // behind it.
     QuitRig() {
         in = addFolder("/in");
         seed("/in", "a.pdf");
@@ -22,6 +23,7 @@ struct QuitRig : ShellRig {
         extractor->hold("b.pdf");
         startHeld();
         EXPECT_TRUE(extractor->waitForArrival("b.pdf"));
+        EXPECT_TRUE(wait([&] { return model->journal().count() == 1; }));
     }
     WatchedFolder in;
 };

@@ -78,6 +78,45 @@ TEST(WorkLane, AResultWhoseContextIsGoneIsDropped) {
     EXPECT_FALSE(delivered);
 }
 
+// A long job hands calls to the GUI thread while it runs: each arrives there in the order handed, before the
+// job's own result and before the results of jobs posted after it; none arrives once the context is gone.
+TEST(WorkLane, ReportedCallsArriveInOrderBeforeTheResult) {
+    WorkLane lane("test-lane");
+    auto context = std::make_unique<QObject>();
+    const auto gui = std::this_thread::get_id();
+    std::vector<int> arrived;
+    bool offGui = false;
+    lane.post(
+        context.get(),
+        [&arrived, &offGui, gui](std::stop_token, const WorkLane::Report& report) {
+            for (int i = 0; i < 50; ++i) {
+                report([i, &arrived, &offGui, gui] {
+                    offGui = offGui || std::this_thread::get_id() != gui;
+                    arrived.push_back(i);
+                });
+            }
+            return 50;
+        },
+        [&](int value) { arrived.push_back(value); });
+    lane.post(
+        context.get(), [] { return 51; }, [&](int value) { arrived.push_back(value); });
+    ASSERT_TRUE(testing::processEventsUntil([&] { return arrived.size() == 52; }));
+    for (int i = 0; i < 52; ++i) {
+        EXPECT_EQ(arrived[i], i);
+    }
+    EXPECT_FALSE(offGui);
+
+    bool late = false;
+    lane.post(
+        context.get(),
+        [&late](std::stop_token, const WorkLane::Report& report) { report([&late] { late = true; }); },
+        [&late] { late = true; });
+    ASSERT_TRUE(testing::waitOffTheGuiThread([&] { return lane.isIdle(); }));
+    context.reset(); // before the GUI thread took the call and the result
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(late);
+}
+
 TEST(WorkLane, GoingAwayStopsTheJobInHandAndDropsTheRest) {
     std::atomic<bool> stopped = false;
     std::atomic<bool> started = false;
