@@ -54,6 +54,14 @@ Expected<void, StorageError> ApplicationSupportStorage::append(std::string_view 
     return {};
 }
 
+Expected<void, StorageError> ApplicationSupportStorage::appendWithoutFlush(std::string_view bytes,
+                                                                           std::string_view name) {
+    if (auto failure = platform::appendWithoutFlush(pathOf(name), bytes)) {
+        return unexpected(storageError(name, failure));
+    }
+    return {};
+}
+
 std::optional<StorageError> ApplicationSupportStorage::writeProblem(std::string_view name) {
     if (auto failure = platform::writeProblem(pathOf(name))) {
         return storageError(name, failure);

@@ -26,6 +26,7 @@ public:
     std::optional<std::string> read(std::string_view name) override;
     Expected<void, StorageError> write(std::string_view bytes, std::string_view name) override;
     Expected<void, StorageError> append(std::string_view bytes, std::string_view name) override;
+    Expected<void, StorageError> appendWithoutFlush(std::string_view bytes, std::string_view name) override;
     Expected<void, StorageError> remove(std::string_view name) override;
     std::optional<StorageError> writeProblem(std::string_view name) override;
 

@@ -22,6 +22,11 @@ public:
     // Adds the bytes at the end of the file (made when missing) and returns only once they would survive a
     // crash of the program or of the machine. A failure leaves the file as it was.
     virtual Expected<void, StorageError> append(std::string_view bytes, std::string_view name) = 0;
+    // The same, but returns without waiting for the disk: the bytes survive a crash of the machine only once
+    // a later append to the file has returned. A storage without a disk behind it has nothing to tell apart.
+    virtual Expected<void, StorageError> appendWithoutFlush(std::string_view bytes, std::string_view name) {
+        return append(bytes, name);
+    }
     // Removing a name that does not exist is no error.
     virtual Expected<void, StorageError> remove(std::string_view name) = 0;
     // Why a write of the file would fail, as far as can be told without writing (a folder under the name, no

@@ -168,7 +168,9 @@ Expected<uint64_t, StorageError> WriteAheadLog::begin(const Intent& intent) {
 void WriteAheadLog::end(uint64_t number, bool made) {
     std::lock_guard lock(m_mutex);
     std::string line = endLine(number, made);
-    if (auto appended = m_storage->append(line, fileName); !appended) {
+    // Only the intent must be on the disk before a rename: a file renamed without its outcome on record is
+    // found on the disk at the next start. Waiting here for a second flush per rename would slow every drain.
+    if (auto appended = m_storage->appendWithoutFlush(line, fileName); !appended) {
         // The start then looks at the disk for this rename, as after a crash.
         log::error(logCategory, "could not note the outcome of a rename in {}: {}", fileName,
                    appended.error().description);

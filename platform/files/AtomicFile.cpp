@@ -79,7 +79,11 @@ std::error_code writeFileAtomically(const std::string& path, std::string_view by
     return {};
 }
 
-std::error_code appendDurably(const std::string& path, std::string_view bytes) {
+namespace {
+
+enum class Flush { now, withTheNext };
+
+std::error_code append(const std::string& path, std::string_view bytes, Flush flush) {
     const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     if (!fd) {
         return lastError();
@@ -93,17 +97,17 @@ std::error_code appendDurably(const std::string& path, std::string_view bytes) {
                                                             : std::errc::invalid_argument);
     }
     std::error_code failure = writeAll(fd.get(), bytes);
-    if (!failure && ::fdatasync(fd.get()) != 0) {
+    if (!failure && flush == Flush::now && ::fdatasync(fd.get()) != 0) {
         failure = lastError();
     }
     if (failure) {
         // A full disk may have taken part of the record.
-        if (::ftruncate(fd.get(), before.st_size) == 0) {
+        if (::ftruncate(fd.get(), before.st_size) == 0 && flush == Flush::now) {
             ::fdatasync(fd.get());
         }
         return failure;
     }
-    if (before.st_size == 0) {
+    if (before.st_size == 0 && flush == Flush::now) {
         // A new file's name must survive a crash as well as its bytes.
         if (const FileDescriptor folder(::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             folder) {
@@ -111,6 +115,16 @@ std::error_code appendDurably(const std::string& path, std::string_view bytes) {
         }
     }
     return {};
+}
+
+} // namespace
+
+std::error_code appendDurably(const std::string& path, std::string_view bytes) {
+    return append(path, bytes, Flush::now);
+}
+
+std::error_code appendWithoutFlush(const std::string& path, std::string_view bytes) {
+    return append(path, bytes, Flush::withTheNext);
 }
 
 std::vector<std::string> removeAtomicWriteLeftovers(const std::string& folder) {

@@ -24,6 +24,10 @@ std::error_code writeProblem(const std::string& path);
 // the next append to run into.
 std::error_code appendDurably(const std::string& path, std::string_view bytes);
 
+// The same without the flush: the bytes reach the disk with the file's next flush (the next appendDurably),
+// or may be lost to a crash of the machine before it.
+std::error_code appendWithoutFlush(const std::string& path, std::string_view bytes);
+
 // Removes from the folder the temporary files an interrupted writeFileAtomically left ("<name>.XXXXXX" beside
 // a name ending in ".json" or ".log"); the names removed. Only for a folder no other process writes into.
 std::vector<std::string> removeAtomicWriteLeftovers(const std::string& folder);

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace orrinel::platform {
 namespace {
@@ -66,38 +68,48 @@ TEST(AtomicFile, ReadingAndRemovingMissingFiles) {
     EXPECT_EQ(::access(file.c_str(), F_OK), -1);
 }
 
-TEST(AtomicFile, AppendsAddToTheEndAndAFolderUnderTheNameIsRefused) {
-    TemporaryFolder folder;
-    const std::string file = folder / "journal.log";
-    ASSERT_FALSE(appendDurably(file, "one\n"));
-    ASSERT_FALSE(appendDurably(file, "two\n"));
-    EXPECT_EQ(TemporaryFolder::read(file), "one\ntwo\n");
-    struct stat status {};
-    ASSERT_EQ(::stat(file.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
+// Both appends, the one that waits for the disk and the one that leaves the flush to the next.
+const std::vector<std::pair<const char*, std::error_code (*)(const std::string&, std::string_view)>> appends{
+    {"appendDurably", &appendDurably}, {"appendWithoutFlush", &appendWithoutFlush}};
 
-    folder.makeFolder("taken.log");
-    EXPECT_EQ(appendDurably(folder / "taken.log", "x"), std::errc::is_a_directory);
+TEST(AtomicFile, AppendsAddToTheEndAndAFolderUnderTheNameIsRefused) {
+    for (const auto& [name, append] : appends) {
+        SCOPED_TRACE(name);
+        TemporaryFolder folder;
+        const std::string file = folder / "journal.log";
+        ASSERT_FALSE(append(file, "one\n"));
+        ASSERT_FALSE(append(file, "two\n"));
+        EXPECT_EQ(TemporaryFolder::read(file), "one\ntwo\n");
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+        folder.makeFolder("taken.log");
+        EXPECT_EQ(append(folder / "taken.log", "x"), std::errc::is_a_directory);
+    }
 }
 
 // The end of the disk, as a file-size limit gives it: the write stops part way and fails at the next byte.
 TEST(AtomicFile, AnAppendCutShortByAFullDiskLeavesTheFileAsItWas) {
-    TemporaryFolder folder;
-    const std::string file = folder.write("journal.log", std::string(1000, 'a'));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1500, 1500};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const std::error_code failure = appendDurably(file, std::string(1000, 'b'));
-        ::_exit(failure == std::errc::file_too_large ? 0 : 1);
+    for (const auto& [name, append] : appends) {
+        SCOPED_TRACE(name);
+        TemporaryFolder folder;
+        const std::string file = folder.write("journal.log", std::string(1000, 'a'));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1500, 1500};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const std::error_code failure = append(file, std::string(1000, 'b'));
+            ::_exit(failure == std::errc::file_too_large ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the append did not fail as the disk ran out";
+        EXPECT_EQ(TemporaryFolder::read(file), std::string(1000, 'a'));
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the append did not fail as the disk ran out";
-    EXPECT_EQ(TemporaryFolder::read(file), std::string(1000, 'a'));
 }
 
 TEST(AtomicFile, LeftoversOfInterruptedWritesAreRemovedAndNothingElse) {
