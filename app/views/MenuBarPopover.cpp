@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <vector>
 
 namespace orrinel {
 
@@ -298,12 +300,17 @@ void MenuBarPopover::renderJournal() {
     static const std::vector<JournalEntry> none;
     const std::vector<JournalEntry>& entries = listed ? journal.entries : none;
     std::map<Uuid, PopoverHistoryRow*> kept;
+    // The rows of this turn, in the journal's order.
+    std::vector<PopoverHistoryRow*> order;
     int made = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& entry = entries[i];
         const int index = static_cast<int>(i);
         PopoverHistoryRow* row = nullptr;
         if (const auto found = m_rows.find(entry.id); found != m_rows.end()) {
+            // A row that stays keeps its widgets (and a field being edited its text, cursor and focus); it
+            // does nothing when its entry and place are as they were, and only renames its parts when its
+            // place moved.
             row = found->second;
             m_rows.erase(found);
             row->update(entry, index);
@@ -314,35 +321,60 @@ void MenuBarPopover::renderJournal() {
         } else {
             ++made;
             row = new PopoverHistoryRow(m_model, entry, index, m_rowLayout->parentWidget());
-            row->show();
         }
         kept.emplace(entry.id, row);
-        // A row that stays keeps its widgets (and a field being edited its text, cursor and focus); only its
-        // place moves.
-        if (m_rowLayout->indexOf(row) != index) {
-            m_rowLayout->removeWidget(row);
-            m_rowLayout->insertWidget(index, row);
-        }
+        order.push_back(row);
     }
-    for (const auto& [id, row] : m_rows) {
-        const bool listedStill = std::any_of(entries.begin(), entries.end(),
-                                             [&](const JournalEntry& entry) { return entry.id == id; });
-        if (listedStill) {
-            kept.emplace(id, row);
-        } else {
-            // The entry left the journal: a name being typed in its row is committed as the row goes.
-            row->settle();
-            m_rowLayout->removeWidget(row);
-            delete row;
+    if (!m_rows.empty()) {
+        std::set<Uuid> listedIDs;
+        for (const JournalEntry& entry : entries) {
+            listedIDs.insert(entry.id);
+        }
+        for (const auto& [id, row] : m_rows) {
+            if (listedIDs.count(id) != 0) {
+                kept.emplace(id, row);
+            } else {
+                // The entry left the journal: a name being typed in its row is committed as the row goes.
+                row->settle();
+                m_rowLayout->removeWidget(row);
+                m_placed.erase(std::find(m_placed.begin(), m_placed.end(), row));
+                delete row;
+            }
         }
     }
     m_rows = std::move(kept);
+    place(order);
     renderListHeight();
+}
+
+void MenuBarPopover::place(const std::vector<PopoverHistoryRow*>& order) {
+    // Most journals add a row at the top and leave the others in their order: only the rows out of place are
+    // moved in the layout, found without asking the layout where each row is.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        PopoverHistoryRow* row = order[i];
+        if (i < m_placed.size() && m_placed[i] == row) {
+            continue;
+        }
+        const auto at = std::find(m_placed.begin() + static_cast<std::ptrdiff_t>(i), m_placed.end(), row);
+        const bool isNew = at == m_placed.end();
+        if (!isNew) {
+            m_placed.erase(at);
+            m_rowLayout->removeWidget(row);
+        }
+        m_placed.insert(m_placed.begin() + static_cast<std::ptrdiff_t>(i), row);
+        m_rowLayout->insertWidget(static_cast<int>(i), row);
+        if (isNew) {
+            row->show();
+        }
+    }
 }
 
 void MenuBarPopover::renderListHeight() {
     const RenameJournal& journal = m_model.journal();
-    m_scroll->setFixedHeight(listHeight(m_visibleFrameHeight, journal.count(), m_model.rowNotices().size()));
+    const int height = listHeight(m_visibleFrameHeight, journal.count(), m_model.rowNotices().size());
+    if (m_scroll->minimumHeight() != height || m_scroll->maximumHeight() != height) {
+        m_scroll->setFixedHeight(height);
+    }
 }
 
 void MenuBarPopover::scheduleRender() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -66,6 +67,8 @@ private:
     void renderStatus();
     void renderTexts();
     void renderJournal();
+    // Puts the rows of `order` first in the list, in that order.
+    void place(const std::vector<PopoverHistoryRow*>& order);
     void renderListHeight();
     void scheduleRender();
 
@@ -89,6 +92,8 @@ private:
     QScrollArea* m_scroll;
     QVBoxLayout* m_rowLayout;
     std::map<Uuid, PopoverHistoryRow*> m_rows;
+    // The rows in the order the layout holds them.
+    std::vector<PopoverHistoryRow*> m_placed;
     bool m_renderScheduled = false;
 };
 

@@ -22,6 +22,7 @@
 #include "tests/app/main_window/support/ScriptedActions.h"
 #include "tests/app/shell/support/QtApplication.h"
 #include "tests/support/QtTestApplication.h"
+#include "tests/support/RecordingWidgetChanges.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
 
 namespace orrinel {
 namespace {
@@ -1200,6 +1202,65 @@ TEST(HistoryTab, TabReachesEveryRowInOrderAsTheListScrolls) {
     EXPECT_EQ(firstRow, (std::vector<QString>{"history-name", "reveal", "preview", "undo"}));
     settle();
     EXPECT_EQ(model.journal().entries.front().currentName(), model.journal().entries.front().newName);
+}
+
+// Rows are kept by entry id through a republish: a row where nothing changed is left alone, a row whose entry
+// changed in place (undone, renamed by hand) is drawn anew, and a row that moved only takes its new number in
+// every name it gives.
+TEST(HistoryTab, ARepublishRedrawsChangedRowsRenumbersMovedOnesAndLeavesTheRestAlone) {
+    auto opened = open("en");
+    AppModel& model = *opened->model;
+    opened->window->select(MainWindow::Tab::history);
+    const std::vector<JournalEntry> all = fiveHundredEntries(model.folders().front().id);
+    std::vector<JournalEntry> entries(all.begin(), all.begin() + 3);
+    model.setJournal(RenameJournal(HistoryLimit::hundred, entries));
+    HistoryTab& tab = *opened->history();
+    std::vector<HistoryRow*> rows;
+    for (const JournalEntry& entry : entries) {
+        rows.push_back(tab.row(entry.id));
+        ASSERT_TRUE(rows.back());
+    }
+    // Each row names nine controls: both name lines, Show in folder, the notice, Preview, Undo, Redo and the
+    // two captions of an undone entry.
+    const std::map<int, int> threeRows{{0, 9}, {1, 9}, {2, 9}};
+    EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(&tab), threeRows);
+
+    {
+        SCOPED_TRACE("the oldest entry renamed by hand");
+        testing::RecordingWidgetChanges top(rows[0]);
+        testing::RecordingWidgetChanges second(rows[1]);
+        entries[2].editedAs = "Mine.pdf";
+        model.setJournal(RenameJournal(HistoryLimit::hundred, entries));
+        EXPECT_EQ(top.renames + top.tooltips + second.renames + second.tooltips, 0);
+        EXPECT_EQ(tab.row(entries[2].id), rows[2]);
+        ASSERT_TRUE(opened->find<NameEditor>("history-name-2"));
+        EXPECT_EQ(opened->find<NameEditor>("history-name-2")->text(), "Mine.pdf");
+        EXPECT_EQ(opened->find<ElidedLabel>("history-previous-2")->fullText(), qt(entries[2].originalName));
+    }
+    {
+        SCOPED_TRACE("two renames above, the second row undone in place");
+        testing::RecordingWidgetChanges moved(rows[0]);
+        entries[1].undoState = UndoState::undone;
+        entries.insert(entries.begin(), {all[11], all[12]});
+        model.setJournal(RenameJournal(HistoryLimit::hundred, entries));
+        for (std::size_t i = 2; i < entries.size(); ++i) {
+            EXPECT_EQ(tab.row(entries[i].id), rows[i - 2]) << i;
+        }
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(rows[0]), (std::map<int, int>{{2, 9}}));
+        EXPECT_EQ(moved.renames, 9);
+        EXPECT_EQ(moved.tooltips, 0);
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(rows[1]), (std::map<int, int>{{3, 9}}));
+        EXPECT_TRUE(opened->shown("redo-3"));
+        EXPECT_FALSE(opened->shown("undo-3"));
+        EXPECT_TRUE(opened->shown("undone-3"));
+        EXPECT_TRUE(opened->shown("will-not-rename-3"));
+        ASSERT_TRUE(opened->find<NameEditor>("history-previous-3"));
+        EXPECT_EQ(opened->find<NameEditor>("history-previous-3")->text(), qt(entries[3].originalName));
+        EXPECT_EQ(opened->find<ElidedLabel>("history-name-3")->fullText(), qt(entries[3].newName));
+        EXPECT_EQ(opened->find<NameEditor>("history-name-4")->text(), "Mine.pdf");
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(&tab),
+                  (std::map<int, int>{{0, 9}, {1, 9}, {2, 9}, {3, 9}, {4, 9}}));
+    }
 }
 
 // ---- Screenshots, for a person to look at

@@ -8,6 +8,7 @@
 #include "core/model/UndoFailure.h"
 #include "tests/app/shell/support/QtApplication.h"
 #include "tests/support/QtTestApplication.h"
+#include "tests/support/RecordingWidgetChanges.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -496,6 +498,76 @@ TEST(PopoverHistoryRow, AfterUndoOrRedoTheFocusStaysOnTheLinkAndTypingRenamesNot
         const JournalEntry now = *model.journal().entry(entry.id);
         EXPECT_EQ(now.currentName(), undoing ? entry.originalName : entry.newName);
         EXPECT_FALSE(now.editedAs);
+    }
+}
+
+// Rows are kept by entry id through a republish: a row where nothing changed is left alone, a row whose entry
+// changed in place (renamed by hand, undone) is drawn anew, and a row that moved only takes its new number in
+// every name it gives.
+TEST(PopoverHistoryRow, ARepublishRedrawsChangedRowsRenumbersMovedOnesAndLeavesTheRestAlone) {
+    auto shown = show({}, 3);
+    AppModel& model = *shown->model;
+    RenameJournal journal = model.journal();
+    ASSERT_EQ(journal.entries.size(), 3u);
+    for (std::size_t i = 0; i < journal.entries.size(); ++i) {
+        JournalEntry& entry = journal.entries[i];
+        entry.originalName = "Scan_000" + std::to_string(i) + ".pdf";
+        entry.newName = "Letter " + std::to_string(i) + ".pdf";
+        entry.editedAs.reset();
+        entry.undoState = UndoState::undoable;
+    }
+    model.setJournal(journal);
+    std::vector<PopoverHistoryRow*> rows;
+    for (const JournalEntry& entry : journal.entries) {
+        rows.push_back(shown->popover->row(entry.id));
+        ASSERT_NE(rows.back(), nullptr);
+    }
+    // Each row names five controls: both name lines, Undo, Redo and the notice.
+    const QWidget* list = shown->popover->list();
+    EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(list), (std::map<int, int>{{0, 5}, {1, 5}, {2, 5}}));
+
+    {
+        SCOPED_TRACE("the oldest entry renamed by hand");
+        testing::RecordingWidgetChanges top(rows[0]);
+        testing::RecordingWidgetChanges second(rows[1]);
+        journal.entries[2].editedAs = "Mine.pdf";
+        model.setJournal(journal);
+        EXPECT_EQ(top.renames + top.tooltips + second.renames + second.tooltips, 0);
+        EXPECT_EQ(shown->popover->row(journal.entries[2].id), rows[2]);
+        ASSERT_NE(shown->editor("popover-name-2"), nullptr);
+        EXPECT_EQ(shown->editor("popover-name-2")->text(), "Mine.pdf");
+    }
+    {
+        SCOPED_TRACE("two renames above, the second row undone in place");
+        testing::RecordingWidgetChanges moved(rows[0]);
+        journal.entries[1].undoState = UndoState::undone;
+        for (int n = 0; n < 2; ++n) {
+            JournalEntry arrived = journal.entries.back();
+            arrived.id = Uuid::random();
+            arrived.editedAs.reset();
+            arrived.newName = "Arrived " + std::to_string(n) + ".pdf";
+            journal.entries.insert(journal.entries.begin(), arrived);
+        }
+        model.setJournal(journal);
+        for (std::size_t i = 2; i < journal.entries.size(); ++i) {
+            EXPECT_EQ(shown->popover->row(journal.entries[i].id), rows[i - 2]) << i;
+        }
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(rows[0]), (std::map<int, int>{{2, 5}}));
+        EXPECT_EQ(moved.renames, 5);
+        EXPECT_EQ(moved.tooltips, 0);
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(rows[1]), (std::map<int, int>{{3, 5}}));
+        EXPECT_NE(shown->shown(at("popover-redo-", 3)), nullptr);
+        EXPECT_EQ(shown->shown(at("popover-undo-", 3)), nullptr);
+        ASSERT_NE(shown->editor(at("popover-previous-", 3)), nullptr);
+        EXPECT_EQ(shown->editor(at("popover-previous-", 3))->text(), "Scan_0001.pdf");
+        auto* struck = shown->shown<QLabel>(at("popover-name-", 3));
+        ASSERT_NE(struck, nullptr);
+        EXPECT_EQ(struck->toolTip(), "Letter 1.pdf");
+        EXPECT_EQ(struck->accessibleName(), "Letter 1.pdf");
+        EXPECT_EQ(shown->editor(at("popover-name-", 4))->text(), "Mine.pdf");
+        EXPECT_EQ(shown->editor(at("popover-name-", 0))->text(), "Arrived 1.pdf");
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(list),
+                  (std::map<int, int>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}));
     }
 }
 
