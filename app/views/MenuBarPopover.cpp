@@ -3,6 +3,7 @@
 #include "app/shell/AppModel.h"
 #include "app/shell/WindowPresenter.h"
 #include "app/views/PopoverHistoryRow.h"
+#include "app/views/RowColumn.h"
 #include "app/views/ViewStyle.h"
 #include "core/model/Orrinel.h"
 #include "core/model/Strings.h"
@@ -190,18 +191,11 @@ MenuBarPopover::MenuBarPopover(AppModel& model, Actions actions, QWidget* parent
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName("popover-list");
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* list = new QWidget(m_scroll);
-    list->setAutoFillBackground(false);
-    m_rowLayout = new QVBoxLayout(list);
     // The list's padding (12 at the sides, 10 above and below, 8 more on the right for the scroll bar) less
     // what each row keeps around itself for its hover background; rows then stand 8 apart.
-    m_rowLayout->setContentsMargins(12 - 6, 10 - 4, 12 + 8 - 6, 10 - 4);
-    m_rowLayout->setSpacing(0);
-    m_rowLayout->addStretch();
-    m_scroll->setWidget(list);
+    m_column = new RowColumn(QMargins(12 - 6, 10 - 4, 12 + 8 - 6, 10 - 4), m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     content->addWidget(m_scroll);
 
@@ -320,7 +314,7 @@ void MenuBarPopover::renderJournal() {
             break;
         } else {
             ++made;
-            row = new PopoverHistoryRow(m_model, entry, index, m_rowLayout->parentWidget());
+            row = new PopoverHistoryRow(m_model, entry, index, m_column);
         }
         kept.emplace(entry.id, row);
         order.push_back(row);
@@ -336,7 +330,6 @@ void MenuBarPopover::renderJournal() {
             } else {
                 // The entry left the journal: a name being typed in its row is committed as the row goes.
                 row->settle();
-                m_rowLayout->removeWidget(row);
                 m_placed.erase(std::find(m_placed.begin(), m_placed.end(), row));
                 delete row;
             }
@@ -348,25 +341,18 @@ void MenuBarPopover::renderJournal() {
 }
 
 void MenuBarPopover::place(const std::vector<PopoverHistoryRow*>& order) {
-    // Most journals add a row at the top and leave the others in their order: only the rows out of place are
-    // moved in the layout, found without asking the layout where each row is.
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        PopoverHistoryRow* row = order[i];
-        if (i < m_placed.size() && m_placed[i] == row) {
-            continue;
-        }
-        const auto at = std::find(m_placed.begin() + static_cast<std::ptrdiff_t>(i), m_placed.end(), row);
-        const bool isNew = at == m_placed.end();
-        if (!isNew) {
-            m_placed.erase(at);
-            m_rowLayout->removeWidget(row);
-        }
-        m_placed.insert(m_placed.begin() + static_cast<std::ptrdiff_t>(i), row);
-        m_rowLayout->insertWidget(static_cast<int>(i), row);
-        if (isNew) {
-            row->show();
+    std::vector<PopoverHistoryRow*> placed = order;
+    if (m_rows.size() > order.size()) {
+        // The rows not reached in this turn keep their places below the others.
+        const std::set<PopoverHistoryRow*> reached(order.begin(), order.end());
+        for (PopoverHistoryRow* row : m_placed) {
+            if (reached.count(row) == 0) {
+                placed.push_back(row);
+            }
         }
     }
+    m_placed = std::move(placed);
+    m_column->setRows(std::vector<QWidget*>(m_placed.begin(), m_placed.end()));
 }
 
 void MenuBarPopover::renderListHeight() {
