@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -516,18 +517,33 @@ TEST(PopoverHistoryRow, ARepublishRedrawsChangedRowsRenumbersMovedOnesAndLeavesT
         entry.editedAs.reset();
         entry.undoState = UndoState::undoable;
     }
+    // Older renames below, more than the list shows: it scrolls from the start.
+    for (int n = 0; n < 20; ++n) {
+        JournalEntry older = journal.entries.back();
+        older.id = Uuid::random();
+        older.newName = "Older " + std::to_string(n) + ".pdf";
+        journal.entries.push_back(older);
+    }
     model.setJournal(journal);
+    QApplication::processEvents();
     std::vector<PopoverHistoryRow*> rows;
-    for (const JournalEntry& entry : journal.entries) {
-        rows.push_back(shown->popover->row(entry.id));
+    for (std::size_t i = 0; i < 3; ++i) {
+        rows.push_back(shown->popover->row(journal.entries[i].id));
         ASSERT_NE(rows.back(), nullptr);
     }
-    // Each row names five controls: both name lines, Undo, Redo and the notice.
+    // Each row names five controls, numbered by its place: both name lines, Undo, Redo and the notice.
     const QWidget* list = shown->popover->list();
-    EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(list), (std::map<int, int>{{0, 5}, {1, 5}, {2, 5}}));
+    const auto fivePerRow = [&] {
+        std::map<int, int> numbers;
+        for (std::size_t i = 0; i < journal.entries.size(); ++i) {
+            numbers[static_cast<int>(i)] = 5;
+        }
+        return numbers;
+    };
+    EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(list), fivePerRow());
 
     {
-        SCOPED_TRACE("the oldest entry renamed by hand");
+        SCOPED_TRACE("the third entry renamed by hand");
         testing::RecordingWidgetChanges top(rows[0]);
         testing::RecordingWidgetChanges second(rows[1]);
         journal.entries[2].editedAs = "Mine.pdf";
@@ -537,24 +553,43 @@ TEST(PopoverHistoryRow, ARepublishRedrawsChangedRowsRenumbersMovedOnesAndLeavesT
         ASSERT_NE(shown->editor("popover-name-2"), nullptr);
         EXPECT_EQ(shown->editor("popover-name-2")->text(), "Mine.pdf");
     }
-    {
-        SCOPED_TRACE("two renames above, the second row undone in place");
-        testing::RecordingWidgetChanges moved(rows[0]);
-        journal.entries[1].undoState = UndoState::undone;
-        for (int n = 0; n < 2; ++n) {
-            JournalEntry arrived = journal.entries.back();
-            arrived.id = Uuid::random();
-            arrived.editedAs.reset();
-            arrived.newName = "Arrived " + std::to_string(n) + ".pdf";
-            journal.entries.insert(journal.entries.begin(), arrived);
+    // The rows stand one below the other in the journal's order, none over another.
+    const auto expectStacked = [&] {
+        std::optional<int> below;
+        for (const JournalEntry& entry : journal.entries) {
+            const QRect place = shown->popover->row(entry.id)->geometry();
+            if (below) {
+                EXPECT_EQ(place.top(), *below) << entry.newName;
+            }
+            below = place.bottom() + 1;
         }
+    };
+    const auto arrive = [&](const std::string& name) {
+        JournalEntry arrived = journal.entries.front();
+        arrived.id = Uuid::random();
+        arrived.editedAs.reset();
+        arrived.newName = name;
+        journal.entries.insert(journal.entries.begin(), arrived);
+    };
+    {
+        SCOPED_TRACE("a rename above");
+        testing::RecordingWidgetChanges moved(rows[0]);
+        arrive("Arrived 0.pdf");
         model.setJournal(journal);
-        for (std::size_t i = 2; i < journal.entries.size(); ++i) {
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(rows[0]), (std::map<int, int>{{1, 5}}));
+        EXPECT_EQ(moved.renames, 5);
+        EXPECT_EQ(moved.tooltips, 0);
+        expectStacked();
+    }
+    {
+        SCOPED_TRACE("another rename above, the second row undone in place");
+        journal.entries[2].undoState = UndoState::undone;
+        arrive("Arrived 1.pdf");
+        model.setJournal(journal);
+        for (std::size_t i = 2; i < 2 + rows.size(); ++i) {
             EXPECT_EQ(shown->popover->row(journal.entries[i].id), rows[i - 2]) << i;
         }
         EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(rows[0]), (std::map<int, int>{{2, 5}}));
-        EXPECT_EQ(moved.renames, 5);
-        EXPECT_EQ(moved.tooltips, 0);
         EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(rows[1]), (std::map<int, int>{{3, 5}}));
         EXPECT_NE(shown->shown(at("popover-redo-", 3)), nullptr);
         EXPECT_EQ(shown->shown(at("popover-undo-", 3)), nullptr);
@@ -566,8 +601,8 @@ TEST(PopoverHistoryRow, ARepublishRedrawsChangedRowsRenumbersMovedOnesAndLeavesT
         EXPECT_EQ(struck->accessibleName(), "Letter 1.pdf");
         EXPECT_EQ(shown->editor(at("popover-name-", 4))->text(), "Mine.pdf");
         EXPECT_EQ(shown->editor(at("popover-name-", 0))->text(), "Arrived 1.pdf");
-        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(list),
-                  (std::map<int, int>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}));
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(list), fivePerRow());
+        expectStacked();
     }
 }
 
