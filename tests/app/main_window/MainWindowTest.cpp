@@ -23,6 +23,7 @@
 #include "tests/app/shell/support/QtApplication.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/RecordingWidgetChanges.h"
+#include "tests/support/ScreenPixels.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -1261,6 +1262,34 @@ TEST(HistoryTab, ARepublishRedrawsChangedRowsRenumbersMovedOnesAndLeavesTheRestA
         EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(&tab),
                   (std::map<int, int>{{0, 9}, {1, 9}, {2, 9}, {3, 9}, {4, 9}}));
     }
+}
+
+// A new rename at the top moves the rows below it down with their pixels: what the window then shows is what
+// painting it afresh shows, with the list at the top and scrolled down alike.
+TEST(HistoryTab, RowsMovedDownByANewRenameShowWhatPaintingThemAfreshShows) {
+    auto opened = open("en");
+    AppModel& model = *opened->model;
+    opened->window->select(MainWindow::Tab::history);
+    std::vector<JournalEntry> entries = fiveHundredEntries(model.folders().front().id);
+    model.setJournal(RenameJournal(HistoryLimit::fiveHundred, entries));
+    QScrollBar* bar = opened->find<QScrollArea>("history-list")->verticalScrollBar();
+    QApplication::processEvents();
+    for (const int scrolled : {0, 300}) {
+        bar->setValue(scrolled);
+        // Undone entries make rows of another height arrive now and then.
+        for (int arrived = 0; arrived < 8; ++arrived) {
+            SCOPED_TRACE("scrolled to " + std::to_string(scrolled) + ", arrival " + std::to_string(arrived));
+            JournalEntry fresh = entries[static_cast<std::size_t>(arrived)];
+            fresh.id = Uuid::random();
+            fresh.newName = "Arrived " + std::to_string(arrived) + ".pdf";
+            entries.insert(entries.begin(), fresh);
+            entries.pop_back();
+            model.setJournal(RenameJournal(HistoryLimit::fiveHundred, entries));
+            EXPECT_TRUE(testing::shownPixels(opened->window.get()) ==
+                        testing::freshPixels(opened->window.get()));
+        }
+    }
+    EXPECT_EQ(bar->value(), 300);
 }
 
 // ---- Screenshots, for a person to look at

@@ -9,6 +9,7 @@
 #include "tests/app/shell/support/QtApplication.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/RecordingWidgetChanges.h"
+#include "tests/support/ScreenPixels.h"
 
 #include <QApplication>
 #include <QDir>
@@ -580,6 +581,8 @@ TEST(PopoverHistoryRow, ARepublishRedrawsChangedRowsRenumbersMovedOnesAndLeavesT
         EXPECT_EQ(moved.renames, 5);
         EXPECT_EQ(moved.tooltips, 0);
         expectStacked();
+        // The rows moved down with their pixels: the popup shows what painting it afresh shows.
+        EXPECT_TRUE(testing::shownPixels(shown->popup.get()) == testing::freshPixels(shown->popup.get()));
     }
     {
         SCOPED_TRACE("another rename above, the second row undone in place");
