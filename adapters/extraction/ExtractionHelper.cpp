@@ -1,5 +1,6 @@
 #include "adapters/extraction/ExtractionHelper.h"
 
+#include "adapters/extraction/HelperLimits.h"
 #include "adapters/extraction/HelperProtocol.h"
 #include "core/foundation/Numbers.h"
 #include "platform/files/FileDescriptor.h"
@@ -15,7 +16,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -24,12 +24,6 @@
 
 namespace orrinel::extraction {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true; // the sanitizer reserves terabytes of address space up front
-#else
-constexpr bool sanitized = false;
-#endif
 
 bool limit(int resource, rlim_t soft, rlim_t hard) {
     rlimit value{soft, hard};
@@ -148,7 +142,7 @@ ssize_t receive(int channel, std::string& received, std::deque<platform::FileDes
     return got;
 }
 
-int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
+int serve(const Reader& read, std::optional<int64_t> cpuBudget) {
     dieWithParentProcess();
     // The requests and replies keep a descriptor of their own: a library that prints on standard output must
     // not break into a reply.
@@ -201,7 +195,7 @@ int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
             file.emplace(decoded->file);
         }
         if (cpuBudget) {
-            allowProcessorTime(*cpuBudget);
+            allowProcessorTime(static_cast<rlim_t>(*cpuBudget));
         }
         const std::string reply = frame(encodeReply(read(*file, decoded->kind)));
         file.reset(); // closed before the reply: once the application has its answer, no helper holds the
@@ -216,45 +210,22 @@ int serve(const Reader& read, std::optional<rlim_t> cpuBudget) {
 } // namespace
 
 int runExtractionHelper(int argc, char** argv, const Reader& read) {
-    // Nothing to leave behind for a crash.
-    limit(RLIMIT_CORE, 0, 0);
-    std::optional<rlim_t> cpuSeconds;
-    bool serving = false;
-    int at = 1;
-    while (at < argc && argv[at][0] == '-' && argv[at][1] == '-') {
-        std::string option = argv[at];
-        if (option == "--serve") {
-            serving = true;
-            at += 1;
-            continue;
-        }
-        if (at + 1 >= argc) {
-            return usage();
-        }
-        auto value = numbers::parseInt(argv[at + 1]);
-        if (!value || *value <= 0) {
-            return usage();
-        }
-        auto amount = static_cast<rlim_t>(*value);
-        if (option == "--cpu-seconds") {
-            cpuSeconds = amount;
-        } else if (option == "--memory-bytes") {
-            if (!sanitized) {
-                limit(RLIMIT_AS, amount, amount);
-            }
-        } else {
-            return usage();
-        }
-        at += 2;
+    forbidCoreDumps();
+    const auto options = readHelperOptions(argc, argv, {"--serve"});
+    if (!options) {
+        return usage();
     }
-    if (serving) {
-        return argc == at ? serve(read, cpuSeconds) : usage();
+    const int at = options->next;
+    if (options->flags.contains("--serve")) {
+        return argc == at ? serve(read, options->cpuSeconds) : usage();
     }
 
     // One file: the process ends with it, so the limit and the parent-death signal are simple.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (cpuSeconds) {
-        limit(RLIMIT_CPU, *cpuSeconds, *cpuSeconds + 5); // SIGXCPU first, SIGKILL five seconds later
+    if (!endWithParentThread()) {
+        return 1;
+    }
+    if (options->cpuSeconds) {
+        limitProcessorTime(*options->cpuSeconds);
     }
     if (argc - at != 2) {
         return usage();

@@ -1,26 +1,17 @@
 #include "adapters/extraction/PreviewHelper.h"
 
+#include "adapters/extraction/HelperLimits.h"
 #include "adapters/extraction/HelperProtocol.h"
 #include "core/foundation/Numbers.h"
 #include "platform/files/FileDescriptor.h"
 
 #include <cstdio>
 #include <fcntl.h>
-#include <optional>
-#include <signal.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace orrinel::extraction {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true; // the sanitizer reserves terabytes of address space up front
-#else
-constexpr bool sanitized = false;
-#endif
 
 // The largest picture anybody asks for; a larger bound is a mistake of the caller's.
 constexpr int64_t largestSide = 8192;
@@ -32,44 +23,22 @@ int usage() {
     return 2;
 }
 
-void limit(int resource, rlim_t soft, rlim_t hard) {
-    const rlimit value{soft, hard};
-    ::setrlimit(resource, &value);
-}
-
 } // namespace
 
 int runPreviewHelper(int argc, char** argv, const PreviewDecoder& decode) {
-    limit(RLIMIT_CORE, 0, 0);
-    // The application waits for this helper on one thread and kills it at its deadline; should that thread or
-    // the whole application go first, the helper goes too.
-    const pid_t parent = ::getppid();
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) {
+    forbidCoreDumps();
+    // The application waits for this helper on one thread and kills it at its deadline.
+    if (!endWithParentThread()) {
         return 1;
     }
-    int at = 1;
-    while (at < argc && std::string_view(argv[at]).starts_with("--")) {
-        if (at + 1 >= argc) {
-            return usage();
-        }
-        const std::string_view option = argv[at];
-        const auto value = numbers::parseInt(argv[at + 1]);
-        if (!value || *value <= 0) {
-            return usage();
-        }
-        const auto amount = static_cast<rlim_t>(*value);
-        if (option == "--cpu-seconds") {
-            limit(RLIMIT_CPU, amount, amount + 5); // SIGXCPU first, SIGKILL five seconds later
-        } else if (option == "--memory-bytes") {
-            if (!sanitized) {
-                limit(RLIMIT_AS, amount, amount);
-            }
-        } else {
-            return usage();
-        }
-        at += 2;
+    const auto options = readHelperOptions(argc, argv);
+    if (!options) {
+        return usage();
     }
+    if (options->cpuSeconds) {
+        limitProcessorTime(*options->cpuSeconds);
+    }
+    const int at = options->next;
     if (argc - at != 4) {
         return usage();
     }

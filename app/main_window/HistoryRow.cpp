@@ -2,6 +2,7 @@
 
 #include "app/main_window/ElidedLabel.h"
 #include "app/main_window/MainWindowActions.h"
+#include "app/views/ChangedOnly.h"
 #include "app/views/KeptFocus.h"
 #include "app/views/NameEditor.h"
 #include "app/views/SymbolIcon.h"
@@ -263,21 +264,22 @@ void HistoryRow::build() {
 }
 
 void HistoryRow::applyIndex() {
-    const std::string suffix = std::to_string(m_index);
-    const auto name = [&](const char* prefix) { return qt(prefix + suffix); };
+    const auto name = [this](QWidget* widget, QLatin1StringView prefix) {
+        ChangedOnly::setIndexedName(widget, prefix, m_index);
+    };
     if (m_previousLine) {
-        (m_layout == Layout::restored ? static_cast<QWidget*>(m_editor) : m_struck)
-            ->setObjectName(name("history-previous-"));
+        name(m_layout == Layout::restored ? static_cast<QWidget*>(m_editor) : m_struck,
+             QLatin1StringView("history-previous-"));
     }
-    (m_layout == Layout::restored ? static_cast<QWidget*>(m_struck) : m_editor)
-        ->setObjectName(name("history-name-"));
-    m_reveal->setObjectName(name("reveal-"));
-    m_notice->setObjectName(name("row-notice-"));
-    m_preview->setObjectName(name("preview-"));
-    m_undo->setObjectName(name("undo-"));
-    m_redo->setObjectName(name("redo-"));
-    m_undone->setObjectName(name("undone-"));
-    m_willNotRename->setObjectName(name("will-not-rename-"));
+    name(m_layout == Layout::restored ? static_cast<QWidget*>(m_struck) : m_editor,
+         QLatin1StringView("history-name-"));
+    name(m_reveal, QLatin1StringView("reveal-"));
+    name(m_notice, QLatin1StringView("row-notice-"));
+    name(m_preview, QLatin1StringView("preview-"));
+    name(m_undo, QLatin1StringView("undo-"));
+    name(m_redo, QLatin1StringView("redo-"));
+    name(m_undone, QLatin1StringView("undone-"));
+    name(m_willNotRename, QLatin1StringView("will-not-rename-"));
 }
 
 std::vector<QWidget*> HistoryRow::tabStops() const {
@@ -302,9 +304,9 @@ void HistoryRow::refreshTexts() {
     m_willNotRename->setText(qt(Strings::willNotRenameAgain(language)));
     m_willNotRename->setVisible(undone);
     const QString show = qt(Strings::showInFinder(language));
-    m_reveal->setToolTip(show);
-    m_reveal->setAccessibleName(show);
-    m_editor->setToolTip(qt(Strings::editName(language)));
+    ChangedOnly::setToolTip(m_reveal, show);
+    ChangedOnly::setAccessibleName(m_reveal, show);
+    ChangedOnly::setToolTip(m_editor, qt(Strings::editName(language)));
 }
 
 void HistoryRow::refreshNotice() {

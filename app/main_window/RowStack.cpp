@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <optional>
 #include <ranges>
 
 namespace orrinel {
@@ -19,6 +20,9 @@ constexpr int guessedHeight = 64;
 RowStack::RowStack(int spacing, int trailingMargin, QScrollArea* scroll, std::function<void()> moved)
     : QWidget(scroll), m_spacing(spacing), m_trailingMargin(trailingMargin), m_scroll(scroll),
       m_moved(std::move(moved)) {
+    // Opaque, in the window's colour, so that rows moving down together can take their pixels with them.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
     scroll->setWidget(this);
     scroll->viewport()->installEventFilter(this);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_moved(); });
@@ -90,12 +94,37 @@ int RowStack::heightOf(const Slot& slot, int rowWidth) {
     return m_shapeHeights.empty() ? guessedHeight : m_shapeHeights.begin()->second;
 }
 
+void RowStack::shiftTogether(const std::set<const QWidget*>& fresh, int rowWidth) {
+    // Only while shown (a hidden stack has no pixels to move) and at the width the rows were placed at.
+    if (!isVisible() || rowWidth != m_placedWidth) {
+        return;
+    }
+    std::optional<int> shift;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const QWidget* row = m_rows[i].row;
+        if (!row || fresh.count(row) != 0) {
+            continue;
+        }
+        const int moved = m_tops[i] - row->y();
+        if (row->height() != m_heights[i] || (shift && *shift != moved)) {
+            return;
+        }
+        shift = moved;
+    }
+    if (shift && *shift != 0) {
+        // Every child moves, the fresh rows too, which are placed afterwards.
+        scroll(0, *shift);
+    }
+}
+
 void RowStack::layOut() {
     const int width = m_scroll->viewport()->width();
     const int rowWidth = std::max(0, width - m_trailingMargin);
     // New rows are shown first: a row's size is known once it has been polished.
+    std::set<const QWidget*> fresh;
     for (const Slot& slot : m_rows) {
         if (slot.row && slot.row->isHidden()) {
+            fresh.insert(slot.row);
             slot.row->show();
         }
     }
@@ -117,11 +146,15 @@ void RowStack::layOut() {
             m_heights[i] = heightOf(slot, rowWidth);
         }
         m_tops[i] = y;
-        if (slot.row) {
-            slot.row->setGeometry(0, y, rowWidth, m_heights[i]);
-        }
         y += m_heights[i];
     }
+    shiftTogether(fresh, rowWidth);
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].row) {
+            m_rows[i].row->setGeometry(0, m_tops[i], rowWidth, m_heights[i]);
+        }
+    }
+    m_placedWidth = rowWidth;
     m_height = y;
     resize(width, y);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,9 @@ protected:
 
 private:
     void layOut();
+    // When rows came or went above the others, every row placed before moves down (or up) by one distance:
+    // the stack moves them, pixels and all, in one step, and only what came into view is painted.
+    void shiftTogether(const std::set<const QWidget*>& fresh, int rowWidth);
     int heightOf(const Slot& slot, int rowWidth);
 
     int m_spacing;
@@ -63,6 +67,7 @@ private:
     std::vector<int> m_heights;
     std::map<int, int> m_shapeHeights;
     int m_height = 0;
+    int m_placedWidth = -1;
 };
 
 } // namespace orrinel

@@ -3,6 +3,7 @@
 #include "app/shell/AppModel.h"
 #include "app/shell/WindowPresenter.h"
 #include "app/views/PopoverHistoryRow.h"
+#include "app/views/RowColumn.h"
 #include "app/views/ViewStyle.h"
 #include "core/model/Orrinel.h"
 #include "core/model/Strings.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <vector>
 
 namespace orrinel {
 
@@ -188,18 +191,11 @@ MenuBarPopover::MenuBarPopover(AppModel& model, Actions actions, QWidget* parent
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName("popover-list");
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* list = new QWidget(m_scroll);
-    list->setAutoFillBackground(false);
-    m_rowLayout = new QVBoxLayout(list);
     // The list's padding (12 at the sides, 10 above and below, 8 more on the right for the scroll bar) less
     // what each row keeps around itself for its hover background; rows then stand 8 apart.
-    m_rowLayout->setContentsMargins(12 - 6, 10 - 4, 12 + 8 - 6, 10 - 4);
-    m_rowLayout->setSpacing(0);
-    m_rowLayout->addStretch();
-    m_scroll->setWidget(list);
+    m_column = new RowColumn(QMargins(12 - 6, 10 - 4, 12 + 8 - 6, 10 - 4), m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     content->addWidget(m_scroll);
 
@@ -298,12 +294,17 @@ void MenuBarPopover::renderJournal() {
     static const std::vector<JournalEntry> none;
     const std::vector<JournalEntry>& entries = listed ? journal.entries : none;
     std::map<Uuid, PopoverHistoryRow*> kept;
+    // The rows of this turn, in the journal's order.
+    std::vector<PopoverHistoryRow*> order;
     int made = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& entry = entries[i];
         const int index = static_cast<int>(i);
         PopoverHistoryRow* row = nullptr;
         if (const auto found = m_rows.find(entry.id); found != m_rows.end()) {
+            // A row that stays keeps its widgets (and a field being edited its text, cursor and focus); it
+            // does nothing when its entry and place are as they were, and only renames its parts when its
+            // place moved.
             row = found->second;
             m_rows.erase(found);
             row->update(entry, index);
@@ -313,36 +314,53 @@ void MenuBarPopover::renderJournal() {
             break;
         } else {
             ++made;
-            row = new PopoverHistoryRow(m_model, entry, index, m_rowLayout->parentWidget());
-            row->show();
+            row = new PopoverHistoryRow(m_model, entry, index, m_column);
         }
         kept.emplace(entry.id, row);
-        // A row that stays keeps its widgets (and a field being edited its text, cursor and focus); only its
-        // place moves.
-        if (m_rowLayout->indexOf(row) != index) {
-            m_rowLayout->removeWidget(row);
-            m_rowLayout->insertWidget(index, row);
-        }
+        order.push_back(row);
     }
-    for (const auto& [id, row] : m_rows) {
-        const bool listedStill = std::any_of(entries.begin(), entries.end(),
-                                             [&](const JournalEntry& entry) { return entry.id == id; });
-        if (listedStill) {
-            kept.emplace(id, row);
-        } else {
-            // The entry left the journal: a name being typed in its row is committed as the row goes.
-            row->settle();
-            m_rowLayout->removeWidget(row);
-            delete row;
+    if (!m_rows.empty()) {
+        std::set<Uuid> listedIDs;
+        for (const JournalEntry& entry : entries) {
+            listedIDs.insert(entry.id);
+        }
+        for (const auto& [id, row] : m_rows) {
+            if (listedIDs.count(id) != 0) {
+                kept.emplace(id, row);
+            } else {
+                // The entry left the journal: a name being typed in its row is committed as the row goes.
+                row->settle();
+                m_placed.erase(std::find(m_placed.begin(), m_placed.end(), row));
+                delete row;
+            }
         }
     }
     m_rows = std::move(kept);
+    place(order);
     renderListHeight();
+}
+
+void MenuBarPopover::place(const std::vector<PopoverHistoryRow*>& order) {
+    std::vector<PopoverHistoryRow*> placed = order;
+    if (m_rows.size() > order.size()) {
+        // The rows not reached in this turn keep their places below the others.
+        const std::set<PopoverHistoryRow*> reached(order.begin(), order.end());
+        for (PopoverHistoryRow* row : m_placed) {
+            if (reached.count(row) == 0) {
+                placed.push_back(row);
+            }
+        }
+    }
+    m_placed = std::move(placed);
+    m_column->setRows(std::vector<QWidget*>(m_placed.begin(), m_placed.end()));
 }
 
 void MenuBarPopover::renderListHeight() {
     const RenameJournal& journal = m_model.journal();
-    m_scroll->setFixedHeight(listHeight(m_visibleFrameHeight, journal.count(), m_model.rowNotices().size()));
+    const int height = listHeight(m_visibleFrameHeight, journal.count(), m_model.rowNotices().size());
+    if (m_scroll->minimumHeight() != height || m_scroll->maximumHeight() != height) {
+        m_scroll->setFixedHeight(height);
+    }
 }
 
 void MenuBarPopover::scheduleRender() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -23,6 +24,7 @@ namespace orrinel {
 
 class AppModel;
 class PopoverHistoryRow;
+class RowColumn;
 
 // The content of the tray popover: the product name; the paused notice, or the status line with its working
 // indicator; how many files wait and why; the language model's state when it is not available; the buttons
@@ -66,6 +68,8 @@ private:
     void renderStatus();
     void renderTexts();
     void renderJournal();
+    // Puts the rows of `order` first in the list, in that order, and places them.
+    void place(const std::vector<PopoverHistoryRow*>& order);
     void renderListHeight();
     void scheduleRender();
 
@@ -87,8 +91,10 @@ private:
     QPushButton* m_quit;
     QFrame* m_divider;
     QScrollArea* m_scroll;
-    QVBoxLayout* m_rowLayout;
+    RowColumn* m_column;
     std::map<Uuid, PopoverHistoryRow*> m_rows;
+    // The rows in the order the column holds them.
+    std::vector<PopoverHistoryRow*> m_placed;
     bool m_renderScheduled = false;
 };
 

@@ -1,6 +1,7 @@
 #include "app/views/PopoverHistoryRow.h"
 
 #include "app/shell/AppModel.h"
+#include "app/views/ChangedOnly.h"
 #include "app/views/KeptFocus.h"
 #include "app/views/NameEditor.h"
 #include "app/views/ViewStyle.h"
@@ -55,8 +56,8 @@ public:
 
     void setName(const QString& name) {
         m_name = name;
-        setToolTip(name);
-        setAccessibleName(name);
+        ChangedOnly::setToolTip(this, name);
+        ChangedOnly::setAccessibleName(this, name);
         elide();
     }
     const QString& name() const { return m_name; }
@@ -196,24 +197,25 @@ void PopoverHistoryRow::settle() {
 }
 
 void PopoverHistoryRow::applyIndex() {
-    const std::string suffix = std::to_string(m_index);
-    const auto name = [&](const char* prefix) { return qt(prefix + suffix); };
+    const auto name = [this](QWidget* widget, QLatin1StringView prefix) {
+        ChangedOnly::setIndexedName(widget, prefix, m_index);
+    };
     if (m_previous) {
-        m_previous->setObjectName(name("popover-previous-"));
+        name(m_previous, QLatin1StringView("popover-previous-"));
     }
-    m_name->setObjectName(name("popover-name-"));
-    m_undo->setObjectName(name("popover-undo-"));
-    m_redo->setObjectName(name("popover-redo-"));
-    m_notice->setObjectName(name("popover-notice-"));
+    name(m_name, QLatin1StringView("popover-name-"));
+    name(m_undo, QLatin1StringView("popover-undo-"));
+    name(m_redo, QLatin1StringView("popover-redo-"));
+    name(m_notice, QLatin1StringView("popover-notice-"));
 }
 
 void PopoverHistoryRow::refreshTexts() {
     const std::string& language = m_model.settings().language;
     const bool undone = m_entry.undoState == UndoState::undone;
     m_undo->setText(qt(Strings::undo(language)));
-    m_undo->setAccessibleName(m_undo->text());
+    ChangedOnly::setAccessibleName(m_undo, m_undo->text());
     m_redo->setText(qt(Strings::redo(language)));
-    m_redo->setAccessibleName(m_redo->text());
+    ChangedOnly::setAccessibleName(m_redo, m_redo->text());
     // Undo shows for entries that can be undone and for those that cannot any more alike: the model answers
     // a refusal with a row notice.
     // The link pressed gives way to the other one, which takes the focus it had.
@@ -223,8 +225,9 @@ void PopoverHistoryRow::refreshTexts() {
         KeptFocus::swap(m_redo, m_undo);
     }
     if (m_editor) {
-        m_editor->setToolTip(qt(Strings::editName(language)));
-        m_editor->setAccessibleName(qt(Strings::editName(language)));
+        const QString edit = qt(Strings::editName(language));
+        ChangedOnly::setToolTip(m_editor, edit);
+        ChangedOnly::setAccessibleName(m_editor, edit);
     }
 }
 

@@ -1,15 +1,20 @@
 // The History tab at its largest, 500 rows: showing them the first time, switching to the tab that took them
-// in while hidden (at most 50 ms), taking in a republished journal with one new rename at the front (what the
-// pump does after every file), and scrolling from top to bottom, a page at a time. Each should stay well
+// in while hidden (at most 50 ms), and scrolling from top to bottom, a page at a time. Each should stay well
 // under a frame or two of a person's patience (about 100 ms) to show no visible pause; the whole scroll makes
 // every row once.
+//
+// During a drain the pump republishes the journal with one new rename at the front after every file or so,
+// and both lists that show it, the History tab and the tray popover, take it in on the GUI thread: with 100
+// and with 500 entries, at most 1 ms each with 500, so that the GUI thread spends less than the drain.
 #include "app/main_window/HistoryTab.h"
 #include "app/main_window/MainWindowActions.h"
+#include "app/views/MenuBarPopover.h"
 
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -109,20 +114,57 @@ void switchToFiveHundredRows(benchmark::State& state) {
 }
 BENCHMARK(switchToFiveHundredRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void republishWithOneNewRename(benchmark::State& state) {
-    Window window;
-    std::vector<JournalEntry> journal = entries(500);
-    window.model->setJournal(RenameJournal(HistoryLimit::fiveHundred, journal));
-    QApplication::processEvents();
-    int next = 1000;
-    for (auto _ : state) {
-        journal.insert(journal.begin(), entry(next++));
-        journal.pop_back();
-        window.model->setJournal(RenameJournal(HistoryLimit::fiveHundred, journal));
+// The popover shown in its popup, as when the tray icon has been clicked during a drain.
+struct Popover {
+    std::unique_ptr<AppModel> model = AppModel::makeUITest({});
+    std::unique_ptr<QWidget> popup = std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    MenuBarPopover* popover = new MenuBarPopover(*model, {}, popup.get());
+    Popover() {
+        auto* layout = new QVBoxLayout(popup.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->addWidget(popover);
+        popup->show();
         QApplication::processEvents();
     }
+};
+
+// `state.range(0)` entries, then one journal after another with a new rename at the front and the oldest
+// gone: the model's announcement and all that the view then does on the GUI thread, its layout and paint
+// included. Building the journal value is the pump's work, not the view's, and is left out.
+template <class View> void republishWithOneNewRename(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    View view;
+    std::vector<JournalEntry> journal = entries(count);
+    view.model->setJournal(RenameJournal(HistoryLimit::fiveHundred, journal));
+    // The popover makes a long list a part at a time, in later turns of the event loop.
+    for (int turn = 0; turn < 100; ++turn) {
+        QApplication::processEvents();
+    }
+    int next = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        journal.insert(journal.begin(), entry(next++));
+        journal.pop_back();
+        RenameJournal published(HistoryLimit::fiveHundred, journal);
+        state.ResumeTiming();
+        view.model->setJournal(std::move(published));
+        QApplication::processEvents();
+    }
+    state.counters["target_ms"] = 1;
 }
-BENCHMARK(republishWithOneNewRename)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(republishWithOneNewRename<Window>)
+    ->Name("historyTabTakesInOneNewRename")
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+BENCHMARK(republishWithOneNewRename<Popover>)
+    ->Name("popoverTakesInOneNewRename")
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 void scrollThroughFiveHundredRows(benchmark::State& state) {
     Window window;

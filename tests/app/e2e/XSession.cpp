@@ -11,6 +11,7 @@ namespace {
 
 constexpr int startLimitMs = 15000;
 constexpr int trayAttemptMs = 3000;
+constexpr int managerAttemptMs = 8000;
 // The screen of a small laptop: room for the main window beside the tray.
 const QString screenSize = QStringLiteral("1280x800x24");
 
@@ -82,10 +83,19 @@ std::optional<std::string> XSession::start(const std::string& logFolder) {
     }
     m_busAddress = QString::fromLatin1(address.trimmed());
 
-    m_processes.push_back(launch("openbox", {"--sm-disable"}, logFolder + "/openbox.log"));
-    // A window manager announces itself on the root window.
-    if (!waitUntil("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, startLimitMs, "window id")) {
-        return "openbox did not take the display " + m_display.toStdString();
+    // A window manager announces itself on the root window. On a loaded machine openbox once had not done so
+    // after fifteen seconds, with nothing in its log: one not announced within a while is started again.
+    for (int attempt = 0;; ++attempt) {
+        auto manager = launch("openbox", {"--sm-disable"}, logFolder + "/openbox.log");
+        if (waitUntil("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, managerAttemptMs, "window id")) {
+            m_processes.push_back(std::move(manager));
+            break;
+        }
+        manager->kill();
+        manager->waitForFinished(3000);
+        if (attempt == 2) {
+            return "openbox did not take the display " + m_display.toStdString();
+        }
     }
     // A light panel along the top edge at the right, as many desktops place it; of a fixed width, so that it
     // shows (and owns the tray) before any icon arrives. A window manager still starting up now and then

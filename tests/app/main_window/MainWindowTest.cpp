@@ -22,6 +22,8 @@
 #include "tests/app/main_window/support/ScriptedActions.h"
 #include "tests/app/shell/support/QtApplication.h"
 #include "tests/support/QtTestApplication.h"
+#include "tests/support/RecordingWidgetChanges.h"
+#include "tests/support/ScreenPixels.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,6 +43,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
 
 namespace orrinel {
 namespace {
@@ -1200,6 +1203,93 @@ TEST(HistoryTab, TabReachesEveryRowInOrderAsTheListScrolls) {
     EXPECT_EQ(firstRow, (std::vector<QString>{"history-name", "reveal", "preview", "undo"}));
     settle();
     EXPECT_EQ(model.journal().entries.front().currentName(), model.journal().entries.front().newName);
+}
+
+// Rows are kept by entry id through a republish: a row where nothing changed is left alone, a row whose entry
+// changed in place (undone, renamed by hand) is drawn anew, and a row that moved only takes its new number in
+// every name it gives.
+TEST(HistoryTab, ARepublishRedrawsChangedRowsRenumbersMovedOnesAndLeavesTheRestAlone) {
+    auto opened = open("en");
+    AppModel& model = *opened->model;
+    opened->window->select(MainWindow::Tab::history);
+    const std::vector<JournalEntry> all = fiveHundredEntries(model.folders().front().id);
+    std::vector<JournalEntry> entries(all.begin(), all.begin() + 3);
+    model.setJournal(RenameJournal(HistoryLimit::hundred, entries));
+    HistoryTab& tab = *opened->history();
+    std::vector<HistoryRow*> rows;
+    for (const JournalEntry& entry : entries) {
+        rows.push_back(tab.row(entry.id));
+        ASSERT_TRUE(rows.back());
+    }
+    // Each row names nine controls: both name lines, Show in folder, the notice, Preview, Undo, Redo and the
+    // two captions of an undone entry.
+    const std::map<int, int> threeRows{{0, 9}, {1, 9}, {2, 9}};
+    EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(&tab), threeRows);
+
+    {
+        SCOPED_TRACE("the oldest entry renamed by hand");
+        testing::RecordingWidgetChanges top(rows[0]);
+        testing::RecordingWidgetChanges second(rows[1]);
+        entries[2].editedAs = "Mine.pdf";
+        model.setJournal(RenameJournal(HistoryLimit::hundred, entries));
+        EXPECT_EQ(top.renames + top.tooltips + second.renames + second.tooltips, 0);
+        EXPECT_EQ(tab.row(entries[2].id), rows[2]);
+        ASSERT_TRUE(opened->find<NameEditor>("history-name-2"));
+        EXPECT_EQ(opened->find<NameEditor>("history-name-2")->text(), "Mine.pdf");
+        EXPECT_EQ(opened->find<ElidedLabel>("history-previous-2")->fullText(), qt(entries[2].originalName));
+    }
+    {
+        SCOPED_TRACE("two renames above, the second row undone in place");
+        testing::RecordingWidgetChanges moved(rows[0]);
+        entries[1].undoState = UndoState::undone;
+        entries.insert(entries.begin(), {all[11], all[12]});
+        model.setJournal(RenameJournal(HistoryLimit::hundred, entries));
+        for (std::size_t i = 2; i < entries.size(); ++i) {
+            EXPECT_EQ(tab.row(entries[i].id), rows[i - 2]) << i;
+        }
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(rows[0]), (std::map<int, int>{{2, 9}}));
+        EXPECT_EQ(moved.renames, 9);
+        EXPECT_EQ(moved.tooltips, 0);
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(rows[1]), (std::map<int, int>{{3, 9}}));
+        EXPECT_TRUE(opened->shown("redo-3"));
+        EXPECT_FALSE(opened->shown("undo-3"));
+        EXPECT_TRUE(opened->shown("undone-3"));
+        EXPECT_TRUE(opened->shown("will-not-rename-3"));
+        ASSERT_TRUE(opened->find<NameEditor>("history-previous-3"));
+        EXPECT_EQ(opened->find<NameEditor>("history-previous-3")->text(), qt(entries[3].originalName));
+        EXPECT_EQ(opened->find<ElidedLabel>("history-name-3")->fullText(), qt(entries[3].newName));
+        EXPECT_EQ(opened->find<NameEditor>("history-name-4")->text(), "Mine.pdf");
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(&tab),
+                  (std::map<int, int>{{0, 9}, {1, 9}, {2, 9}, {3, 9}, {4, 9}}));
+    }
+}
+
+// A new rename at the top moves the rows below it down with their pixels: what the window then shows is what
+// painting it afresh shows, with the list at the top and scrolled down alike.
+TEST(HistoryTab, RowsMovedDownByANewRenameShowWhatPaintingThemAfreshShows) {
+    auto opened = open("en");
+    AppModel& model = *opened->model;
+    opened->window->select(MainWindow::Tab::history);
+    std::vector<JournalEntry> entries = fiveHundredEntries(model.folders().front().id);
+    model.setJournal(RenameJournal(HistoryLimit::fiveHundred, entries));
+    QScrollBar* bar = opened->find<QScrollArea>("history-list")->verticalScrollBar();
+    QApplication::processEvents();
+    for (const int scrolled : {0, 300}) {
+        bar->setValue(scrolled);
+        // Undone entries make rows of another height arrive now and then.
+        for (int arrived = 0; arrived < 8; ++arrived) {
+            SCOPED_TRACE("scrolled to " + std::to_string(scrolled) + ", arrival " + std::to_string(arrived));
+            JournalEntry fresh = entries[static_cast<std::size_t>(arrived)];
+            fresh.id = Uuid::random();
+            fresh.newName = "Arrived " + std::to_string(arrived) + ".pdf";
+            entries.insert(entries.begin(), fresh);
+            entries.pop_back();
+            model.setJournal(RenameJournal(HistoryLimit::fiveHundred, entries));
+            EXPECT_TRUE(testing::shownPixels(opened->window.get()) ==
+                        testing::freshPixels(opened->window.get()));
+        }
+    }
+    EXPECT_EQ(bar->value(), 300);
 }
 
 // ---- Screenshots, for a person to look at

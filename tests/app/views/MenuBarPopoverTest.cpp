@@ -8,6 +8,8 @@
 #include "core/model/UndoFailure.h"
 #include "tests/app/shell/support/QtApplication.h"
 #include "tests/support/QtTestApplication.h"
+#include "tests/support/RecordingWidgetChanges.h"
+#include "tests/support/ScreenPixels.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,7 +24,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -496,6 +500,112 @@ TEST(PopoverHistoryRow, AfterUndoOrRedoTheFocusStaysOnTheLinkAndTypingRenamesNot
         const JournalEntry now = *model.journal().entry(entry.id);
         EXPECT_EQ(now.currentName(), undoing ? entry.originalName : entry.newName);
         EXPECT_FALSE(now.editedAs);
+    }
+}
+
+// Rows are kept by entry id through a republish: a row where nothing changed is left alone, a row whose entry
+// changed in place (renamed by hand, undone) is drawn anew, and a row that moved only takes its new number in
+// every name it gives.
+TEST(PopoverHistoryRow, ARepublishRedrawsChangedRowsRenumbersMovedOnesAndLeavesTheRestAlone) {
+    auto shown = show({}, 3);
+    AppModel& model = *shown->model;
+    RenameJournal journal = model.journal();
+    ASSERT_EQ(journal.entries.size(), 3u);
+    for (std::size_t i = 0; i < journal.entries.size(); ++i) {
+        JournalEntry& entry = journal.entries[i];
+        entry.originalName = "Scan_000" + std::to_string(i) + ".pdf";
+        entry.newName = "Letter " + std::to_string(i) + ".pdf";
+        entry.editedAs.reset();
+        entry.undoState = UndoState::undoable;
+    }
+    // Older renames below, more than the list shows: it scrolls from the start.
+    for (int n = 0; n < 20; ++n) {
+        JournalEntry older = journal.entries.back();
+        older.id = Uuid::random();
+        older.newName = "Older " + std::to_string(n) + ".pdf";
+        journal.entries.push_back(older);
+    }
+    model.setJournal(journal);
+    QApplication::processEvents();
+    std::vector<PopoverHistoryRow*> rows;
+    for (std::size_t i = 0; i < 3; ++i) {
+        rows.push_back(shown->popover->row(journal.entries[i].id));
+        ASSERT_NE(rows.back(), nullptr);
+    }
+    // Each row names five controls, numbered by its place: both name lines, Undo, Redo and the notice.
+    const QWidget* list = shown->popover->list();
+    const auto fivePerRow = [&] {
+        std::map<int, int> numbers;
+        for (std::size_t i = 0; i < journal.entries.size(); ++i) {
+            numbers[static_cast<int>(i)] = 5;
+        }
+        return numbers;
+    };
+    EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(list), fivePerRow());
+
+    {
+        SCOPED_TRACE("the third entry renamed by hand");
+        testing::RecordingWidgetChanges top(rows[0]);
+        testing::RecordingWidgetChanges second(rows[1]);
+        journal.entries[2].editedAs = "Mine.pdf";
+        model.setJournal(journal);
+        EXPECT_EQ(top.renames + top.tooltips + second.renames + second.tooltips, 0);
+        EXPECT_EQ(shown->popover->row(journal.entries[2].id), rows[2]);
+        ASSERT_NE(shown->editor("popover-name-2"), nullptr);
+        EXPECT_EQ(shown->editor("popover-name-2")->text(), "Mine.pdf");
+    }
+    // The rows stand one below the other in the journal's order, none over another.
+    const auto expectStacked = [&] {
+        std::optional<int> below;
+        for (const JournalEntry& entry : journal.entries) {
+            const QRect place = shown->popover->row(entry.id)->geometry();
+            if (below) {
+                EXPECT_EQ(place.top(), *below) << entry.newName;
+            }
+            below = place.bottom() + 1;
+        }
+    };
+    const auto arrive = [&](const std::string& name) {
+        JournalEntry arrived = journal.entries.front();
+        arrived.id = Uuid::random();
+        arrived.editedAs.reset();
+        arrived.newName = name;
+        journal.entries.insert(journal.entries.begin(), arrived);
+    };
+    {
+        SCOPED_TRACE("a rename above");
+        testing::RecordingWidgetChanges moved(rows[0]);
+        arrive("Arrived 0.pdf");
+        model.setJournal(journal);
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(rows[0]), (std::map<int, int>{{1, 5}}));
+        EXPECT_EQ(moved.renames, 5);
+        EXPECT_EQ(moved.tooltips, 0);
+        expectStacked();
+        // The rows moved down with their pixels: the popup shows what painting it afresh shows.
+        EXPECT_TRUE(testing::shownPixels(shown->popup.get()) == testing::freshPixels(shown->popup.get()));
+    }
+    {
+        SCOPED_TRACE("another rename above, the second row undone in place");
+        journal.entries[2].undoState = UndoState::undone;
+        arrive("Arrived 1.pdf");
+        model.setJournal(journal);
+        for (std::size_t i = 2; i < 2 + rows.size(); ++i) {
+            EXPECT_EQ(shown->popover->row(journal.entries[i].id), rows[i - 2]) << i;
+        }
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(rows[0]), (std::map<int, int>{{2, 5}}));
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(rows[1]), (std::map<int, int>{{3, 5}}));
+        EXPECT_NE(shown->shown(at("popover-redo-", 3)), nullptr);
+        EXPECT_EQ(shown->shown(at("popover-undo-", 3)), nullptr);
+        ASSERT_NE(shown->editor(at("popover-previous-", 3)), nullptr);
+        EXPECT_EQ(shown->editor(at("popover-previous-", 3))->text(), "Scan_0001.pdf");
+        auto* struck = shown->shown<QLabel>(at("popover-name-", 3));
+        ASSERT_NE(struck, nullptr);
+        EXPECT_EQ(struck->toolTip(), "Letter 1.pdf");
+        EXPECT_EQ(struck->accessibleName(), "Letter 1.pdf");
+        EXPECT_EQ(shown->editor(at("popover-name-", 4))->text(), "Mine.pdf");
+        EXPECT_EQ(shown->editor(at("popover-name-", 0))->text(), "Arrived 1.pdf");
+        EXPECT_EQ(testing::RecordingWidgetChanges::numbersIn(list), fivePerRow());
+        expectStacked();
     }
 }
 
