@@ -1049,13 +1049,15 @@ protected:
     std::map<FileIdentity, std::string> m_originals;
 };
 
-// kill -9 at ten random moments of a 200-file drain, each followed by a restart that goes on with the drain:
+// kill -9 at ten random moments of a 400-file drain, each followed by a restart that goes on with the drain:
 // no file carries a new name without its entry, and none is renamed twice.
 TEST_F(KilledRun, KilledAtRandomMomentsOfADrainNoRenameIsLostOrMadeTwice) {
     if (const auto running = serverAlreadyRunning()) {
         GTEST_SKIP() << "a model server already answers at " << *running;
     }
-    constexpr int documents = 200;
+    // Enough files that ten kills land inside the drain even when each one overshoots its count by the files
+    // a fast drain renames between two looks at the folder.
+    constexpr int documents = 400;
     constexpr int kills = 10;
     ASSERT_NO_FATAL_FAILURE(seedFolder(HistoryLimit::fiveHundred));
     ASSERT_NO_FATAL_FAILURE(makeDocuments(documents));
@@ -1075,7 +1077,7 @@ TEST_F(KilledRun, KilledAtRandomMomentsOfADrainNoRenameIsLostOrMadeTwice) {
         ASSERT_NO_FATAL_FAILURE(launch());
         // Killed after a random number of this launch's renames, at a random moment of the next one: counted
         // in renames rather than in time, the kills land inside the drain however fast this machine drains.
-        const int target = before + std::uniform_int_distribution(1, 15)(random);
+        const int target = std::min(documents, before + std::uniform_int_distribution(1, 15)(random));
         ASSERT_TRUE(waitFor([&] { return renamedOnDisk() >= target; }, 60s)) << readText(logFile());
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(0, 40)(random)));
         ASSERT_NO_FATAL_FAILURE(killNow());
