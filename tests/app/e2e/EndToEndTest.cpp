@@ -224,6 +224,19 @@ protected:
         return node && m_session.click(ScreenState::geometry(*node).center());
     }
 
+    // Clicks the control until what it opens shows. On a loaded machine a popup just shown once let the first
+    // click go by (it stayed open and nothing opened); a person would click again. Once the control is gone,
+    // the click was taken, and what it opens is waited for.
+    bool clickUntil(std::string_view name, const std::function<bool(const ScreenState&)>& opened) {
+        const auto taken = [&](const ScreenState& s) { return opened(s) || !s.shows(name); };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!clickOn(name) || waitFor(taken, settleLimitMs / 3)) {
+                return waitFor(opened);
+            }
+        }
+        return false;
+    }
+
     void checkPopover();
     void checkFoldersTab();
     void checkHistoryTab(std::string_view prefix, std::string_view window);
@@ -449,8 +462,8 @@ TEST_P(EndToEnd, FromTheTray) {
             << "popover from x " << popover.left() << " to " << popover.right() << failed();
         checkPopover();
         shot("popover");
-        ASSERT_TRUE(clickOn("open-orrinel")) << failed();
-        ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.window("main"); })) << failed();
+        ASSERT_TRUE(clickUntil("open-orrinel", [](const ScreenState& s) { return s.window("main"); }))
+            << failed();
     }
 
     checkFoldersTab();
@@ -510,10 +523,11 @@ TEST_P(FolderPickerEndToEnd, SpeaksTheRunsLanguageAndStartsInTheDownloadFolder) 
     ASSERT_TRUE(activated && json::boolean(*activated, "ok").value_or(false)) << failed();
     ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.shows("open-orrinel") || s.window("main"); }))
         << failed();
+    const auto mainShown = [](const ScreenState& s) { return s.shows("add-folder", "main"); };
     if (m_seen.shows("open-orrinel")) {
-        ASSERT_TRUE(clickOn("open-orrinel")) << failed();
+        ASSERT_TRUE(clickUntil("open-orrinel", mainShown)) << failed();
     }
-    ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.shows("add-folder", "main"); })) << failed();
+    ASSERT_TRUE(waitFor(mainShown)) << failed();
     const std::size_t folders = m_seen.shows("folder-name-1", "main") ? 2 : 1;
     ASSERT_TRUE(clickOn("add-folder", "main")) << failed();
     ASSERT_TRUE(waitFor([](const ScreenState& s) { return s.shows("lookInLabel", "QFileDialog"); }))
