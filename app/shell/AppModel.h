@@ -391,6 +391,9 @@ private:
     void applyLoginItem(Then then);
     void sweepAtStart(Then then);
     void whenWatchCaughtUp(Then then);
+    // Calls `then` on the GUI thread once the last restart of the watch is in place.
+    void whenWatching(Then then);
+    std::function<void()> backOnGuiThread(Then then);
     void saveEngineJournal(Then then = {});
     void finishQuit(bool drainEnded);
     std::optional<std::filesystem::path> resolvedURL(const Uuid& folderID) const;

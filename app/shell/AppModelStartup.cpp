@@ -117,14 +117,17 @@ void AppModel::sweepAtStart(Then then) {
         call(then);
         return;
     }
-    // Posted before any event's handle can be: the watch loop's events reach the serial lane only through a
-    // later GUI callback.
-    m_serialLane.post(
-        this,
-        [engine = m_inputs.engine, access = m_inputs.access, urls] {
-            access->withAccess(urls, [&] { engine->sweep(std::nullopt, RenameEngine::Sweep::ordinary); });
-        },
-        [this, then = std::move(then)] { whenWatchCaughtUp([this, then] { pump(then); }); });
+    // Once the watch is in place, so that a file arriving while the sweep reads the folder is announced; and
+    // posted before any event's handle can be: the watch loop hands its events on only after it reported
+    // watching, and they reach the serial lane only through a later GUI callback.
+    whenWatching([this, urls, then = std::move(then)] {
+        m_serialLane.post(
+            this,
+            [engine = m_inputs.engine, access = m_inputs.access, urls] {
+                access->withAccess(urls, [&] { engine->sweep(std::nullopt, RenameEngine::Sweep::ordinary); });
+            },
+            [this, then] { whenWatchCaughtUp([this, then] { pump(then); }); });
+    });
 }
 
 void AppModel::whenWatchCaughtUp(Then then) {
@@ -132,8 +135,20 @@ void AppModel::whenWatchCaughtUp(Then then) {
         call(then);
         return;
     }
+    m_watchLoop->whenCaughtUp(backOnGuiThread(std::move(then)));
+}
+
+void AppModel::whenWatching(Then then) {
+    if (!m_watchLoop) {
+        call(then);
+        return;
+    }
+    m_watchLoop->whenWatching(backOnGuiThread(std::move(then)));
+}
+
+std::function<void()> AppModel::backOnGuiThread(Then then) {
     QPointer<AppModel> model(this);
-    m_watchLoop->whenCaughtUp([model, then = std::move(then)] {
+    return [model, then = std::move(then)] {
         // Possibly from the loop's thread: back to the GUI thread, unless the model is gone by then.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -143,7 +158,7 @@ void AppModel::whenWatchCaughtUp(Then then) {
                 }
             },
             Qt::QueuedConnection);
-    });
+    };
 }
 
 void AppModel::applySettings(Settings settings, Then then) {

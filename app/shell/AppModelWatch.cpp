@@ -147,12 +147,15 @@ void AppModel::sweep(std::optional<Uuid> folderID, RenameEngine::Sweep kind, The
         }
         return;
     }
-    m_serialLane.post(
-        this,
-        [engine = m_inputs.engine, access = m_inputs.access, urls, folderID, kind] {
-            access->withAccess(urls, [&] { engine->sweep(folderID, kind); });
-        },
-        [this, then = std::move(then)] { pump(then); });
+    // Once the watch is in place: a file that arrives while the sweep reads the folder is then announced.
+    whenWatching([this, urls, folderID, kind, then = std::move(then)] {
+        m_serialLane.post(
+            this,
+            [engine = m_inputs.engine, access = m_inputs.access, urls, folderID, kind] {
+                access->withAccess(urls, [&] { engine->sweep(folderID, kind); });
+            },
+            [this, then] { pump(then); });
+    });
 }
 
 void AppModel::restartWatchingAfterRemoval(Then then) {

@@ -34,6 +34,7 @@ void WatchLoop::restart(std::vector<WatchedFolder> folders) {
         std::lock_guard lock(m_mutex);
         m_pending = std::move(folders);
         m_caughtUp = false;
+        m_watching = false;
         m_streamStop.request_stop();
     }
     m_changed.notify_all();
@@ -48,6 +49,33 @@ void WatchLoop::whenCaughtUp(std::function<void()> caughtUp) {
         }
     }
     caughtUp();
+}
+
+void WatchLoop::whenWatching(std::function<void()> watching) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_watching) {
+            m_watchingWaiters.push_back(std::move(watching));
+            return;
+        }
+    }
+    watching();
+}
+
+void WatchLoop::reportWatching() {
+    std::vector<std::function<void()>> waiters;
+    {
+        std::lock_guard lock(m_mutex);
+        // A newer restart is still to come: its stream is not in place yet.
+        if (m_pending) {
+            return;
+        }
+        m_watching = true;
+        waiters.swap(m_watchingWaiters);
+    }
+    for (const auto& waiter : waiters) {
+        waiter();
+    }
 }
 
 void WatchLoop::reportCaughtUp() {
@@ -112,6 +140,7 @@ void WatchLoop::run(std::stop_token stop) {
                 held.assign(std::make_move_iterator(buffered.begin()),
                             std::make_move_iterator(buffered.end()));
             }
+            reportWatching();
             if (held.empty()) {
                 reportCaughtUp();
             }

@@ -55,11 +55,17 @@ public:
     // thread. Given up when the loop ends first.
     void whenCaughtUp(std::function<void()> caughtUp);
 
+    // Calls `watching` once the stream of the last restart is in place, so that a file that appears from then
+    // on is announced: a sweep that starts after it misses no file that arrives meanwhile. At once on the
+    // calling thread when that is so already, else on the loop's thread. Given up when the loop ends first.
+    void whenWatching(std::function<void()> watching);
+
 private:
     void run(std::stop_token stop);
     // Hands the run on and waits until it was handled; false when the loop was stopped meanwhile.
     bool deliver(std::vector<FileEvent> run, const std::stop_token& stop);
     void reportCaughtUp();
+    void reportWatching();
 
     const std::shared_ptr<FolderWatcher> m_watcher;
     const Deliver m_deliver;
@@ -74,6 +80,9 @@ private:
     // False from a restart until the events its stream held at the start were handled.
     bool m_caughtUp = true;
     std::vector<std::function<void()>> m_caughtUpWaiters;
+    // False from a restart until its stream is in place.
+    bool m_watching = true;
+    std::vector<std::function<void()>> m_watchingWaiters;
     std::jthread m_thread; // last: started once the rest exists
 };
 

@@ -1,10 +1,14 @@
 #include "adapters/extraction/LiveExtractor.h"
+#include "app/shell/WatchLoop.h"
 #include "support/QtApplication.h"
 #include "support/ShellRig.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace orrinel {
 namespace {
@@ -70,6 +74,66 @@ TEST(WatchLoop, EventsWaitingBehindOneBeingHandledAreHandedInTogether) {
     EXPECT_EQ(renamed, std::set<std::string>(names.begin(), names.end()));
     EXPECT_FALSE(rig.engine->hasWork());
     EXPECT_EQ(rig.model->workByFolder(), (std::map<Uuid, int64_t>{}));
+}
+
+// A watcher whose streams start only once the test lets them, as a slow start of the inotify watch does.
+class HeldWatcher final : public FolderWatcher {
+public:
+    FileEventStream events(const std::vector<WatchedFolder>&) override {
+        std::unique_lock lock(m_mutex);
+        ++m_asked;
+        m_changed.wait(lock, [this] { return m_letThrough > m_started; });
+        ++m_started;
+        return std::move(FileEventStream::make().stream);
+    }
+    int asked() {
+        std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
+    void letOneThrough() {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_letThrough;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_asked = 0;
+    int m_letThrough = 0;
+    int m_started = 0;
+};
+
+// A sweep that reads a folder before its watch is in place misses a file that arrives between the two: the
+// loop says when the last restart's stream is in place, and not before.
+TEST(WatchLoop, SaysItIsWatchingOnlyOnceTheLastRestartsStreamIsInPlace) {
+    auto watcher = std::make_shared<HeldWatcher>();
+    WatchLoop loop(watcher, [](std::vector<FileEvent>, std::function<void()> handled) { handled(); });
+    std::atomic<int> watching{0};
+    const auto told = [&] { ++watching; };
+
+    WatchedFolder folder;
+    folder.id = Uuid::random();
+    loop.restart({folder});
+    loop.whenWatching(told);
+    ASSERT_TRUE(waitOffTheGuiThread([&] { return watcher->asked() == 1; }));
+    // A second restart while the first stream is being started: only the second one's stream counts.
+    loop.restart({folder});
+    loop.whenWatching(told);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(watching.load(), 0);
+
+    watcher->letOneThrough();
+    ASSERT_TRUE(waitOffTheGuiThread([&] { return watcher->asked() == 2; }));
+    EXPECT_EQ(watching.load(), 0) << "told after the first stream, which the second restart replaces";
+
+    watcher->letOneThrough();
+    EXPECT_TRUE(waitOffTheGuiThread([&] { return watching.load() == 2; }));
+    // In place already: told at once.
+    loop.whenWatching(told);
+    EXPECT_EQ(watching.load(), 3);
 }
 
 TEST(WatchLoop, ARestartEndsTheOldStreamBeforeTheNewOneStarts) {
