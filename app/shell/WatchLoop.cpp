@@ -33,61 +33,42 @@ void WatchLoop::restart(std::vector<WatchedFolder> folders) {
     {
         std::lock_guard lock(m_mutex);
         m_pending = std::move(folders);
-        m_caughtUp = false;
-        m_watching = false;
+        m_caughtUp.reached = false;
+        m_watching.reached = false;
         m_streamStop.request_stop();
     }
     m_changed.notify_all();
 }
 
 void WatchLoop::whenCaughtUp(std::function<void()> caughtUp) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_caughtUp) {
-            m_caughtUpWaiters.push_back(std::move(caughtUp));
-            return;
-        }
-    }
-    caughtUp();
+    whenReached(m_caughtUp, std::move(caughtUp));
 }
 
 void WatchLoop::whenWatching(std::function<void()> watching) {
+    whenReached(m_watching, std::move(watching));
+}
+
+void WatchLoop::whenReached(Milestone& milestone, std::function<void()> then) {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_watching) {
-            m_watchingWaiters.push_back(std::move(watching));
+        if (!milestone.reached) {
+            milestone.waiters.push_back(std::move(then));
             return;
         }
     }
-    watching();
+    then();
 }
 
-void WatchLoop::reportWatching() {
+void WatchLoop::reach(Milestone& milestone) {
     std::vector<std::function<void()>> waiters;
     {
         std::lock_guard lock(m_mutex);
-        // A newer restart is still to come: its stream is not in place yet.
+        // A newer restart is still to come: its stream is not in place, nor its events handed on.
         if (m_pending) {
             return;
         }
-        m_watching = true;
-        waiters.swap(m_watchingWaiters);
-    }
-    for (const auto& waiter : waiters) {
-        waiter();
-    }
-}
-
-void WatchLoop::reportCaughtUp() {
-    std::vector<std::function<void()>> waiters;
-    {
-        std::lock_guard lock(m_mutex);
-        // A newer restart is still to come: its stream's events are not handed on yet.
-        if (m_pending) {
-            return;
-        }
-        m_caughtUp = true;
-        waiters.swap(m_caughtUpWaiters);
+        milestone.reached = true;
+        waiters.swap(milestone.waiters);
     }
     for (const auto& waiter : waiters) {
         waiter();
@@ -140,9 +121,9 @@ void WatchLoop::run(std::stop_token stop) {
                 held.assign(std::make_move_iterator(buffered.begin()),
                             std::make_move_iterator(buffered.end()));
             }
-            reportWatching();
+            reach(m_watching);
             if (held.empty()) {
-                reportCaughtUp();
+                reach(m_caughtUp);
             }
             continue;
         }
@@ -156,7 +137,7 @@ void WatchLoop::run(std::stop_token stop) {
                 break;
             }
             if (held.empty()) {
-                reportCaughtUp();
+                reach(m_caughtUp);
             }
             continue;
         }

@@ -64,8 +64,13 @@ private:
     void run(std::stop_token stop);
     // Hands the run on and waits until it was handled; false when the loop was stopped meanwhile.
     bool deliver(std::vector<FileEvent> run, const std::stop_token& stop);
-    void reportCaughtUp();
-    void reportWatching();
+    // A point of the last restart that callers wait for: true until a restart, then once the loop reaches it.
+    struct Milestone {
+        bool reached = true;
+        std::vector<std::function<void()>> waiters;
+    };
+    void whenReached(Milestone& milestone, std::function<void()> then);
+    void reach(Milestone& milestone);
 
     const std::shared_ptr<FolderWatcher> m_watcher;
     const Deliver m_deliver;
@@ -77,12 +82,10 @@ private:
     // Counts the events handed on and the ones handled; the loop waits while they differ.
     uint64_t m_delivered = 0;
     uint64_t m_handled = 0;
-    // False from a restart until the events its stream held at the start were handled.
-    bool m_caughtUp = true;
-    std::vector<std::function<void()>> m_caughtUpWaiters;
-    // False from a restart until its stream is in place.
-    bool m_watching = true;
-    std::vector<std::function<void()>> m_watchingWaiters;
+    // From a restart until the events its stream held at the start were handed on and handled.
+    Milestone m_caughtUp;
+    // From a restart until its stream is in place.
+    Milestone m_watching;
     std::jthread m_thread; // last: started once the rest exists
 };
 
