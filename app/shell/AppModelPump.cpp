@@ -120,9 +120,9 @@ void AppModel::drainFiles(std::shared_ptr<DrainRun> run, Then finished) {
          quit = m_drainStop.get_token()](std::stop_token laneGoes, const WorkLane::Report& report) {
             // A quit ends the drain after the file in hand; so does the lane going, with the model.
             while (!quit.stop_requested() && !laneGoes.stop_requested()) {
-                // Taken afresh for every file, so that a pause pressed during the drain stops it at the next
-                // file.
-                const WorkConditions now = conditions->current();
+                // Taken afresh for every file, and before the next is read ahead, so that a pause pressed
+                // during the drain stops it at the next file.
+                const RenameEngine::ConditionsNow now = [&conditions] { return conditions->current(); };
                 auto outcome = access->withAccess(urls, [&] {
                     auto next = engine->processNext(now, quit);
                     // Files that settled while the queue was full take its room now, rather than at the next

@@ -3,6 +3,7 @@
 #include "core/engine/Eligibility.h"
 #include "core/engine/FolderRouting.h"
 #include "core/engine/PathForms.h"
+#include "core/engine/ReadAhead.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/Text.h"
 #include "core/model/Clock.h"
@@ -31,7 +32,8 @@ RenameEngine::RenameEngine(std::shared_ptr<FileSystem> fileSystem,
                                      {},
                                      {},
                                      {},
-                                     {}} {}
+                                     {}},
+      m_readAhead(std::make_unique<ReadAhead>(m_extractor)) {}
 
 RenameEngine::~RenameEngine() = default;
 

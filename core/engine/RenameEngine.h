@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,8 @@ class NameProposer;
 // The heart of the core: between the folder events of the watched folders and the renames on disk.
 // A monitor: one mutex guards all state, every operation runs under it to its end, and nothing outside calls
 // back into the engine. Internal steps are *_locked helpers that expect the lock to be held.
+class ReadAhead;
+
 class RenameEngine {
 public:
     static constexpr int maxScanDepth = 6;
@@ -172,6 +175,10 @@ public:
     // Processing. Each takes the lock only between the slow calls (extraction, proposal, caption), so the
     // rest of the engine keeps running while a file waits for them.
     std::optional<EngineOutcome> processNext(const WorkConditions& conditions, std::stop_token stop = {});
+    // The same with the conditions asked for as they are now: for the file taken, and again before the file
+    // after it is read ahead, so that a pause or a change of power pressed meanwhile reads nothing more.
+    using ConditionsNow = std::function<WorkConditions()>;
+    std::optional<EngineOutcome> processNext(const ConditionsNow& conditions, std::stop_token stop = {});
     std::vector<EngineOutcome> drainAll(const WorkConditions& conditions, std::stop_token stop = {});
     // None when renaming was stopped before this file's rename, or the file's reading was given up because
     // `stop` was asked for: the file keeps its name.
@@ -254,6 +261,12 @@ private:
     enum class Listing { remembered, fresh };
     // The names in the folder: the remembered ones while the folder's date is unchanged, else a fresh listing
     // (also when asked for); valid until the lock is released. `remembered` tells which it gave.
+    std::optional<EngineOutcome> processTaken(const std::filesystem::path& url,
+                                              const RegisteredFolder& folder, std::stop_token stop,
+                                              const ConditionsNow* readsAheadWhen);
+    // Starts reading the file the queue offers next, once the file in hand is read, when the conditions let
+    // work run and the file is one the engine would read.
+    void readNextAhead(const WorkConditions& conditions, std::stop_token stop);
     const std::vector<std::string>& folderListing_locked(const std::filesystem::path& folder, Listing listing,
                                                          bool& remembered);
     void renamedInListing_locked(const std::filesystem::path& folder, const std::string& oldName,
@@ -284,6 +297,8 @@ private:
     mutable std::optional<SettlingWork> m_settlingWork;
     bool m_settledLeftForRoom = false;
     bool m_renamingStopped = false;
+    // Last: its reading ends before the rest of the engine goes.
+    const std::unique_ptr<ReadAhead> m_readAhead;
 };
 
 } // namespace orrinel

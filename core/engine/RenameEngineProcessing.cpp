@@ -1,5 +1,6 @@
 #include "core/engine/Eligibility.h"
 #include "core/engine/PathForms.h"
+#include "core/engine/ReadAhead.h"
 #include "core/engine/RenameEngine.h"
 #include "core/foundation/Log.h"
 #include "core/foundation/Text.h"
@@ -96,6 +97,12 @@ void RenameEngine::renamedInListing_locked(const std::filesystem::path& folder, 
 
 std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& conditions,
                                                        std::stop_token stop) {
+    return processNext(ConditionsNow([&conditions] { return conditions; }), std::move(stop));
+}
+
+std::optional<EngineOutcome> RenameEngine::processNext(const ConditionsNow& conditionsNow,
+                                                       std::stop_token stop) {
+    const WorkConditions conditions = conditionsNow();
     std::optional<std::pair<std::filesystem::path, RegisteredFolder>> taken;
     std::optional<WorkQueue::Item> takenItem;
     {
@@ -123,7 +130,7 @@ std::optional<EngineOutcome> RenameEngine::processNext(const WorkConditions& con
         taken.emplace(item->url, *registered);
         takenItem = std::move(item);
     }
-    auto outcome = process(taken->first, taken->second, stop);
+    auto outcome = processTaken(taken->first, taken->second, stop, &conditionsNow);
     if (outcome && std::holds_alternative<EngineOutcome::HistoryNotWritable>(outcome->value)) {
         std::lock_guard lock(m_mutex);
         std::ignore =
@@ -147,6 +154,61 @@ void RenameEngine::stopRenaming() {
 
 std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& url,
                                                    const RegisteredFolder& registered, std::stop_token stop) {
+    return processTaken(url, registered, std::move(stop), nullptr);
+}
+
+void RenameEngine::readNextAhead(const WorkConditions& conditions, std::stop_token stop) {
+    std::optional<OpenedFile> opened;
+    std::string path;
+    std::optional<FileAttributes> attributes;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_renamingStopped || (m_log && !m_log->isWritable())) {
+            return;
+        }
+        const WorkQueue::Item* item = m_state.queue.peek(conditions);
+        if (!item) {
+            return;
+        }
+        const RegisteredFolder* registered = folder_locked(item->folderID);
+        if (!registered || !registered->folder.isEnabled) {
+            return;
+        }
+        const WatchedFolder& folder = registered->folder;
+        path = paths::standardized(item->url);
+        auto fresh = m_fileSystem->attributes(item->url);
+        if (!fresh) {
+            return;
+        }
+        attributes = std::move(*fresh);
+        // The checks its own turn makes first, less those of its history: a file read ahead for nothing
+        // costs one reading; one read ahead wrongly is checked again in full before it is named.
+        const auto recentNames = m_state.journal.recentNamesView(m_clock->now(), recentNameWindow);
+        if (Eligibility::skipReason(*attributes, documentTemplate_locked(folder), recentNames) ||
+            (!m_state.forced.contains(path) && m_state.renamed.contains(attributes->identity)) ||
+            (!folder.renamesExistingFiles && attributes->modifiedAt < folder.addedAt)) {
+            return;
+        }
+        // Through the folder as registered, as every reading: nothing outside it is read ahead either.
+        const auto anchor = anchor_locked(*registered);
+        const auto inside = relativePath(item->url, *registered);
+        if (!anchor || !inside) {
+            return;
+        }
+        auto file = m_fileSystem->openInside(*anchor, *inside, attributes->version());
+        if (!file) {
+            return;
+        }
+        opened = std::move(*file);
+    }
+    m_readAhead->start(std::move(path), attributes->version(), std::move(*opened), attributes->kind,
+                       std::move(stop));
+}
+
+std::optional<EngineOutcome> RenameEngine::processTaken(const std::filesystem::path& url,
+                                                        const RegisteredFolder& registered,
+                                                        std::stop_token stop,
+                                                        const ConditionsNow* readsAheadWhen) {
     const std::string name = url.filename().string();
     const std::string path = paths::standardized(url);
     const WatchedFolder& folder = registered.folder;
@@ -223,8 +285,17 @@ std::optional<EngineOutcome> RenameEngine::process(const std::filesystem::path& 
         }
         opened = std::move(*file);
     }
-    auto content = m_extractor->extract(*opened, attributes.kind, stop);
+    auto content = [&] {
+        // Read ahead while the file before it was named, when it came next and has not changed since.
+        if (auto ahead = m_readAhead->take(path, attributes.version(), stop)) {
+            return std::move(*ahead);
+        }
+        return m_extractor->extract(*opened, attributes.kind, stop);
+    }();
     opened.reset(); // read: the file is closed
+    if (readsAheadWhen && !stop.stop_requested()) {
+        readNextAhead((*readsAheadWhen)(), stop);
+    }
     // A reading given up for a quit: the file keeps its name and is read again at the next start. One that
     // ended all the same goes on to its rename, which the quit waits for.
     if (!content && stop.stop_requested()) {

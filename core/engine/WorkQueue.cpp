@@ -28,18 +28,29 @@ WorkQueue::EnqueueOutcome WorkQueue::enqueue(Item item) {
     return {EnqueueOutcome::Case::queuedDroppingOldest, std::move(dropped)};
 }
 
-std::optional<WorkQueue::Item> WorkQueue::next(const WorkConditions& conditions) {
+std::vector<WorkQueue::Item>::const_iterator WorkQueue::nextItem(const WorkConditions& conditions) const {
     if (!conditions.readiness().canRun() || m_items.empty()) {
+        return m_items.end();
+    }
+    const auto arrival = std::find_if(m_items.begin(), m_items.end(),
+                                      [](const Item& item) { return item.origin == WorkOrigin::arrival; });
+    return arrival != m_items.end() ? arrival : m_items.begin();
+}
+
+std::optional<WorkQueue::Item> WorkQueue::next(const WorkConditions& conditions) {
+    const auto found = nextItem(conditions);
+    if (found == m_items.end()) {
         return std::nullopt;
     }
-    auto it = std::find_if(m_items.begin(), m_items.end(),
-                           [](const Item& item) { return item.origin == WorkOrigin::arrival; });
-    if (it == m_items.end()) {
-        it = m_items.begin();
-    }
+    const auto it = m_items.begin() + (found - m_items.cbegin());
     Item item = std::move(*it);
     m_items.erase(it);
     return item;
+}
+
+const WorkQueue::Item* WorkQueue::peek(const WorkConditions& conditions) const {
+    const auto found = nextItem(conditions);
+    return found != m_items.end() ? &*found : nullptr;
 }
 
 void WorkQueue::removeAllWithURL(const std::filesystem::path& url) {

@@ -44,6 +44,8 @@ public:
     EnqueueOutcome enqueue(Item item);
     // The oldest arrival, else the oldest backlog item; none unless the conditions let work run.
     std::optional<Item> next(const WorkConditions& conditions);
+    // The item `next` would take, left in the queue.
+    const Item* peek(const WorkConditions& conditions) const;
     void removeAllWithURL(const std::filesystem::path& url);
     bool contains(const std::filesystem::path& url) const;
     void removeAllInFolder(const Uuid& folderID);
@@ -116,6 +118,8 @@ public:
     friend bool operator==(const WorkQueue&, const WorkQueue&) = default;
 
 private:
+    std::vector<Item>::const_iterator nextItem(const WorkConditions& conditions) const;
+
     std::vector<Item> m_items;
     int64_t m_capacity;
     int64_t m_droppedCount = 0;

@@ -203,6 +203,7 @@ TEST(RenameSafety, AfterARestartInTheMiddleOfADrainNothingIsRenamedTwice) {
                 ASSERT_TRUE(first.engine->processNext(running));
                 store.save(first.engine->journal(), first.engine->renamedFiles());
             }
+            first.engine.reset(); // ends a reading ahead before its count is taken
             reads = first.readsByContent;
             fs::rename(in, data / "in");
         }
@@ -219,10 +220,18 @@ TEST(RenameSafety, AfterARestartInTheMiddleOfADrainNothingIsRenamedTwice) {
         second.reportEverything();
         EXPECT_EQ(LiveRig::renamedCount(second.drain()), 0);
 
+        // The first run may have read the file after its last rename ahead of its turn: that file, and no
+        // other, is read once more after the restart.
         for (const auto& [content, count] : second.readsByContent) {
             reads[content] += count;
         }
-        expectEachReadOnce(reads, files);
+        EXPECT_EQ(static_cast<int>(reads.size()), files);
+        int readAgain = 0;
+        for (const auto& [content, count] : reads) {
+            EXPECT_LE(count, 2) << content << " was read " << count << " times";
+            readAgain += count == 2 ? 1 : 0;
+        }
+        EXPECT_LE(readAgain, 1);
     }
 }
 

@@ -400,5 +400,87 @@ TEST_F(Processing, AnEventForTheFileBeingProcessedStartsANewSample) {
     EXPECT_EQ(next(), EngineOutcome::leftAlone("scan.pdf", SkipReason::fileVanished));
 }
 
+// Waits a while for a condition another thread makes true.
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 500 && !condition(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+TEST_F(Processing, TheNextFileIsReadWhileTheFileInHandWaitsForTheModelAndNotAgainAtItsTurn) {
+    Gate gate;
+    proposer->gate = &gate;
+    arrive("/in/a.pdf");
+    arrive("/in/b.pdf");
+    std::optional<EngineOutcome> outcome;
+    std::thread worker([&] { outcome = engine.processNext(running); });
+    gate.waitForArrival();
+    EXPECT_TRUE(eventually([&] { return extractor->calls == 2; })) << "b.pdf is read while a.pdf waits";
+    EXPECT_TRUE(fileSystem->exists("/in/b.pdf"));
+    gate.open();
+    worker.join();
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(std::holds_alternative<EngineOutcome::Renamed>(outcome->value));
+
+    const auto second = next();
+    ASSERT_TRUE(second);
+    const auto* renamed = std::get_if<EngineOutcome::Renamed>(&second->value);
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->entry.originalName, "b.pdf");
+    EXPECT_EQ(extractor->calls, 2);
+    EXPECT_FALSE(next());
+}
+
+// What was read ahead serves only the file as it was read: one written over since, or one whose turn comes
+// under other conditions, is read again or not at all.
+TEST_F(Processing, AFileChangedAfterItWasReadAheadIsReadAgainAndAPauseReadsNothingAhead) {
+    std::vector<std::string> texts;
+    std::mutex textsMutex;
+    auto reading = std::make_shared<ScriptedExtractor>(ScriptedExtractor::Answer(
+        [&](const fs::path& url, FileKind) -> Expected<ExtractedContent, ExtractionError> {
+            ExtractedContent content = documentContent(url);
+            content.text = fileSystem->contentsByPath()[url.string()];
+            std::lock_guard lock(textsMutex);
+            texts.push_back(*content.text);
+            return content;
+        }));
+    Gate gate;
+    proposer->gate = &gate;
+    RenameEngine readingEngine{fileSystem, reading,    proposer,        nullptr,
+                               clock,      Settings{}, RenameJournal{}, 0.0};
+    readingEngine.setFolders({{folder(), "/in"}});
+    const auto arriveAt = [&](const fs::path& url, const std::string& content) {
+        fileSystem->write(url, content, Date{500});
+        readingEngine.handle(
+            FileEvent{folderA, url, FileEventKind::appeared, clock->now(), WorkOrigin::arrival});
+        readingEngine.handle(
+            FileEvent{folderA, url, FileEventKind::changed, clock->now(), WorkOrigin::arrival});
+    };
+    arriveAt("/in/a.pdf", "%PDF a");
+    arriveAt("/in/b.pdf", "%PDF b");
+    arriveAt("/in/c.pdf", "%PDF c");
+
+    std::thread worker([&] { std::ignore = readingEngine.processNext(running); });
+    gate.waitForArrival();
+    EXPECT_TRUE(eventually([&] { return reading->calls == 2; }));
+    fileSystem->write("/in/b.pdf", "%PDF b, written over", Date{600});
+    gate.open();
+    worker.join();
+
+    // b.pdf's turn: read again as it is now. The pause pressed meanwhile keeps c.pdf from being read ahead.
+    bool paused = false;
+    const RenameEngine::ConditionsNow conditions = [&] {
+        WorkConditions now;
+        now.isPaused = std::exchange(paused, true);
+        return now;
+    };
+    const auto second = readingEngine.processNext(conditions);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(std::holds_alternative<EngineOutcome::Renamed>(second->value));
+    EXPECT_EQ(texts, (std::vector<std::string>{"%PDF a", "%PDF b", "%PDF b, written over"}));
+    EXPECT_EQ(readingEngine.queuedCount(), 1);
+}
+
 } // namespace
 } // namespace orrinel

@@ -4,6 +4,7 @@
 #include "core/model/NameProposer.h"
 #include "core/naming/ContentExtractor.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -49,6 +50,13 @@ public:
               return answer(file.url(), kind);
           }) {}
     explicit ScriptedExtractor(OpenedAnswer answer) : m_answer(std::move(answer)) {}
+    // A test swaps the answers of the engine's extractor in place.
+    ScriptedExtractor& operator=(ScriptedExtractor&& other) {
+        m_answer = std::move(other.m_answer);
+        gate = other.gate;
+        calls = other.calls.load();
+        return *this;
+    }
 
     // A stop asked for while it answers makes it give up, as the live extractor does.
     Expected<ExtractedContent, ExtractionError> extract(const OpenedFile& file, FileKind kind,
@@ -65,7 +73,8 @@ public:
     }
     using ContentExtractor::extract;
 
-    int calls = 0;
+    // Also counted by the engine's reading ahead, on a thread of its own.
+    std::atomic<int> calls = 0;
     Gate* gate = nullptr;
 
 private:
