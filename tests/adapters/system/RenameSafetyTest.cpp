@@ -398,10 +398,15 @@ TEST(RenameSafety, AFolderSwappedForALinkMidwayIsLostBeforeAnotherFileIsRead) {
         }
     };
     const auto outcomes = rig.drain();
+    const std::size_t recorded = rig.engine->journal().count();
+    rig.engine.reset(); // a reading ahead ends before what it read is looked at
     ASSERT_EQ(outcomes.size(), static_cast<std::size_t>(files));
-    // The second file was read before the swap; its rename then finds the folder gone.
-    EXPECT_EQ(LiveRig::renamedCount(outcomes), 1);
-    for (std::size_t i = 1; i < outcomes.size(); ++i) {
+    // The swap is made as the second file's reading ends. That file is read ahead while the first waits for
+    // its rename, so the first is renamed or finds the folder gone, as the two threads meet; the second and
+    // every later file find it gone.
+    const int renamed = LiveRig::renamedCount(outcomes);
+    EXPECT_LE(renamed, 1);
+    for (std::size_t i = renamed; i < outcomes.size(); ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(std::holds_alternative<EngineOutcome::FolderAccessLost>(outcomes[i].value));
     }
@@ -409,7 +414,7 @@ TEST(RenameSafety, AFolderSwappedForALinkMidwayIsLostBeforeAnotherFileIsRead) {
     for (const auto& [content, count] : rig.readsByContent) {
         EXPECT_EQ(content.rfind("Watched ", 0), 0u) << content << " was read";
     }
-    EXPECT_EQ(rig.engine->journal().count(), 1u);
+    EXPECT_EQ(recorded, static_cast<std::size_t>(renamed));
     for (int i = 0; i < files; ++i) {
         EXPECT_TRUE(fs::exists(other / ("scan " + std::to_string(i) + ".pdf")));
     }

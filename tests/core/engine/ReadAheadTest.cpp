@@ -1,4 +1,5 @@
 #include "core/engine/ReadAhead.h"
+
 #include "core/naming/ContentExtractor.h"
 
 #include <gtest/gtest.h>

@@ -463,7 +463,10 @@ TEST_F(Processing, AFileChangedAfterItWasReadAheadIsReadAgainAndAPauseReadsNothi
 
     std::thread worker([&] { std::ignore = readingEngine.processNext(running); });
     gate.waitForArrival();
-    EXPECT_TRUE(eventually([&] { return reading->calls == 2; }));
+    EXPECT_TRUE(eventually([&] {
+        std::lock_guard lock(textsMutex);
+        return texts.size() == 2;
+    }));
     fileSystem->write("/in/b.pdf", "%PDF b, written over", Date{600});
     gate.open();
     worker.join();
