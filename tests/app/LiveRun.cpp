@@ -1287,6 +1287,64 @@ TEST_F(LiveRun, AFileWrittenOverInPlaceWhileReadIsNamedFromWhatItHoldsNow) {
     EXPECT_EQ(journal->entries[0].identity, *identity);
 }
 
+// The same for a file read ahead of its turn, while the file before it is named: what was read ahead is not
+// used for what the file holds now.
+TEST_F(LiveRun, AFileWrittenOverWhileReadAheadOfItsTurnIsNamedFromWhatItHoldsNow) {
+    if (const auto running = serverAlreadyRunning()) {
+        GTEST_SKIP() << "a model server answers at " << *running << "; this run needs none";
+    }
+    ASSERT_NO_FATAL_FAILURE(seedFolder());
+    const fs::path warm = fs::path(m_staging) / "0 download.pdf";
+    titledPdf("Lohnausweis 2025", "Arbeitgeber: Muster AG").write(warm);
+    const fs::path quick = fs::path(m_staging) / "a receipt.pdf";
+    titledPdf("Quittung Velohaus", "Velohaus Bern").write(quick);
+    const auto plannedQuick = plannedName(quick, std::nullopt);
+    // Under the letter's own name, which its new name keeps a word of.
+    const fs::path next = fs::path(m_root.makeFolder("next")) / "b letter.pdf";
+    titledPdf("Mietvertrag Altstadt", "Vermieterin: Muster AG").write(next);
+    const auto plannedLetter = plannedName(next, std::nullopt);
+    ASSERT_TRUE(plannedQuick && plannedLetter);
+    const std::string nextBytes = testing::readFile(next);
+    const fs::path slowStaged = fs::path(m_staging) / "b letter.pdf";
+    testing::writeFile(slowStaged, slowPdf("Alter Brief"));
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    // The first change after a quiet spell is announced alone and at once; the two files after it arrive
+    // together a second later, the quick one first, so that the letter is read while the receipt is named.
+    drop(warm);
+    std::this_thread::sleep_for(300ms);
+    drop(quick);
+    const fs::path letter = drop(slowStaged);
+    const auto identity = LiveFileSystem::identity(letter);
+    ASSERT_TRUE(identity);
+    ASSERT_TRUE(waitUntilOpen(letter, 60s)) << readText(logFile());
+    std::this_thread::sleep_for(1s);
+    {
+        std::ofstream out(letter, std::ios::binary | std::ios::trunc);
+        out << nextBytes;
+    }
+
+    EXPECT_TRUE(waitForRename("a receipt.pdf", plannedQuick->name, 90s)) << readText(logFile());
+    EXPECT_TRUE(waitForRename("b letter.pdf", plannedLetter->name, 90s))
+        << "the folder holds " << ::testing::PrintToString(inboxNames()) << "\n"
+        << readText(logFile());
+    EXPECT_EQ(testing::readFile(fs::path(m_inbox) / plannedLetter->name), nextBytes);
+    ASSERT_NO_FATAL_FAILURE(terminate());
+    const auto journal = journalOnDisk();
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->count(), 3u) << readText(journalFile());
+    std::vector<std::string> originals;
+    for (const JournalEntry& entry : journal->entries) {
+        originals.push_back(entry.originalName);
+        if (entry.originalName == "b letter.pdf") {
+            EXPECT_EQ(entry.newName, plannedLetter->name);
+            EXPECT_EQ(entry.identity, *identity);
+        }
+    }
+    std::sort(originals.begin(), originals.end());
+    EXPECT_EQ(originals, (std::vector<std::string>{"0 download.pdf", "a receipt.pdf", "b letter.pdf"}));
+}
+
 // The watched folder swapped for a link to another folder while files wait in it: the folder shows as lost,
 // the log says so once, and no file of the other folder is opened, let alone read or renamed.
 TEST_F(LiveRun, AWatchedFolderSwappedForALinkIsLostWithoutAFileOfTheOtherFolderRead) {
