@@ -22,11 +22,6 @@ void ReadAhead::start(std::string path, FileVersion version, OpenedFile file, Fi
     m_changed.notify_all();
 }
 
-bool ReadAhead::holds(const std::string& path) const {
-    std::lock_guard lock(m_mutex);
-    return m_job && m_job->path == path;
-}
-
 std::optional<ReadAhead::Result> ReadAhead::take(const std::string& path, const FileVersion& version,
                                                  std::stop_token stop) {
     std::unique_lock lock(m_mutex);

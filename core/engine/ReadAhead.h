@@ -36,8 +36,6 @@ public:
     // Starts reading the file, unless a reading is under way; whatever an earlier reading left goes. A stop
     // asked for through `stop` ends the reading, as it would the engine's own.
     void start(std::string path, FileVersion version, OpenedFile file, FileKind kind, std::stop_token stop);
-    // Whether the file at this path is being read ahead or has been.
-    bool holds(const std::string& path) const;
     // What was read of the file at this path and version, once the reading ends; none when it was not read
     // ahead, or was at another version. A stop asked for through `stop` ends the reading being waited for.
     std::optional<Result> take(const std::string& path, const FileVersion& version, std::stop_token stop);

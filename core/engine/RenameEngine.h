@@ -36,12 +36,11 @@ class ContentExtractor;
 class FileSystem;
 class ImageDescriber;
 class NameProposer;
+class ReadAhead;
 
 // The heart of the core: between the folder events of the watched folders and the renames on disk.
 // A monitor: one mutex guards all state, every operation runs under it to its end, and nothing outside calls
 // back into the engine. Internal steps are *_locked helpers that expect the lock to be held.
-class ReadAhead;
-
 class RenameEngine {
 public:
     static constexpr int maxScanDepth = 6;
@@ -258,15 +257,16 @@ private:
     // The anchor for a rename in the folder as it was taken from the queue (the registry's entry when the
     // folder is still registered), looking at the folder again when registration could not.
     std::optional<FolderAnchor> anchor_locked(const RegisteredFolder& taken);
-    enum class Listing { remembered, fresh };
-    // The names in the folder: the remembered ones while the folder's date is unchanged, else a fresh listing
-    // (also when asked for); valid until the lock is released. `remembered` tells which it gave.
+    // `process`, reading the file after it ahead under the conditions asked for when given.
     std::optional<EngineOutcome> processTaken(const std::filesystem::path& url,
                                               const RegisteredFolder& folder, std::stop_token stop,
                                               const ConditionsNow* readsAheadWhen);
     // Starts reading the file the queue offers next, once the file in hand is read, when the conditions let
     // work run and the file is one the engine would read.
     void readNextAhead(const WorkConditions& conditions, std::stop_token stop);
+    enum class Listing { remembered, fresh };
+    // The names in the folder: the remembered ones while the folder's date is unchanged, else a fresh listing
+    // (also when asked for); valid until the lock is released. `remembered` tells which it gave.
     const std::vector<std::string>& folderListing_locked(const std::filesystem::path& folder, Listing listing,
                                                          bool& remembered);
     void renamedInListing_locked(const std::filesystem::path& folder, const std::string& oldName,

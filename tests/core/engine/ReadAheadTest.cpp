@@ -61,19 +61,17 @@ TEST(ReadAhead, HandsOverOnlyTheFileAtThePathAndVersionItRead) {
     EXPECT_FALSE(ahead.take("/in/a.pdf", version(10), {})) << "nothing read yet";
 
     ahead.start("/in/a.pdf", version(10), OpenedFile("/in/a.pdf"), FileKind::pdf, {});
-    EXPECT_TRUE(ahead.holds("/in/a.pdf"));
     EXPECT_FALSE(ahead.take("/in/b.pdf", version(10), {})) << "another file";
-    EXPECT_TRUE(ahead.holds("/in/a.pdf")) << "kept for its own turn";
     const auto taken = ahead.take("/in/a.pdf", version(10), {});
-    ASSERT_TRUE(taken);
+    ASSERT_TRUE(taken) << "kept for its own turn";
     ASSERT_TRUE(*taken);
     EXPECT_EQ((*taken)->sourceFilename, "a.pdf");
-    EXPECT_FALSE(ahead.holds("/in/a.pdf")) << "handed over once";
+    EXPECT_FALSE(ahead.take("/in/a.pdf", version(10), {})) << "handed over once";
 
     // Changed since it was read: dropped, for the caller to read it again.
     ahead.start("/in/a.pdf", version(10), OpenedFile("/in/a.pdf"), FileKind::pdf, {});
     EXPECT_FALSE(ahead.take("/in/a.pdf", version(11), {}));
-    EXPECT_FALSE(ahead.holds("/in/a.pdf"));
+    EXPECT_FALSE(ahead.take("/in/a.pdf", version(10), {}));
     EXPECT_EQ(extractor->calls, 2);
 }
 
@@ -84,8 +82,7 @@ TEST(ReadAhead, AReadingUnderWayIsNotReplacedAndIsWaitedFor) {
     ahead.start("/in/a.pdf", version(10), OpenedFile("/in/a.pdf"), FileKind::pdf, {});
     ASSERT_TRUE(extractor->waitForCalls(1));
     ahead.start("/in/b.pdf", version(10), OpenedFile("/in/b.pdf"), FileKind::pdf, {});
-    EXPECT_TRUE(ahead.holds("/in/a.pdf"));
-    EXPECT_FALSE(ahead.holds("/in/b.pdf"));
+    EXPECT_FALSE(ahead.take("/in/b.pdf", version(10), {})) << "not started beside a.pdf";
 
     std::thread releaser([&] {
         std::this_thread::sleep_for(50ms);
