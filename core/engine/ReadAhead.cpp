@@ -2,6 +2,8 @@
 
 #include "core/naming/ContentExtractor.h"
 
+#include <system_error>
+
 namespace orrinel {
 
 ReadAhead::ReadAhead(std::shared_ptr<ContentExtractor> extractor) : m_extractor(std::move(extractor)) {}
@@ -17,7 +19,12 @@ void ReadAhead::start(std::string path, FileVersion version, OpenedFile file, Fi
     m_job = std::make_shared<Job>(
         Job{std::move(path), std::move(version), std::move(file), kind, std::move(stop), {}, std::nullopt});
     if (!m_thread.joinable()) {
-        m_thread = std::jthread([this](std::stop_token ending) { run(std::move(ending)); });
+        try {
+            m_thread = std::jthread([this](std::stop_token ending) { run(std::move(ending)); });
+        } catch (const std::system_error&) {
+            m_job.reset(); // no thread to spare: the file is read at its turn
+            return;
+        }
     }
     m_changed.notify_all();
 }
