@@ -424,6 +424,20 @@ protected:
         return false;
     }
 
+    // As `cat new > file` writes it: the same file, emptied and filled anew.
+    static void writeOverInPlace(const fs::path& file, const std::string& bytes) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+
+    // Waits until the file dropped as `from` carries its planned name, and checks that it holds `bytes`.
+    void expectNamedHolding(const std::string& from, const std::string& to, const std::string& bytes) const {
+        EXPECT_TRUE(waitForRename(from, to, 90s))
+            << "the folder holds " << ::testing::PrintToString(inboxNames()) << "\n"
+            << readText(logFile());
+        EXPECT_EQ(testing::readFile(fs::path(m_inbox) / to), bytes);
+    }
+
     std::vector<std::string> inboxNames() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_inbox)) {
@@ -1267,17 +1281,10 @@ TEST_F(LiveRun, AFileWrittenOverInPlaceWhileReadIsNamedFromWhatItHoldsNow) {
     ASSERT_TRUE(identity);
     ASSERT_TRUE(waitUntilOpen(letter, 60s)) << readText(logFile());
     std::this_thread::sleep_for(1s);
-    {
-        // As `cat new > letter.pdf` writes it: the same file, emptied and filled anew.
-        std::ofstream out(letter, std::ios::binary | std::ios::trunc);
-        out << nextBytes;
-    }
+    writeOverInPlace(letter, nextBytes);
     ASSERT_EQ(LiveFileSystem::identity(letter), identity);
 
-    EXPECT_TRUE(waitForRename("letter.pdf", planned->name, 90s))
-        << "the folder holds " << ::testing::PrintToString(inboxNames()) << "\n"
-        << readText(logFile());
-    EXPECT_EQ(testing::readFile(fs::path(m_inbox) / planned->name), nextBytes);
+    expectNamedHolding("letter.pdf", planned->name, nextBytes);
     ASSERT_NO_FATAL_FAILURE(terminate());
     const auto journal = journalOnDisk();
     ASSERT_TRUE(journal);
@@ -1319,16 +1326,10 @@ TEST_F(LiveRun, AFileWrittenOverWhileReadAheadOfItsTurnIsNamedFromWhatItHoldsNow
     ASSERT_TRUE(identity);
     ASSERT_TRUE(waitUntilOpen(letter, 60s)) << readText(logFile());
     std::this_thread::sleep_for(1s);
-    {
-        std::ofstream out(letter, std::ios::binary | std::ios::trunc);
-        out << nextBytes;
-    }
+    writeOverInPlace(letter, nextBytes);
 
     EXPECT_TRUE(waitForRename("a receipt.pdf", plannedQuick->name, 90s)) << readText(logFile());
-    EXPECT_TRUE(waitForRename("b letter.pdf", plannedLetter->name, 90s))
-        << "the folder holds " << ::testing::PrintToString(inboxNames()) << "\n"
-        << readText(logFile());
-    EXPECT_EQ(testing::readFile(fs::path(m_inbox) / plannedLetter->name), nextBytes);
+    expectNamedHolding("b letter.pdf", plannedLetter->name, nextBytes);
     ASSERT_NO_FATAL_FAILURE(terminate());
     const auto journal = journalOnDisk();
     ASSERT_TRUE(journal);
