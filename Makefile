@@ -44,7 +44,8 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		scripts/run-tests $(ASAN_BUILD) $(JOBS)
 
-# Builds and starts the application, and nothing else; RUN_TARGET picks another program (orrinel-scenario).
+# Builds the application with the helper programs it starts, and starts it; RUN_TARGET picks another program
+# (orrinel-scenario).
 run: configure
 	@target="$(RUN_TARGET)"; \
 	if [ -z "$$target" ]; then \

@@ -20,8 +20,8 @@ struct Wording {
     std::string_view de;
 };
 
-// Codes are compared whole and exactly: "DE" and "de-CH" read English, as the Parts that keep twins of these
-// texts do.
+// Codes are compared whole and exactly: "DE" and "de-CH" read English, as the texts kept beside their own
+// types (undo failures, download failures, model availability) do.
 std::string pick(std::string_view language, const Wording& wording) {
     if (language == "de") {
         return std::string(wording.de);
