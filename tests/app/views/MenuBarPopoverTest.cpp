@@ -451,6 +451,15 @@ TEST(MenuBarPopover, ALongHistoryIsListedInFullButOnlyTheRowsNearTheViewAreMade)
     }
     EXPECT_NE(shown->shown(at("popover-name-", 499)), nullptr);
     EXPECT_EQ(shown->find(at("popover-name-", 0)), nullptr);
+    // For a person to look at: the middle of the list, made as it came into view, with its scroll bar (shown
+    // in a later turn of the event loop).
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    expectViewCovered(*shown);
+    const QString folder = QStringLiteral(ORRINEL_BINARY_DIR "/screenshots/popover");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(shown->popup->grab().save(folder + "/popover-500-middle.png"));
     // Back at the top, the first rows are made again, showing their entries.
     bar->setValue(0);
     expectViewCovered(*shown);
