@@ -2,9 +2,9 @@
 
 #include "app/main_window/HistoryRow.h"
 #include "app/main_window/MainWindowActions.h"
-#include "app/main_window/RowStack.h"
 #include "app/views/KeptFocus.h"
 #include "app/views/NoticeSlot.h"
+#include "app/views/RowStack.h"
 #include "app/views/ViewStyle.h"
 #include "core/model/Strings.h"
 
@@ -45,7 +45,9 @@ HistoryTab::HistoryTab(AppModel& model, MainWindowActions& actions, QWidget* par
     m_scroll->setObjectName("history-list");
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list = new RowStack(10, 14, m_scroll, [this] { place(); });
+    // Room on the right for the scroll bar; before any row is measured, a row is guessed at about the height
+    // of one.
+    m_list = new RowStack(QMargins(0, 0, 14, 0), 10, 64, m_scroll, [this] { place(); });
     stack->addWidget(m_scroll, 1);
 
     m_noticeSlot = new NoticeSlot(this);

@@ -2,8 +2,9 @@
 
 #include "app/shell/AppModel.h"
 #include "app/shell/WindowPresenter.h"
+#include "app/views/KeptFocus.h"
 #include "app/views/PopoverHistoryRow.h"
-#include "app/views/RowColumn.h"
+#include "app/views/RowStack.h"
 #include "app/views/ViewStyle.h"
 #include "core/model/Orrinel.h"
 #include "core/model/Strings.h"
@@ -14,13 +15,14 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -194,8 +196,10 @@ MenuBarPopover::MenuBarPopover(AppModel& model, Actions actions, QWidget* parent
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The list's padding (12 at the sides, 10 above and below, 8 more on the right for the scroll bar) less
-    // what each row keeps around itself for its hover background; rows then stand 8 apart.
-    m_column = new RowColumn(QMargins(12 - 6, 10 - 4, 12 + 8 - 6, 10 - 4), m_scroll);
+    // what each row keeps around itself for its hover background; rows then stand 8 apart. Before a row is
+    // measured, it is guessed at the height the list's own size allows each.
+    m_list = new RowStack(QMargins(12 - 6, 10 - 4, 12 + 8 - 6, 10 - 4), 0, heightPerRow, m_scroll,
+                          [this] { place(); });
     m_scroll->viewport()->setAutoFillBackground(false);
     content->addWidget(m_scroll);
 
@@ -206,6 +210,8 @@ MenuBarPopover::MenuBarPopover(AppModel& model, Actions actions, QWidget* parent
         for (const auto& [id, row] : m_rows) {
             row->refreshTexts();
         }
+        m_list->forgetHeights();
+        place();
     });
     connect(&m_model, &AppModel::foldersChanged, this, refreshStatus);
     connect(&m_model, &AppModel::renamedThisLaunchChanged, this, refreshStatus);
@@ -218,6 +224,7 @@ MenuBarPopover::MenuBarPopover(AppModel& model, Actions actions, QWidget* parent
         for (const auto& [id, row] : m_rows) {
             row->refreshNotice();
         }
+        place();
         renderListHeight();
     });
 
@@ -285,74 +292,155 @@ void MenuBarPopover::renderStatus() {
     m_modelLine->setVisible(model.has_value());
 }
 
-void MenuBarPopover::renderJournal() {
-    const RenameJournal& journal = m_model.journal();
-    const bool listed = journal.isRecording() && !journal.isEmpty();
-    m_divider->setVisible(listed);
-    m_scroll->setVisible(listed);
-
+const std::vector<JournalEntry>& MenuBarPopover::listedEntries() const {
     static const std::vector<JournalEntry> none;
-    const std::vector<JournalEntry>& entries = listed ? journal.entries : none;
-    std::map<Uuid, PopoverHistoryRow*> kept;
-    // The rows of this turn, in the journal's order.
-    std::vector<PopoverHistoryRow*> order;
-    int made = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const JournalEntry& entry = entries[i];
-        const int index = static_cast<int>(i);
-        PopoverHistoryRow* row = nullptr;
-        if (const auto found = m_rows.find(entry.id); found != m_rows.end()) {
+    const RenameJournal& journal = m_model.journal();
+    return journal.isRecording() ? journal.entries : none;
+}
+
+void MenuBarPopover::renderJournal() {
+    {
+        // The rows are placed once, when all of them know their entries.
+        const QScopedValueRollback placing(m_placing, true);
+        const RenameJournal& journal = m_model.journal();
+        const bool listed = journal.isRecording() && !journal.isEmpty();
+        m_divider->setVisible(listed);
+        m_scroll->setVisible(listed);
+
+        const std::vector<JournalEntry>& entries = listedEntries();
+        m_shapes.resize(entries.size());
+        std::map<Uuid, PopoverHistoryRow*> kept;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const JournalEntry& entry = entries[i];
+            // Rows of one layout are of one height: one or two lines of one font each.
+            m_shapes[i] = static_cast<int>(PopoverHistoryRow::layoutOf(entry));
             // A row that stays keeps its widgets (and a field being edited its text, cursor and focus); it
             // does nothing when its entry and place are as they were, and only renames its parts when its
             // place moved.
-            row = found->second;
-            m_rows.erase(found);
-            row->update(entry, index);
-        } else if (made == rowsPerTurn) {
-            // The rows below are made (and those already made put in place) in the next turn.
-            scheduleRender();
-            break;
-        } else {
-            ++made;
-            row = new PopoverHistoryRow(m_model, entry, index, m_column);
-        }
-        kept.emplace(entry.id, row);
-        order.push_back(row);
-    }
-    if (!m_rows.empty()) {
-        std::set<Uuid> listedIDs;
-        for (const JournalEntry& entry : entries) {
-            listedIDs.insert(entry.id);
-        }
-        for (const auto& [id, row] : m_rows) {
-            if (listedIDs.count(id) != 0) {
-                kept.emplace(id, row);
-            } else {
-                // The entry left the journal: a name being typed in its row is committed as the row goes.
-                row->settle();
-                m_placed.erase(std::find(m_placed.begin(), m_placed.end(), row));
-                delete row;
+            if (const auto found = m_rows.find(entry.id); found != m_rows.end()) {
+                found->second->update(entry, static_cast<int>(i));
+                kept.insert(m_rows.extract(found));
             }
         }
+        // What is left are the rows of entries that left the journal.
+        for (const auto& [id, row] : m_rows) {
+            retire(row);
+        }
+        m_rows = std::move(kept);
     }
-    m_rows = std::move(kept);
-    place(order);
+    m_placeAgain = false;
+    place();
     renderListHeight();
 }
 
-void MenuBarPopover::place(const std::vector<PopoverHistoryRow*>& order) {
-    std::vector<PopoverHistoryRow*> placed = order;
-    if (m_rows.size() > order.size()) {
-        // The rows not reached in this turn keep their places below the others.
-        const std::set<PopoverHistoryRow*> reached(order.begin(), order.end());
-        for (PopoverHistoryRow* row : m_placed) {
-            if (reached.count(row) == 0) {
-                placed.push_back(row);
+void MenuBarPopover::retire(PopoverHistoryRow* row) {
+    // The focus stays in the list rather than passing to whichever control follows the row, and a name being
+    // typed in the row is committed as the row goes.
+    KeptFocus::handOver(row, m_scroll);
+    row->settle();
+    delete row;
+}
+
+void MenuBarPopover::place() {
+    if (m_placing) {
+        // A scroll bar that moved while the rows were being placed: once more after this pass.
+        m_placeAgain = true;
+        return;
+    }
+    const QScopedValueRollback placing(m_placing, true);
+    const std::vector<JournalEntry>& entries = listedEntries();
+    const auto& notices = m_model.rowNotices();
+    // A few passes at most: the rows made in one are measured in the next, which may bring others within
+    // reach.
+    for (int pass = 0; pass < 4; ++pass) {
+        m_placeAgain = false;
+        std::vector<RowStack::Slot> slots(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const bool noticed = notices.count(entries[i].id) != 0;
+            slots[i] = {row(entries[i].id), noticed ? RowStack::unlike : m_shapes[i]};
+        }
+        m_list->setRows(std::move(slots));
+        if (!makeAndRelease(entries) && !m_placeAgain) {
+            break;
+        }
+    }
+    orderTabStops();
+}
+
+bool MenuBarPopover::makeAndRelease(const std::vector<JournalEntry>& entries) {
+    const int reach = m_list->reach();
+    const auto [first, end] = m_list->rowsWithin(reach);
+    // Rows a little beyond reach are kept, so that scrolling to and fro does not make them again and again.
+    const auto [keptFirst, keptEnd] = m_list->rowsWithin(2 * reach);
+    const auto& notices = m_model.rowNotices();
+
+    std::vector<std::size_t> wanted;
+    for (std::size_t i = first; i < end; ++i) {
+        wanted.push_back(i);
+    }
+    // A row with a notice is taller than its shape says, and the row holding the focus stays, with its
+    // neighbours, which Tab and Shift+Tab reach.
+    std::optional<std::size_t> focused;
+    for (const auto& [id, made] : m_rows) {
+        if (KeptFocus::isWithin(made)) {
+            focused = static_cast<std::size_t>(made->index());
+        }
+    }
+    if (focused) {
+        for (const std::size_t i : {*focused, *focused + 1, *focused - 1}) {
+            if (i < entries.size()) {
+                wanted.push_back(i);
             }
         }
     }
-    m_placed = std::move(placed);
-    m_column->setRows(std::vector<QWidget*>(m_placed.begin(), m_placed.end()));
+    std::set<int> measuring;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (notices.count(entries[i].id) != 0) {
+            wanted.push_back(i);
+        } else if (!m_list->knowsHeightOf(m_shapes[i]) && measuring.insert(m_shapes[i]).second) {
+            // The first row of a shape not measured yet is made, to be measured.
+            wanted.push_back(i);
+        }
+    }
+
+    bool changed = false;
+    const std::set<std::size_t> wantedSet(wanted.begin(), wanted.end());
+    for (const std::size_t i : wantedSet) {
+        const JournalEntry& entry = entries[i];
+        if (m_rows.count(entry.id) == 0) {
+            m_rows.emplace(entry.id, new PopoverHistoryRow(m_model, entry, static_cast<int>(i), m_list));
+            changed = true;
+        }
+    }
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const auto i = static_cast<std::size_t>(it->second->index());
+        if (wantedSet.count(i) != 0 || (i >= keptFirst && i < keptEnd)) {
+            ++it;
+            continue;
+        }
+        retire(it->second);
+        it = m_rows.erase(it);
+        changed = true;
+    }
+    return changed;
+}
+
+void MenuBarPopover::orderTabStops() {
+    // Rows are made in any order as the view moves; Tab goes through them top to bottom all the same.
+    std::vector<PopoverHistoryRow*> rows;
+    rows.reserve(m_rows.size());
+    for (const auto& [id, made] : m_rows) {
+        rows.push_back(made);
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const PopoverHistoryRow* a, const PopoverHistoryRow* b) { return a->index() < b->index(); });
+    QWidget* previous = m_scroll;
+    for (const PopoverHistoryRow* made : rows) {
+        for (QWidget* stop : made->tabStops()) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
 }
 
 void MenuBarPopover::renderListHeight() {
@@ -361,17 +449,6 @@ void MenuBarPopover::renderListHeight() {
     if (m_scroll->minimumHeight() != height || m_scroll->maximumHeight() != height) {
         m_scroll->setFixedHeight(height);
     }
-}
-
-void MenuBarPopover::scheduleRender() {
-    if (m_renderScheduled) {
-        return;
-    }
-    m_renderScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_renderScheduled = false;
-        renderJournal();
-    });
 }
 
 PopoverHistoryRow* MenuBarPopover::row(const Uuid& entryID) const {

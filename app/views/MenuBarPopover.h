@@ -23,13 +23,18 @@ class QVBoxLayout;
 namespace orrinel {
 
 class AppModel;
+struct JournalEntry;
 class PopoverHistoryRow;
-class RowColumn;
+class RowStack;
 
 // The content of the tray popover: the product name; the paused notice, or the status line with its working
 // indicator; how many files wait and why; the language model's state when it is not available; the buttons
 // that open the windows, pause or resume, and quit; and, below a divider, the recent renames, one row per
 // journal entry. It holds no state of its own: every line follows the model.
+//
+// The popover lives as long as the program, mostly hidden, and the journal holds up to 500 entries: as in a
+// list view, only the rows near the view (and those holding the focus or a notice) exist as widgets. They are
+// kept by entry id, so a name being typed survives new renames.
 class MenuBarPopover : public QWidget {
     Q_OBJECT
 public:
@@ -42,9 +47,6 @@ public:
     };
 
     static constexpr int columnWidth = 320;
-    // Rows made in one turn of the event loop; the rest follow in later turns, so a long history opens at
-    // once.
-    static constexpr int rowsPerTurn = 40;
 
     // The list's height for a screen whose available area is `visibleFrameHeight` high (none: no screen),
     // `entries` journal entries and `rowNotices` row notices: what the rows need, at most the screen's height
@@ -60,18 +62,24 @@ public:
     void setVisibleFrameHeight(std::optional<int> height);
     std::optional<int> visibleFrameHeight() const { return m_visibleFrameHeight; }
 
+    // The row of an entry, when its widgets exist.
     PopoverHistoryRow* row(const Uuid& entryID) const;
-    std::size_t rowCount() const { return m_rows.size(); }
+    // The entries listed, and of those the rows whose widgets exist.
+    std::size_t rowCount() const { return m_shapes.size(); }
+    std::size_t madeRowCount() const { return m_rows.size(); }
     QScrollArea* list() const { return m_scroll; }
 
 private:
     void renderStatus();
     void renderTexts();
     void renderJournal();
-    // Puts the rows of `order` first in the list, in that order, and places them.
-    void place(const std::vector<PopoverHistoryRow*>& order);
+    // Makes the rows that come within reach of the view, lets go of those far from it, and lays them out.
+    void place();
+    bool makeAndRelease(const std::vector<JournalEntry>& entries);
+    void orderTabStops();
+    const std::vector<JournalEntry>& listedEntries() const;
+    void retire(PopoverHistoryRow* row);
     void renderListHeight();
-    void scheduleRender();
 
     AppModel& m_model;
     Actions m_actions;
@@ -91,11 +99,12 @@ private:
     QPushButton* m_quit;
     QFrame* m_divider;
     QScrollArea* m_scroll;
-    RowColumn* m_column;
+    RowStack* m_list;
     std::map<Uuid, PopoverHistoryRow*> m_rows;
-    // The rows in the order the column holds them.
-    std::vector<PopoverHistoryRow*> m_placed;
-    bool m_renderScheduled = false;
+    // Per listed entry, the shape of its row (its height, but for a notice).
+    std::vector<int> m_shapes;
+    bool m_placing = false;
+    bool m_placeAgain = false;
 };
 
 } // namespace orrinel

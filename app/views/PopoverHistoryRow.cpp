@@ -196,6 +196,11 @@ void PopoverHistoryRow::settle() {
     }
 }
 
+std::vector<QWidget*> PopoverHistoryRow::tabStops() const {
+    const bool undone = m_entry.undoState == UndoState::undone;
+    return {m_editor, undone ? m_redo : m_undo};
+}
+
 void PopoverHistoryRow::applyIndex() {
     const auto name = [this](QWidget* widget, QLatin1StringView prefix) {
         ChangedOnly::setIndexedName(widget, prefix, m_index);

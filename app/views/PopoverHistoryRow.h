@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -40,6 +42,8 @@ public:
     Layout layout() const { return m_layout; }
     NameEditor* editor() const { return m_editor; }
     bool isHovered() const { return m_hovered; }
+    // The controls Tab reaches, in reading order: the editable name, then Undo or Redo.
+    std::vector<QWidget*> tabStops() const;
 
 protected:
     void enterEvent(QEnterEvent* event) override;

@@ -353,7 +353,8 @@ std::vector<Figure> historyAndPopover() {
     figures.push_back(historyAgain);
 
     // The popover, opened by a click on the tray icon at the top right of the screen, with the main window
-    // closed as it is at rest; the rows of all 500 entries were made while it was hidden.
+    // closed as it is at rest; it listed all 500 entries while it was hidden, and made the rows near its
+    // view.
     Figure popover{"popover shown, 500 entries (first click)", "not measured",
                    "<= " + formatted(showTargetMs, 0, "ms"), std::nullopt, ""};
     Figure popoverAgain{"popover shown, 500 entries (median of 10 more)", "not measured",
@@ -370,9 +371,10 @@ std::vector<Figure> historyAndPopover() {
         first && rowsMade) {
         popover.measured = formatted(*first, 1, "ms");
         popover.met = *first <= showTargetMs;
-        popover.note = std::to_string(menuBar->popover()->rowCount()) + " rows";
+        popover.note = std::to_string(menuBar->popover()->rowCount()) + " rows, " +
+                       std::to_string(menuBar->popover()->madeRowCount()) + " of them made";
     } else {
-        popover.note = rowsMade ? "the popover never showed" : "the popover never held a row per entry";
+        popover.note = rowsMade ? "the popover never showed" : "the popover never listed every entry";
     }
     std::vector<double> reopened;
     for (int round = 0; round < 10 && popover.met.has_value(); ++round) {

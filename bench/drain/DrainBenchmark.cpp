@@ -10,7 +10,10 @@
 //
 // The program finds its model server on the usual ports (8080, 11434, 1234), so the fake server listens on
 // the first free one of them; when another server already answers there, the run says so and stops. Run from
-// `make bench`; `bench_drain [BURST_FILES [FOLDERS FILES_PER_FOLDER]]` runs smaller figures.
+// `make bench`; `bench_drain [--history=LENGTHS] [BURST_FILES [FOLDERS FILES_PER_FOLDER]]` runs other
+// figures: each drain runs once per history length in LENGTHS, comma-separated (by default 100, the setting a
+// new user has, and 500, the largest: the journal's rows are what the program holds beyond its work), and
+// FOLDERS 0 leaves out the backlog.
 #include "adapters/extraction/LiveExtractor.h"
 #include "adapters/system/SystemClock.h"
 #include "adapters/system/UserDefaultsStorage.h"
@@ -18,6 +21,7 @@
 #include "bench/app/ProcessReadings.h"
 #include "bench/app/ProgramRun.h"
 #include "bench/support/FakeServerRun.h"
+#include "core/model/HistoryLimit.h"
 #include "core/model/Orrinel.h"
 #include "core/model/OrrinelStore.h"
 #include "core/naming/ModelPrompt.h"
@@ -29,6 +33,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +41,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -185,12 +191,14 @@ Drain watchDrain(pid_t program, const std::vector<fs::path>& folders, int files,
     return drain;
 }
 
-void seedFolders(const ProgramRun& run, const std::vector<fs::path>& folders, bool renamesExisting) {
+void seedFolders(const ProgramRun& run, const std::vector<fs::path>& folders, bool renamesExisting,
+                 HistoryLimit history) {
     auto defaults =
         std::make_shared<UserDefaultsStorage>(run.configHome() / Orrinel::bundleIdentifier / "defaults.json");
     OrrinelStore store(defaults, "en");
     Settings settings = store.settings();
     settings.hasSeenFirstRunNotice = true;
+    settings.historyLimit = history;
     settings.telemetryEnabled = false;
     settings.automaticUpdates = false;
     store.setSettings(settings);
@@ -249,17 +257,125 @@ bool waitForStart(ProgramRun& run) {
     return waitUntilAtRest(run.pid(), std::chrono::seconds(2), 3, std::chrono::seconds(60)).has_value();
 }
 
+std::string withHistory(const char* what, HistoryLimit history) {
+    return std::string(what) + ", history " + std::to_string(history.rawValue());
+}
+
+// A burst of `files` moved at once into a watched folder; false when a figure could not be taken.
+bool burst(int files, HistoryLimit history) {
+    ProgramRun run(ORRINEL_PROGRAM);
+    FakeServerRun server(ORRINEL_FAKE_MODEL_SERVER, run.home(), usualPorts());
+    if (!server.port()) {
+        std::printf("the fake model server did not start\n");
+        return false;
+    }
+    const fs::path staging = run.home() / "staging";
+    const fs::path alone = run.home() / "alone";
+    const fs::path inbox = run.home() / "Inbox";
+    writeDocuments(staging, 0, files);
+    writeDocuments(alone, 0, files);
+    fs::create_directories(inbox);
+    const auto figures = reference(alone, *server.port());
+    if (!figures) {
+        return false;
+    }
+    fs::remove_all(alone);
+    seedFolders(run, {inbox}, true, history);
+    if (!run.start({}) || !waitForStart(run)) {
+        std::printf("the program did not start or never came to rest\n%s", run.errorOutput().c_str());
+        return false;
+    }
+    std::printf("the program at rest before the burst, history %d: %.1f MB\n", history.rawValue(),
+                residentMB(run.pid()));
+    for (const auto& entry : fs::directory_iterator(staging)) {
+        fs::rename(entry.path(), inbox / entry.path().filename());
+    }
+    const Drain drain = watchDrain(run.pid(), {inbox}, files, std::chrono::minutes(10));
+    printDrain(withHistory("burst moved into a watched folder", history).c_str(), drain, *figures);
+    run.stop();
+    return true;
+}
+
+// `folderCount` watched folders of `filesPerFolder` files each, renamed as existing files from the start.
+bool backlog(int folderCount, int filesPerFolder, HistoryLimit history) {
+    ProgramRun run(ORRINEL_PROGRAM);
+    FakeServerRun server(ORRINEL_FAKE_MODEL_SERVER, run.home(), usualPorts());
+    if (!server.port()) {
+        std::printf("the fake model server did not start\n");
+        return false;
+    }
+    std::vector<fs::path> folders;
+    for (int f = 0; f < folderCount; ++f) {
+        folders.push_back(run.home() / "watched" / ("Folder " + std::to_string(f + 1)));
+        writeDocuments(folders.back(), f * filesPerFolder, filesPerFolder);
+    }
+    // Reading alone over one folder's worth: the files are alike.
+    const fs::path alone = run.home() / "alone";
+    writeDocuments(alone, 0, std::min(filesPerFolder, 1000));
+    const auto figures = reference(alone, *server.port());
+    if (!figures) {
+        return false;
+    }
+    fs::remove_all(alone);
+    seedFolders(run, folders, true, history);
+    const int files = folderCount * filesPerFolder;
+    if (!run.start({})) {
+        std::printf("the program did not start\n");
+        return false;
+    }
+    const Drain drain = watchDrain(run.pid(), folders, files, std::chrono::minutes(30));
+    printDrain(withHistory("backlog renamed as existing files", history).c_str(), drain, *figures);
+    run.stop();
+    return true;
+}
+
+// The history lengths of `--history=100,500`; none when one of them is not a length the setting offers.
+std::optional<std::vector<HistoryLimit>> historyLengths(std::string_view list) {
+    std::vector<HistoryLimit> lengths;
+    while (!list.empty()) {
+        const std::string_view item = list.substr(0, list.find(','));
+        list.remove_prefix(std::min(list.size(), item.size() + 1));
+        int raw = -1;
+        const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), raw);
+        const auto length = HistoryLimit::fromRawValue(raw);
+        if (error != std::errc() || end != item.data() + item.size() || !length) {
+            return std::nullopt;
+        }
+        lengths.push_back(*length);
+    }
+    if (lengths.empty()) {
+        return std::nullopt;
+    }
+    return lengths;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     // Each figure as soon as it is taken: the whole run lasts minutes.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int burstFiles = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const int folderCount = argc > 2 ? std::atoi(argv[2]) : 20;
-    const int filesPerFolder = argc > 3 ? std::atoi(argv[3]) : 500;
-    if (burstFiles < 10 || folderCount < 1 || filesPerFolder < 1) {
-        std::fprintf(stderr, "usage: bench_drain [BURST_FILES [FOLDERS FILES_PER_FOLDER]]\n");
+    constexpr std::string_view historyFlag = "--history=";
+    std::optional<std::vector<HistoryLimit>> histories =
+        std::vector<HistoryLimit>{HistoryLimit::hundred, HistoryLimit::fiveHundred};
+    std::vector<std::string_view> counts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.starts_with(historyFlag)) {
+            histories = historyLengths(argument.substr(historyFlag.size()));
+        } else {
+            counts.push_back(argument);
+        }
+    }
+    const auto count = [&](std::size_t i, int otherwise) {
+        return i < counts.size() ? std::atoi(std::string(counts[i]).c_str()) : otherwise;
+    };
+    const int burstFiles = count(0, 2000);
+    const int folderCount = count(1, 20);
+    const int filesPerFolder = count(2, 500);
+    if (!histories || counts.size() > 3 || burstFiles < 10 || folderCount < 0 || filesPerFolder < 1) {
+        std::fprintf(stderr, "usage: bench_drain [--history=0|100|200|500[,...]] [BURST_FILES [FOLDERS "
+                             "FILES_PER_FOLDER]]\n");
         return 2;
     }
     const ModelServerStatus running = discoverModelServer(defaultModelServers(), std::chrono::seconds(1));
@@ -269,70 +385,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("load average before: %s\n", loadAverage().c_str());
-
-    // The burst.
-    {
-        ProgramRun run(ORRINEL_PROGRAM);
-        FakeServerRun server(ORRINEL_FAKE_MODEL_SERVER, run.home(), usualPorts());
-        if (!server.port()) {
-            std::printf("the fake model server did not start\n");
+    for (const HistoryLimit history : *histories) {
+        if (!burst(burstFiles, history)) {
             return 1;
         }
-        const fs::path staging = run.home() / "staging";
-        const fs::path alone = run.home() / "alone";
-        const fs::path inbox = run.home() / "Inbox";
-        writeDocuments(staging, 0, burstFiles);
-        writeDocuments(alone, 0, burstFiles);
-        fs::create_directories(inbox);
-        const auto figures = reference(alone, *server.port());
-        if (!figures) {
-            return 1;
-        }
-        fs::remove_all(alone);
-        seedFolders(run, {inbox}, true);
-        if (!run.start({}) || !waitForStart(run)) {
-            std::printf("the program did not start or never came to rest\n%s", run.errorOutput().c_str());
-            return 1;
-        }
-        std::printf("the program at rest before the burst: %.1f MB\n", residentMB(run.pid()));
-        for (const auto& entry : fs::directory_iterator(staging)) {
-            fs::rename(entry.path(), inbox / entry.path().filename());
-        }
-        const Drain drain = watchDrain(run.pid(), {inbox}, burstFiles, std::chrono::minutes(10));
-        printDrain("burst moved into a watched folder", drain, *figures);
-        run.stop();
     }
-
-    // The backlog.
-    {
-        ProgramRun run(ORRINEL_PROGRAM);
-        FakeServerRun server(ORRINEL_FAKE_MODEL_SERVER, run.home(), usualPorts());
-        if (!server.port()) {
-            std::printf("the fake model server did not start\n");
+    for (const HistoryLimit history : *histories) {
+        if (folderCount > 0 && !backlog(folderCount, filesPerFolder, history)) {
             return 1;
         }
-        std::vector<fs::path> folders;
-        for (int f = 0; f < folderCount; ++f) {
-            folders.push_back(run.home() / "watched" / ("Folder " + std::to_string(f + 1)));
-            writeDocuments(folders.back(), f * filesPerFolder, filesPerFolder);
-        }
-        // Reading alone over one folder's worth: the files are alike.
-        const fs::path alone = run.home() / "alone";
-        writeDocuments(alone, 0, std::min(filesPerFolder, 1000));
-        const auto figures = reference(alone, *server.port());
-        if (!figures) {
-            return 1;
-        }
-        fs::remove_all(alone);
-        seedFolders(run, folders, true);
-        const int files = folderCount * filesPerFolder;
-        if (!run.start({})) {
-            std::printf("the program did not start\n");
-            return 1;
-        }
-        const Drain drain = watchDrain(run.pid(), folders, files, std::chrono::minutes(30));
-        printDrain("backlog renamed as existing files", drain, *figures);
-        run.stop();
     }
     std::printf("load average after: %s\n", loadAverage().c_str());
     return 0;

@@ -137,7 +137,7 @@ template <class View> void republishWithOneNewRename(benchmark::State& state) {
     View view;
     std::vector<JournalEntry> journal = entries(count);
     view.model->setJournal(RenameJournal(HistoryLimit::fiveHundred, journal));
-    // The popover makes a long list a part at a time, in later turns of the event loop.
+    // Whatever either list leaves to later turns of the event loop is done before the figures are taken.
     for (int turn = 0; turn < 100; ++turn) {
         QApplication::processEvents();
     }

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -355,32 +356,207 @@ TEST(MenuBarPopover, TheListShowsOnlyWhenTheHistoryHoldsEntries) {
     }
 }
 
-TEST(MenuBarPopover, ALongHistoryIsListedInFullInOrderAndScrolls) {
-    auto shown = show({}, 3);
-    AppModel& model = *shown->model;
+// `count` entries made from `sample` (renamed, not undone, every seventh undone), newest first, followed by
+// `kept` unchanged: a long history whose last rows are files the scenario really renamed.
+RenameJournal longJournal(const JournalEntry& sample, int count, const std::vector<JournalEntry>& kept = {}) {
     RenameJournal journal(HistoryLimit::fiveHundred, {});
-    const JournalEntry sample = model.journal().entries.front();
-    for (int n = 0; n < 120; ++n) {
+    for (int n = 0; n < count; ++n) {
         JournalEntry entry = sample;
         entry.id = Uuid::random();
+        entry.originalName = "Scan " + std::to_string(n) + ".pdf";
         entry.newName = "Renamed " + std::to_string(n) + ".pdf";
+        entry.editedAs.reset();
+        entry.undoneAs.reset();
+        entry.undoState = n % 7 == 3 ? UndoState::undone : UndoState::undoable;
         journal.entries.push_back(entry);
     }
-    model.setJournal(journal);
-    // Made a part at a time, so opening does not wait for all of them.
-    EXPECT_LE(shown->popover->rowCount(), static_cast<std::size_t>(MenuBarPopover::rowsPerTurn));
-    ASSERT_TRUE(testing::processEventsUntil([&] { return shown->popover->rowCount() == 120; }));
-    for (const int i : {0, 39, 40, 119}) {
-        SCOPED_TRACE(i);
-        auto* editor = shown->find<NameEditor>(at("popover-name-", i));
-        ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(editor->text(), qt(journal.entries[i].newName));
+    journal.entries.insert(journal.entries.end(), kept.begin(), kept.end());
+    return journal;
+}
+
+// The rows made now, by position, with their places in the list.
+std::map<int, QRect> madeRows(const Shown& shown) {
+    std::map<int, QRect> made;
+    for (const JournalEntry& entry : shown.model->journal().entries) {
+        if (const PopoverHistoryRow* row = shown.popover->row(entry.id)) {
+            made.emplace(row->index(), row->geometry());
+        }
     }
+    EXPECT_EQ(made.size(), shown.popover->madeRowCount());
+    return made;
+}
+
+// Whatever the list is scrolled to, the view is covered by rows that exist, one below the other in the
+// journal's order, and each row in view shows its own entry under its own number.
+void expectViewCovered(const Shown& shown) {
+    const QScrollArea* list = shown.popover->list();
+    const QScrollBar* bar = list->verticalScrollBar();
+    const QRect view(0, bar->value(), list->viewport()->width(), list->viewport()->height());
+    SCOPED_TRACE("scrolled to " + std::to_string(bar->value()));
+    const std::map<int, QRect> rows = madeRows(shown);
+    std::optional<std::pair<int, QRect>> previous;
+    // Below the list's top margin.
+    int covered = std::max(view.top(), 6);
+    for (const auto& [index, place] : rows) {
+        if (previous && previous->first + 1 == index) {
+            EXPECT_EQ(place.top(), previous->second.bottom() + 1) << "row " << index;
+        }
+        if (place.top() <= covered && place.bottom() >= covered) {
+            covered = place.bottom() + 1;
+        }
+        previous = {index, place};
+    }
+    EXPECT_GE(covered, std::min(view.bottom(), list->widget()->height() - 6));
+    const auto& entries = shown.model->journal().entries;
+    for (const auto& [index, place] : rows) {
+        if (!place.intersects(view)) {
+            continue;
+        }
+        const JournalEntry& entry = entries.at(static_cast<std::size_t>(index));
+        const bool undone = entry.undoState == UndoState::undone;
+        const auto* editor =
+            shown.find<NameEditor>(at(undone ? "popover-previous-" : "popover-name-", index));
+        ASSERT_NE(editor, nullptr) << "row " << index;
+        EXPECT_EQ(editor->text(), qt(entry.currentName())) << "row " << index;
+        EXPECT_NE(shown.find<QPushButton>(at(undone ? "popover-redo-" : "popover-undo-", index)), nullptr);
+    }
+}
+
+TEST(MenuBarPopover, ALongHistoryIsListedInFullButOnlyTheRowsNearTheViewAreMade) {
+    auto shown = show({}, 3);
+    AppModel& model = *shown->model;
+    // Hidden, as the popover is but for the moments it is open: few rows are made.
+    shown->popup->hide();
+    model.setJournal(longJournal(model.journal().entries.front(), 500));
+    EXPECT_EQ(shown->popover->rowCount(), 500u);
+    EXPECT_LT(shown->popover->madeRowCount(), 60u);
+    EXPECT_NE(shown->find(at("popover-name-", 0)), nullptr);
+    EXPECT_EQ(shown->find(at("popover-name-", 499)), nullptr);
+
+    shown->popup->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown->popup.get()));
     auto* list = shown->shown<QScrollArea>("popover-list");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->height(), MenuBarPopover::listHeight(shown->popover->visibleFrameHeight(), 120, 0));
-    EXPECT_LT(list->height(), 20 + 36 * 120);
-    EXPECT_GT(list->widget()->height(), list->height());
+    EXPECT_EQ(list->height(), MenuBarPopover::listHeight(shown->popover->visibleFrameHeight(), 500, 0));
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    // The places of the rows not made are as high as the rows, a line or two each.
+    EXPECT_GT(list->widget()->height(), 500 * 20);
+    for (int step = 0; step <= 25; ++step) {
+        bar->setValue(bar->maximum() * step / 25);
+        list->viewport()->repaint();
+        expectViewCovered(*shown);
+        // The rows within a view's and a window's height above and below the view.
+        EXPECT_LT(shown->popover->madeRowCount(), 100u);
+    }
+    EXPECT_NE(shown->shown(at("popover-name-", 499)), nullptr);
+    EXPECT_EQ(shown->find(at("popover-name-", 0)), nullptr);
+    // For a person to look at: the middle of the list, made as it came into view, with its scroll bar (shown
+    // in a later turn of the event loop).
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    expectViewCovered(*shown);
+    const QString folder = QStringLiteral(ORRINEL_BINARY_DIR "/screenshots/popover");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(shown->popup->grab().save(folder + "/popover-500-middle.png"));
+    // Back at the top, the first rows are made again, showing their entries.
+    bar->setValue(0);
+    expectViewCovered(*shown);
+    EXPECT_EQ(shown->editor(at("popover-name-", 0))->text(), "Renamed 0.pdf");
+}
+
+// A row scrolled into view renames its own file by hand, and a name being typed in a row keeps its row, its
+// text and its focus while the list scrolls far away and new renames arrive above.
+TEST(PopoverEditableName, ARowScrolledIntoViewRenamesItsFileAndATypedNameOutlivesScrollingAway) {
+    auto shown = show({}, 3);
+    AppModel& model = *shown->model;
+    shown->popup->activateWindow();
+    const std::vector<JournalEntry> renamed = model.journal().entries;
+    model.setJournal(longJournal(renamed.front(), 496, renamed));
+    QScrollBar* bar = shown->popover->list()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    expectViewCovered(*shown);
+
+    // The last rows are the files the scenario renamed.
+    const auto undoable = std::find_if(renamed.begin(), renamed.end(), [](const JournalEntry& entry) {
+        return entry.undoState == UndoState::undoable;
+    });
+    ASSERT_NE(undoable, renamed.end());
+    const int i = 496 + static_cast<int>(undoable - renamed.begin());
+    const JournalEntry target = model.journal().entries[static_cast<std::size_t>(i)];
+    ASSERT_EQ(target.undoState, UndoState::undoable);
+    NameEditor* editor = shown->editor(at("popover-name-", i));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), qt(target.newName));
+    editor->setFocus(Qt::MouseFocusReason);
+    editor->selectAll();
+    const std::string typed = withExtensionOf(target, "Typed far below");
+    QTest::keyClicks(editor, "Half");
+
+    // Scrolled to the top, a new rename above: the row is kept with what is typed, numbered anew.
+    PopoverHistoryRow* row = shown->popover->row(target.id);
+    bar->setValue(0);
+    expectViewCovered(*shown);
+    RenameJournal journal = model.journal();
+    JournalEntry arrived = journal.entries.front();
+    arrived.id = Uuid::random();
+    arrived.newName = "Arrived.pdf";
+    journal.entries.insert(journal.entries.begin(), arrived);
+    model.setJournal(journal);
+    ASSERT_EQ(model.journal().entries[static_cast<std::size_t>(i) + 1].id, target.id);
+    EXPECT_EQ(shown->popover->row(target.id), row);
+    EXPECT_EQ(row->editor(), editor);
+    EXPECT_EQ(editor->objectName(), at("popover-name-", i + 1));
+    EXPECT_EQ(editor->text(), "Half");
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(shown->editor("popover-name-0")->text(), "Arrived.pdf");
+    settle();
+    EXPECT_EQ(model.journal().entry(target.id)->currentName(), target.newName);
+
+    // Back down, Return renames the file the row stands for.
+    bar->setValue(bar->maximum());
+    editor->setText(qt(typed));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(testing::processEventsUntil(
+        [&] { return model.journal().entry(target.id)->currentName() == typed; }));
+    EXPECT_TRUE(testing::processEventsUntil([&] { return !editor->isRenaming(); }));
+    EXPECT_EQ(editor->text(), qt(typed));
+    expectViewCovered(*shown);
+}
+
+// Tab goes through the rows top to bottom, each row's name before its Undo or Redo, also past the rows made
+// when the popover opened: the list scrolls along and makes the rows it reaches.
+TEST(MenuBarPopover, TabReachesEveryRowInOrderAsTheListScrolls) {
+    auto shown = show({}, 3);
+    AppModel& model = *shown->model;
+    shown->popup->activateWindow();
+    model.setJournal(longJournal(model.journal().entries.front(), 500));
+    const QScrollArea* list = shown->popover->list();
+    const int rows = static_cast<int>(shown->popover->madeRowCount()) + 10;
+    shown->editor("popover-name-0")->setFocus(Qt::TabFocusReason);
+    std::vector<QString> stops;
+    int row = 0;
+    while (row < rows) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        const QString name = focused->objectName();
+        const int index = name.section('-', -1).toInt();
+        ASSERT_TRUE(index == row || index == row + 1) << name.toStdString() << " after row " << row;
+        if (index <= 3) {
+            stops.push_back(name);
+        }
+        row = index;
+        const QRect place(focused->mapTo(list->viewport(), QPoint()), focused->size());
+        EXPECT_TRUE(list->viewport()->rect().intersects(place)) << name.toStdString();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    // Row 3 was undone: its editable name is the previous one, and it offers Redo.
+    EXPECT_EQ(stops, (std::vector<QString>{"popover-name-0", "popover-undo-0", "popover-name-1",
+                                           "popover-undo-1", "popover-name-2", "popover-undo-2",
+                                           "popover-previous-3", "popover-redo-3"}));
+    settle();
+    EXPECT_EQ(model.journal().entries.front().currentName(), model.journal().entries.front().newName);
 }
 
 TEST(PopoverHistoryRow, ShowsWhichNameIsEditableByTheEntrysState) {

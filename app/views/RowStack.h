@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace orrinel {
 // A column of rows in a scroll area of which, as in a list view, only the rows near the view need to exist
 // as widgets: the others are places of a known height. Rows of one shape (told by the owner) are of one
 // height, taken from a row of that shape that exists; a row unlike the others has its widget made. The
-// column takes the width of the scroll area's viewport and the height of all its places.
+// column takes the width of the scroll area's viewport and the height of all its places, with its margins.
 //
 // The owner decides which widgets exist: whenever the view moves (a scroll, a resize, a row that changed its
 // height), `moved` runs, and the owner sets the rows again with the widgets of the rows within reach. The
@@ -30,7 +31,9 @@ class RowStack : public QWidget {
     };
     static constexpr int unlike = -1;
 
-    RowStack(int spacing, int trailingMargin, QScrollArea* scroll, std::function<void()> moved);
+    // `guessedHeight`: a row's height before any row has been measured.
+    RowStack(QMargins margins, int spacing, int guessedHeight, QScrollArea* scroll,
+             std::function<void()> moved);
 
     // The rows, top to bottom; lays them out. Widgets left out are not touched.
     void setRows(std::vector<Slot> rows);
@@ -58,8 +61,9 @@ private:
     void shiftTogether(const std::set<const QWidget*>& fresh, int rowWidth);
     int heightOf(const Slot& slot, int rowWidth);
 
+    QMargins m_margins;
     int m_spacing;
-    int m_trailingMargin;
+    int m_guessedHeight;
     QScrollArea* m_scroll;
     std::function<void()> m_moved;
     std::vector<Slot> m_rows;

@@ -1,4 +1,4 @@
-#include "app/main_window/RowStack.h"
+#include "app/views/RowStack.h"
 
 #include <QEvent>
 #include <QScrollArea>
@@ -10,16 +10,10 @@
 
 namespace orrinel {
 
-namespace {
-
-// Before any row of a shape has been measured: about a row of the History tab.
-constexpr int guessedHeight = 64;
-
-} // namespace
-
-RowStack::RowStack(int spacing, int trailingMargin, QScrollArea* scroll, std::function<void()> moved)
-    : QWidget(scroll), m_spacing(spacing), m_trailingMargin(trailingMargin), m_scroll(scroll),
-      m_moved(std::move(moved)) {
+RowStack::RowStack(QMargins margins, int spacing, int guessedHeight, QScrollArea* scroll,
+                   std::function<void()> moved)
+    : QWidget(scroll), m_margins(margins), m_spacing(spacing), m_guessedHeight(guessedHeight),
+      m_scroll(scroll), m_moved(std::move(moved)) {
     // Opaque, in the window's colour, so that rows moving down together can take their pixels with them.
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
@@ -54,7 +48,8 @@ std::pair<std::size_t, std::size_t> RowStack::rowsWithin(int reach) const {
 }
 
 QRect RowStack::placeOf(std::size_t index) const {
-    return {0, m_tops.at(index), std::max(0, width() - m_trailingMargin), m_heights.at(index)};
+    return {m_margins.left(), m_tops.at(index), std::max(0, width() - m_margins.left() - m_margins.right()),
+            m_heights.at(index)};
 }
 
 bool RowStack::event(QEvent* event) {
@@ -91,7 +86,7 @@ int RowStack::heightOf(const Slot& slot, int rowWidth) {
     if (const auto known = m_shapeHeights.find(slot.shape); known != m_shapeHeights.end()) {
         return known->second;
     }
-    return m_shapeHeights.empty() ? guessedHeight : m_shapeHeights.begin()->second;
+    return m_shapeHeights.empty() ? m_guessedHeight : m_shapeHeights.begin()->second;
 }
 
 void RowStack::shiftTogether(const std::set<const QWidget*>& fresh, int rowWidth) {
@@ -119,7 +114,7 @@ void RowStack::shiftTogether(const std::set<const QWidget*>& fresh, int rowWidth
 
 void RowStack::layOut() {
     const int width = m_scroll->viewport()->width();
-    const int rowWidth = std::max(0, width - m_trailingMargin);
+    const int rowWidth = std::max(0, width - m_margins.left() - m_margins.right());
     // New rows are shown first: a row's size is known once it has been polished.
     std::set<const QWidget*> fresh;
     for (const Slot& slot : m_rows) {
@@ -136,7 +131,7 @@ void RowStack::layOut() {
             m_heights[i] = heightOf(m_rows[i], rowWidth);
         }
     }
-    int y = 0;
+    int y = m_margins.top();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (i > 0) {
             y += m_spacing;
@@ -151,12 +146,12 @@ void RowStack::layOut() {
     shiftTogether(fresh, rowWidth);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].row) {
-            m_rows[i].row->setGeometry(0, m_tops[i], rowWidth, m_heights[i]);
+            m_rows[i].row->setGeometry(m_margins.left(), m_tops[i], rowWidth, m_heights[i]);
         }
     }
     m_placedWidth = rowWidth;
-    m_height = y;
-    resize(width, y);
+    m_height = y + m_margins.bottom();
+    resize(width, m_height);
 }
 
 } // namespace orrinel
