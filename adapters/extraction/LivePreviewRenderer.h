@@ -4,14 +4,19 @@
 #include "adapters/extraction/PreviewRenderer.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
 
 namespace orrinel {
 
 // Decodes each preview in an `orrinel-preview` helper process of its own, under the content extractor's
 // limits on memory and processor time and with no core dump, so that a damaged file a person previews can
-// crash or hang only the helper: a helper still busy at `timeout` is killed. One helper per preview: previews
-// come one at a time from a person, and a fresh process carries nothing over from the last file.
+// crash or hang only the helper: a helper still busy at `timeout` is killed. One helper per preview, and one
+// at a time: only the newest preview is shown, so a new render stops the helper of the one before (which
+// answers `superseded`) and starts its own only once that helper is killed and reaped. A fresh process
+// carries nothing over from the last file.
 class LivePreviewRenderer final : public PreviewRenderer {
 public:
     // `orrinel-preview` in the folder of the running executable.
@@ -32,6 +37,12 @@ public:
 private:
     const std::filesystem::path m_helper;
     const std::chrono::milliseconds m_timeout;
+
+    std::mutex m_mutex;
+    std::condition_variable m_helperEnded;
+    uint64_t m_newest = 0;  // the number of the newest render asked for
+    bool m_running = false; // a helper is started and not yet reaped
+    int m_stopRunning = -1; // the write end of the running render's stop pipe; a byte on it stops that render
 };
 
 } // namespace orrinel

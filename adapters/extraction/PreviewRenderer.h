@@ -15,6 +15,7 @@ struct PreviewFailure {
         crashed,     // the decoder died, or ran out of memory or processor time
         timedOut,    // the decoder was still busy at the deadline and was stopped
         unavailable, // no decoder could be started, or its reply made no sense
+        superseded,  // a newer preview was asked for, and this one's decoder was stopped for it
     };
     Case reason = Case::undecodable;
     std::string detail; // for the log only

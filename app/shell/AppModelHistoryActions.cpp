@@ -10,6 +10,9 @@
 #include "core/model/TelemetryReporter.h"
 #include "core/model/UndoAgeBucket.h"
 
+#include <QPointer>
+
+#include <algorithm>
 #include <variant>
 
 namespace orrinel {
@@ -32,6 +35,25 @@ void finish(const AppModel::Then& then) {
     if (then) {
         then();
     }
+}
+
+// Says why the file did not take the typed name, and only what is true of it.
+std::string renamedNotice(const RenameEngine::EditResult::Renamed& renamed, const std::string& language) {
+    if (renamed.asAsked) {
+        return Strings::nameIsYours(language);
+    }
+    const auto& repairs = renamed.repairs;
+    const bool shortened =
+        std::find(repairs.begin(), repairs.end(), ValidatedName::Repair::truncated) != repairs.end();
+    if (shortened) {
+        return renamed.taken ? Strings::renamedShortenedAndTaken(renamed.name, language)
+                             : Strings::renamedShortened(renamed.name, language);
+    }
+    if (!repairs.empty()) {
+        return renamed.taken ? Strings::renamedCorrectedAndTaken(renamed.name, language)
+                             : Strings::renamedCorrected(renamed.name, language);
+    }
+    return Strings::renamedWithDifferentName(renamed.name, language);
 }
 
 } // namespace
@@ -149,8 +171,7 @@ void AppModel::rename(const JournalEntry& entry, std::string typed, Then then) {
             const std::string& language = m_settings.language;
             if (const auto* renamed = std::get_if<R::Renamed>(&result.value)) {
                 log::notice(logCategory, "rename applied asAsked={}", renamed->asAsked ? 1 : 0);
-                setNotice(renamed->asAsked ? Strings::nameIsYours(language)
-                                           : Strings::renamedWithDifferentName(renamed->name, language));
+                setNotice(renamedNotice(*renamed, language));
             } else if (const auto* refused = std::get_if<R::Refused>(&result.value)) {
                 noteRefusal(refused->failure);
                 log::notice(logCategory, "rename refused {}", refused->failure.rawValue());
@@ -200,9 +221,15 @@ void AppModel::preview(const JournalEntry& entry, Then then) {
 void AppModel::revealInFinder(const JournalEntry& entry, Then then) {
     lookUpCurrentURL(
         entry,
-        [this](const std::filesystem::path& file, const std::optional<std::filesystem::path>&) {
+        [this, id = entry.id](const std::filesystem::path& file,
+                              const std::optional<std::filesystem::path>&) {
             if (m_fileViewer) {
-                m_fileViewer->reveal(file);
+                // The answer may come after the model is gone, as the file manager answers in its own time.
+                m_fileViewer->reveal(file, [self = QPointer<AppModel>(this), id] {
+                    if (self) {
+                        self->setRowNotice(Strings::folderCouldNotBeOpened(self->m_settings.language), id);
+                    }
+                });
             }
         },
         std::move(then));

@@ -106,8 +106,20 @@ FirstRunWindow::FirstRunWindow(AppModel& model, MakerLinks links, OpenLink openL
     });
 
     auto* row = new QHBoxLayout;
-    m_privacyLink = ViewStyle::linkButton("first-run-privacy-link", m_links.privacy, m_openLink, this);
-    m_termsLink = ViewStyle::linkButton("first-run-terms-link", m_links.terms, m_openLink, this);
+    // Where the desktop has no program for a link, a line under the links says so rather than nothing
+    // happening; the window grows to hold it.
+    m_linkNotOpened = captionLabel(this);
+    m_linkNotOpened->setObjectName("first-run-link-not-opened");
+    m_linkNotOpened->hide();
+    const auto open = [this](const QUrl& url) {
+        const bool opened = m_openLink && m_openLink(url);
+        if (opened == m_linkNotOpened->isVisibleTo(this)) {
+            m_linkNotOpened->setVisible(!opened);
+            fitWindow();
+        }
+    };
+    m_privacyLink = ViewStyle::linkButton("first-run-privacy-link", m_links.privacy, open, this);
+    m_termsLink = ViewStyle::linkButton("first-run-terms-link", m_links.terms, open, this);
     m_accept = new QPushButton(this);
     m_accept->setObjectName("first-run-accept");
     m_accept->setDefault(true);
@@ -117,6 +129,7 @@ FirstRunWindow::FirstRunWindow(AppModel& model, MakerLinks links, OpenLink openL
     row->addStretch(1);
     row->addWidget(m_accept, 0, Qt::AlignVCenter);
     layout->addLayout(row);
+    layout->addWidget(m_linkNotOpened);
 
     render();
     connect(&m_model, &AppModel::settingsChanged, this, &FirstRunWindow::render);
@@ -158,6 +171,7 @@ void FirstRunWindow::render() {
     m_photoWarning->setText(text(Strings::withoutPhotoModel(language)));
     m_privacyLink->setText(text(Strings::privacy(language)));
     m_termsLink->setText(text(Strings::terms(language)));
+    m_linkNotOpened->setText(text(Strings::linkCouldNotBeOpened(language)));
     m_accept->setText(text(Strings::getStarted(language)));
     {
         const QSignalBlocker telemetry(m_telemetry);
@@ -205,7 +219,7 @@ FirstRunPresenter::FirstRunPresenter(AppModel& model, MakerLinks links, FirstRun
 
 FirstRunPresenter::FirstRunPresenter(AppModel& model, std::function<void()> closed)
     : FirstRunPresenter(
-          model, MakerLinks::current(), [](const QUrl& url) { QDesktopServices::openUrl(url); },
+          model, MakerLinks::current(), [](const QUrl& url) { return QDesktopServices::openUrl(url); },
           std::move(closed)) {}
 
 FirstRunPresenter::~FirstRunPresenter() = default;

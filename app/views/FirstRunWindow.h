@@ -25,7 +25,8 @@ class FirstRunWindow : public QWidget {
     Q_OBJECT
 
 public:
-    using OpenLink = std::function<void(const QUrl&)>;
+    // Opens a link and says whether the desktop had a program for it.
+    using OpenLink = std::function<bool(const QUrl&)>;
 
     static constexpr int width = 440;
 
@@ -71,6 +72,7 @@ private:
     QLabel* m_photoWarning = nullptr;
     QPushButton* m_privacyLink = nullptr;
     QPushButton* m_termsLink = nullptr;
+    QLabel* m_linkNotOpened = nullptr;
     QPushButton* m_accept = nullptr;
 };
 

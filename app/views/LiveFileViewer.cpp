@@ -14,8 +14,8 @@ void LiveFileViewer::preview(const std::filesystem::path& file,
     quickLook.show(file, folder);
 }
 
-void LiveFileViewer::reveal(const std::filesystem::path& file) {
-    FileManagerReveal::reveal(file);
+void LiveFileViewer::reveal(const std::filesystem::path& file, std::function<void()> failed) {
+    FileManagerReveal::reveal(file, QDBusConnection::sessionBus(), {}, std::move(failed));
 }
 
 } // namespace orrinel

@@ -9,7 +9,7 @@ class LiveFileViewer final : public FileViewer {
 public:
     void preview(const std::filesystem::path& file, const std::optional<std::filesystem::path>& folder,
                  const std::string& language) override;
-    void reveal(const std::filesystem::path& file) override;
+    void reveal(const std::filesystem::path& file, std::function<void()> failed) override;
 };
 
 } // namespace orrinel

@@ -4,8 +4,11 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace orrinel {
 
@@ -81,6 +84,38 @@ void NameEditor::focusOutEvent(QFocusEvent* event) {
 void NameEditor::hideEvent(QHideEvent* event) {
     QLineEdit::hideEvent(event);
     commit();
+}
+
+QRect NameEditor::textArea() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    // The line edit keeps two pixels on each side and one above and below its text.
+    return style()
+        ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+        .marginsRemoved(textMargins())
+        .adjusted(2, 1, -2, -1);
+}
+
+QString NameEditor::shownText() const {
+    if (hasFocus()) {
+        return text();
+    }
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, textArea().width());
+}
+
+void NameEditor::paintEvent(QPaintEvent* event) {
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    // A name too long for the field: drawn shortened, where the line edit would clip it through a letter.
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    painter.drawText(textArea(), static_cast<int>(Qt::AlignVCenter | Qt::AlignLeft), shown);
 }
 
 void renameThroughJournal(NameEditor& editor, AppModel& model, Uuid entryID, RenameCall rename) {

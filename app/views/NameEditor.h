@@ -42,6 +42,10 @@ public:
     void renameFinished(const std::optional<QString>& journalName, const QString& asked);
     // True from a rename request until its renameFinished.
     bool isRenaming() const { return m_renaming.has_value(); }
+    // The text as the field shows it while it is not being edited: a name too long for the field is cut in
+    // the middle, between whole characters, with "…", as the rows' other names are. While it has the focus
+    // the field shows its whole text.
+    QString shownText() const;
 
 Q_SIGNALS:
     void renameRequested(const QString& trimmed);
@@ -50,8 +54,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Where the field draws its text.
+    QRect textArea() const;
+
     QString m_currentName;
     // The text of the rename in flight: a second commit of the same text (Return, then the focus leaving)
     // asks for nothing more.

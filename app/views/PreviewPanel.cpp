@@ -55,7 +55,7 @@ private:
 };
 
 PreviewPanel::PreviewPanel(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_opener([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+    : QWidget(parent, Qt::Window), m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     setObjectName(QStringLiteral("preview-window"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -96,12 +96,17 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     m_open = new QPushButton(other);
     m_open->setObjectName(QStringLiteral("preview-open"));
     otherLayout->addWidget(m_open, 0, Qt::AlignHCenter);
+    m_notOpened = new QLabel(other);
+    m_notOpened->setObjectName(QStringLiteral("preview-not-opened"));
+    m_notOpened->setAlignment(Qt::AlignCenter);
+    m_notOpened->setWordWrap(true);
+    m_notOpened->hide();
+    otherLayout->addWidget(m_notOpened);
     otherLayout->addStretch();
     m_pages->addWidget(other);
     connect(m_open, &QPushButton::clicked, this, [this] {
-        if (m_opener) {
-            m_opener(fileUrl(m_content.file));
-        }
+        // Where the desktop has no program for the file, the window says so rather than nothing happening.
+        m_notOpened->setVisible(m_opener && !m_opener(fileUrl(m_content.file)));
     });
 
     setLanguage("");
@@ -145,6 +150,7 @@ void PreviewPanel::keyPressEvent(QKeyEvent* event) {
 void PreviewPanel::setLanguage(std::string language) {
     m_language = std::move(language);
     m_cannotShow->setText(ViewStyle::qt(Strings::previewUnavailable(m_language)));
+    m_notOpened->setText(ViewStyle::qt(Strings::fileCouldNotBeOpened(m_language)));
     m_open->setText(openText(m_language));
     m_open->setAccessibleName(m_open->text());
 }
@@ -155,6 +161,7 @@ void PreviewPanel::setOpener(Opener opener) {
 
 void PreviewPanel::showContent(PreviewContent content) {
     m_content = std::move(content);
+    m_notOpened->hide();
     setWindowTitle(m_content.displayName);
     m_name->setText(m_content.displayName);
     std::visit(

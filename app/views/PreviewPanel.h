@@ -19,11 +19,12 @@ class FittedImage;
 
 // The one window in which previews show: a picture or PDF page scaled to fit, a text read-only, or for any
 // other file its name and a button that hands it to the desktop's default application; a picture or PDF that
-// cannot be shown adds a line saying so.
+// cannot be shown adds a line saying so, and so does a file that no program on the desktop could open.
 class PreviewPanel : public QWidget {
     Q_OBJECT
 public:
-    using Opener = std::function<void(const QUrl&)>;
+    // Hands the file on and says whether the desktop had a program for it.
+    using Opener = std::function<bool(const QUrl&)>;
 
     explicit PreviewPanel(QWidget* parent = nullptr);
 
@@ -57,6 +58,7 @@ private:
     QLabel* m_name;
     QLabel* m_cannotShow;
     QPushButton* m_open;
+    QLabel* m_notOpened;
 };
 
 } // namespace orrinel

@@ -123,7 +123,7 @@ SettingsView::~SettingsView() {
 std::function<QWidget*()> SettingsView::rootViewFactory(AppModel& model) {
     return [&model]() -> QWidget* {
         return new SettingsView(model, model.scheduler(), MakerLinks::current(),
-                                [](const QUrl& url) { QDesktopServices::openUrl(url); });
+                                [](const QUrl& url) { return QDesktopServices::openUrl(url); });
     };
 }
 
@@ -297,10 +297,21 @@ QGroupBox* SettingsView::buildPrivacySection() {
 QWidget* SettingsView::buildFooter() {
     auto* footer = new QWidget(this);
     footer->setObjectName("settings-footer");
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(16, 16, 16, 16);
-    m_privacyLink = ViewStyle::linkButton("settings-privacy-link", m_links.privacy, m_openLink, footer);
-    m_termsLink = ViewStyle::linkButton("settings-terms-link", m_links.terms, m_openLink, footer);
+    auto* stack = new QVBoxLayout(footer);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    stack->addLayout(row);
+    // Where the desktop has no program for a link, the footer says so rather than nothing happening.
+    m_linkNotOpened = captionLabel(footer);
+    m_linkNotOpened->setObjectName("settings-link-not-opened");
+    m_linkNotOpened->hide();
+    stack->addWidget(m_linkNotOpened);
+    const auto open = [this](const QUrl& url) {
+        m_linkNotOpened->setVisible(!m_openLink || !m_openLink(url));
+    };
+    m_privacyLink = ViewStyle::linkButton("settings-privacy-link", m_links.privacy, open, footer);
+    m_termsLink = ViewStyle::linkButton("settings-terms-link", m_links.terms, open, footer);
     m_version = new QLabel(qt(Orrinel::name) + " " + qt(Orrinel::version), footer);
     m_version->setObjectName("settings-version");
     m_version->setFont(ViewStyle::caption(font()));
@@ -551,6 +562,7 @@ void SettingsView::renderTexts() {
     m_remove->setText(text(Strings::removeDownload(language)));
     m_privacyLink->setText(text(Strings::privacy(language)));
     m_termsLink->setText(text(Strings::terms(language)));
+    m_linkNotOpened->setText(text(Strings::linkCouldNotBeOpened(language)));
     m_done->setText(text(Strings::done(language)));
     m_dateStyle->setAccessibleName(m_dateStyleLabel->text());
     m_confidence->setAccessibleName(m_confidenceLabel->text());

@@ -39,7 +39,8 @@ class SettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    using OpenLink = std::function<void(const QUrl&)>;
+    // Opens a link and says whether the desktop had a program for it.
+    using OpenLink = std::function<bool(const QUrl&)>;
 
     static constexpr std::chrono::milliseconds typingPause{700};
     static constexpr int width = 480;
@@ -143,6 +144,7 @@ private:
     QPushButton* m_remove = nullptr;
     QPushButton* m_privacyLink = nullptr;
     QPushButton* m_termsLink = nullptr;
+    QLabel* m_linkNotOpened = nullptr;
     QLabel* m_version = nullptr;
     QPushButton* m_done = nullptr;
 };

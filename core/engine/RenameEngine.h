@@ -13,6 +13,7 @@
 #include "core/model/UndoFailure.h"
 #include "core/model/WatchedFolder.h"
 #include "core/model/WriteAheadLog.h"
+#include "core/naming/ValidatedName.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -105,6 +106,11 @@ public:
             JournalEntry entry;
             std::string name; // the name the file now has
             bool asAsked = true;
+            // Why the name differs from the one typed, so that the person is told the true reason: what the
+            // validator changed to make it a file name (`truncated` when it was too long), and whether
+            // another file had it, so that the file carries a numbered form. Both may hold.
+            std::vector<ValidatedName::Repair> repairs = {};
+            bool taken = false;
             friend bool operator==(const Renamed&, const Renamed&) = default;
         };
         struct Refused {

@@ -152,7 +152,7 @@ RenameEngine::EditResult RenameEngine::rename(const Uuid& entryID, std::string_v
     // sweep renames the file again.
     if (text::foldedName(validated->filename) == text::foldedName(currentName)) {
         keepAsTheUsers_locked(*entry, currentName);
-        return {EditResult::Renamed{*entry, currentName, true}};
+        return {EditResult::Renamed{*entry, currentName, true, {}, false}};
     }
     std::vector<std::string> names;
     if (auto listing = m_fileSystem->contentsOfDirectory(located->parent_path())) {
@@ -164,8 +164,10 @@ RenameEngine::EditResult RenameEngine::rename(const Uuid& entryID, std::string_v
     case CollisionResolver::Outcome::unresolvable:
         return {EditResult::Refused{UndoFailure::originalNameTaken}};
     case CollisionResolver::Outcome::unchanged:
+        // The same name in folded form was answered above, so here another file holds the name and the file
+        // already carries its first free numbered form: not the name asked for.
         keepAsTheUsers_locked(*entry, currentName);
-        return {EditResult::Renamed{*entry, currentName, !repaired}};
+        return {EditResult::Renamed{*entry, currentName, false, validated->repairs, true}};
     case CollisionResolver::Outcome::free:
     case CollisionResolver::Outcome::suffixed:
     case CollisionResolver::Outcome::caseOnly:
@@ -188,8 +190,8 @@ RenameEngine::EditResult RenameEngine::rename(const Uuid& entryID, std::string_v
         return {EditResult::Refused{UndoFailure::fileMissing}};
     }
     record(m_state.journal);
-    const bool asAsked = !repaired && outcome.kind != CollisionResolver::Outcome::suffixed;
-    return {EditResult::Renamed{*entry, target, asAsked}};
+    const bool taken = outcome.kind == CollisionResolver::Outcome::suffixed;
+    return {EditResult::Renamed{*entry, target, !repaired && !taken, validated->repairs, taken}};
 }
 
 void RenameEngine::keepAsTheUsers_locked(const JournalEntry& entry, const std::string& name) {

@@ -223,6 +223,69 @@ std::string renamedWithDifferentName(std::string_view fileName, std::string_view
     return joined({"That name was taken, so the file is now called “", fileName, "”."});
 }
 
+std::string renamedShortened(std::string_view fileName, std::string_view language) {
+    switch (languageOf(language)) {
+    case Language::fr:
+        return joined({"Le nom était trop long : le fichier s’appelle désormais « ", fileName, " »."});
+    case Language::de:
+        return joined({"Der Name war zu lang, daher heisst die Datei jetzt „", fileName, "“."});
+    case Language::en:
+        break;
+    }
+    return joined({"That name was too long, so the file is now called “", fileName, "”."});
+}
+
+std::string renamedShortenedAndTaken(std::string_view fileName, std::string_view language) {
+    switch (languageOf(language)) {
+    case Language::fr:
+        return joined(
+            {"Le nom était trop long et le nom raccourci était pris : le fichier s’appelle désormais « ",
+             fileName, " »."});
+    case Language::de:
+        return joined(
+            {"Der Name war zu lang und der gekürzte Name war belegt, daher heisst die Datei jetzt „",
+             fileName, "“."});
+    case Language::en:
+        break;
+    }
+    return joined({"That name was too long and the shortened name was taken, so the file is now called “",
+                   fileName, "”."});
+}
+
+std::string renamedCorrected(std::string_view fileName, std::string_view language) {
+    switch (languageOf(language)) {
+    case Language::fr:
+        return joined(
+            {"Ce nom ne pouvait pas servir tel quel : le fichier s’appelle désormais « ", fileName, " »."});
+    case Language::de:
+        return joined({"Der Name war so nicht möglich, daher heisst die Datei jetzt „", fileName, "“."});
+    case Language::en:
+        break;
+    }
+    return joined({"That name could not be used as typed, so the file is now called “", fileName, "”."});
+}
+
+std::string renamedCorrectedAndTaken(std::string_view fileName, std::string_view language) {
+    switch (languageOf(language)) {
+    case Language::fr:
+        return joined(
+            {"Ce nom ne pouvait pas servir tel quel et le nom corrigé était pris : le fichier s’appelle "
+             "désormais « ",
+             fileName, " »."});
+    case Language::de:
+        return joined(
+            {"Der Name war so nicht möglich und der korrigierte Name war belegt, daher heisst die Datei "
+             "jetzt „",
+             fileName, "“."});
+    case Language::en:
+        break;
+    }
+    return joined(
+        {"That name could not be used as typed and the corrected name was taken, so the file is now "
+         "called “",
+         fileName, "”."});
+}
+
 std::string redoneWithDifferentName(std::string_view fileName, std::string_view language) {
     switch (languageOf(language)) {
     case Language::fr:
@@ -593,6 +656,24 @@ std::string previewUnavailable(std::string_view language) {
     return pick(language, {.en = "No preview of this file can be shown.",
                            .fr = "Impossible d’afficher un aperçu de ce fichier.",
                            .de = "Für diese Datei kann keine Vorschau angezeigt werden."});
+}
+
+std::string folderCouldNotBeOpened(std::string_view language) {
+    return pick(language, {.en = "The folder could not be opened.",
+                           .fr = "Impossible d’ouvrir le dossier.",
+                           .de = "Der Ordner konnte nicht geöffnet werden."});
+}
+
+std::string fileCouldNotBeOpened(std::string_view language) {
+    return pick(language, {.en = "The file could not be opened.",
+                           .fr = "Impossible d’ouvrir le fichier.",
+                           .de = "Die Datei konnte nicht geöffnet werden."});
+}
+
+std::string linkCouldNotBeOpened(std::string_view language) {
+    return pick(language, {.en = "The link could not be opened.",
+                           .fr = "Impossible d’ouvrir le lien.",
+                           .de = "Der Link konnte nicht geöffnet werden."});
 }
 
 std::string clearHistory(std::string_view language) {

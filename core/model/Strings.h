@@ -40,7 +40,13 @@ std::string folderInsideWatchedShort(std::string_view watchedFolderName, std::st
 std::string alreadyWatched(std::string_view folderName, std::string_view language);
 std::string folderLimitReached(int64_t limit, std::string_view language);
 std::string lostAccessTo(std::string_view folderName, std::string_view language);
+// After a rename by hand that could not give the typed name: another file had it; it was too long for a file
+// name; both; it held what a file name cannot (characters, a leading dot, runs of spaces); that and taken.
 std::string renamedWithDifferentName(std::string_view fileName, std::string_view language);
+std::string renamedShortened(std::string_view fileName, std::string_view language);
+std::string renamedShortenedAndTaken(std::string_view fileName, std::string_view language);
+std::string renamedCorrected(std::string_view fileName, std::string_view language);
+std::string renamedCorrectedAndTaken(std::string_view fileName, std::string_view language);
 std::string redoneWithDifferentName(std::string_view fileName, std::string_view language);
 std::string undoneWithDifferentName(std::string_view fileName, std::string_view language);
 std::string filesWaitingShort(int64_t count, std::string_view language);
@@ -106,6 +112,11 @@ std::string nameIsYours(std::string_view language);
 std::string showInFinder(std::string_view language);
 std::string preview(std::string_view language);
 std::string previewUnavailable(std::string_view language);
+// The desktop had no program to open what was asked for ("Show in folder", "Open", the privacy and terms
+// links).
+std::string folderCouldNotBeOpened(std::string_view language);
+std::string fileCouldNotBeOpened(std::string_view language);
+std::string linkCouldNotBeOpened(std::string_view language);
 std::string clearHistory(std::string_view language);
 std::string clearHistoryWarning(std::string_view language);
 std::string skipLowConfidence(std::string_view language);

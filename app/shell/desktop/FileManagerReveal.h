@@ -17,11 +17,14 @@ inline constexpr const char* service = "org.freedesktop.FileManager1";
 inline constexpr const char* path = "/org/freedesktop/FileManager1";
 inline constexpr const char* interface = "org.freedesktop.FileManager1";
 
-// Opens the folder; the default is QDesktopServices::openUrl on its file URL.
-using OpenFolder = std::function<void(const std::filesystem::path& folder)>;
+// Opens the folder and says whether the desktop had a program for it; the default is
+// QDesktopServices::openUrl on its file URL.
+using OpenFolder = std::function<bool(const std::filesystem::path& folder)>;
+// Called on the GUI thread when the folder could not be shown either way, so that the person is told.
+using Failed = std::function<void()>;
 
 void reveal(const std::filesystem::path& file, const QDBusConnection& bus = QDBusConnection::sessionBus(),
-            OpenFolder openFolder = {});
+            OpenFolder openFolder = {}, Failed failed = {});
 
 } // namespace FileManagerReveal
 } // namespace orrinel

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace orrinel {
 namespace {
@@ -93,6 +95,40 @@ TEST_F(LivePreviewRendererTest, ADecoderThatHangsIsKilledAtTheDeadline) {
         EXPECT_LT(took, 3s);
         EXPECT_TRUE(childProcesses().empty());
     }
+}
+
+// Rapid previews: a new one stops the helper of the one before, and its own starts only once that helper has
+// been killed and reaped, so no two hold their memory at once.
+TEST_F(LivePreviewRendererTest, ANewPreviewEndsTheHelperOfTheOneBefore) {
+    const auto firstPid = folder.file("first.pid");
+    const auto seen = folder.file("seen");
+    // The first helper writes down its process id and hangs; the next one looks for it and answers at once.
+    const std::string pid = testing::shellQuoted(firstPid.string());
+    const std::string body =
+        "if [ -e " + pid + " ]; then\n" + "  if kill -0 \"$(cat " + pid +
+        ")\" 2>/dev/null; then echo running; else echo gone; fi > " + testing::shellQuoted(seen.string()) +
+        "\n" + "  printf '14\\nimage 1 1\\n\\001\\002\\003\\004'\n" + "else\n" + "  echo $$ > " + pid +
+        ".tmp && mv " + pid + ".tmp " + pid + "\n" + "  exec sleep 30\n" + "fi";
+    LivePreviewRenderer renderer(script("helper", body), 20s);
+    std::optional<Expected<extraction::PreviewImage, PreviewFailure>> first;
+    std::jthread previewing(
+        [&] { first = renderer.render(picture, extraction::PreviewKind::picture, 64, 64); });
+    const auto started = std::chrono::steady_clock::now();
+    while (!std::filesystem::exists(firstPid) && std::chrono::steady_clock::now() - started < 10s) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(std::filesystem::exists(firstPid));
+
+    auto second = renderer.render(picture, extraction::PreviewKind::picture, 64, 64);
+    previewing.join();
+    ASSERT_TRUE(second) << second.error().detail;
+    EXPECT_EQ(*second, (extraction::PreviewImage{1, 1, {1, 2, 3, 4}}));
+    EXPECT_EQ(testing::readFile(seen), "gone\n");
+    ASSERT_TRUE(first.has_value());
+    ASSERT_FALSE(*first);
+    EXPECT_EQ(first->error().reason, Case::superseded);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_TRUE(childProcesses().empty());
 }
 
 TEST_F(LivePreviewRendererTest, TheHelperTakesOnTheLimitsBeforeDecoding) {

@@ -8,6 +8,7 @@
 #include "app/main_window/HistoryTab.h"
 #include "app/main_window/ModelActions.h"
 #include "app/main_window/NewFolderSheet.h"
+#include "app/shell/FileViewer.h"
 #include "app/shell/WindowPresenter.h"
 #include "app/views/BannerBox.h"
 #include "app/views/NameEditor.h"
@@ -919,6 +920,55 @@ TEST(HistoryRow, TheThreeNameLayoutsAndTheMetaLine) {
     EXPECT_EQ(opened->find("history-name-1")->parentWidget(), opened->find("reveal-1")->parentWidget());
 }
 
+// A name longer than the row has room for is shown cut in the middle with "…", between whole characters
+// (never between a letter and its accent), within the row; the field holds the whole name for editing.
+TEST(HistoryRow, ALongNameIsShortenedWithAnEllipsisBetweenWholeCharacters) {
+    auto opened = open("en");
+    JournalEntry entry;
+    entry.id = Uuid::random();
+    entry.folderID = opened->model->folders().front().id;
+    entry.originalName = "scan.pdf";
+    // "é" written as "e" and a combining accent, so that a cut between two code points could split a letter.
+    QString name;
+    for (int i = 0; i < 30; ++i) {
+        name += QString::fromUtf8("Re\u0301sume\u0301 ");
+    }
+    name += QStringLiteral("end.pdf");
+    entry.newName = name.toStdString();
+    entry.at = Date{800000000};
+    entry.identity = FileIdentity{"file-" + entry.id.string(), "volume"};
+    entry.kind = FileKind::pdf;
+    entry.basis = NamingBasis::model;
+    opened->window->select(MainWindow::Tab::history);
+    opened->model->setJournal(RenameJournal(HistoryLimit::hundred, {entry}));
+    QApplication::processEvents();
+
+    auto* editor = opened->find<NameEditor>("history-name-0");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), name);
+    const QString shown = editor->shownText();
+    const QChar ellipsis(0x2026);
+    ASSERT_EQ(shown.count(ellipsis), 1) << shown.toStdString();
+    EXPECT_LE(editor->fontMetrics().horizontalAdvance(shown), editor->width());
+    QWidget* row = editor->parentWidget()->parentWidget();
+    EXPECT_LE(editor->mapTo(row, QPoint(editor->width(), 0)).x(), row->width());
+    // The pieces on either side of "…" are the name's start and end, each made of whole characters.
+    const QString head = shown.left(shown.indexOf(ellipsis));
+    const QString tail = shown.mid(shown.indexOf(ellipsis) + 1);
+    ASSERT_FALSE(head.isEmpty());
+    ASSERT_FALSE(tail.isEmpty());
+    EXPECT_TRUE(name.startsWith(head));
+    EXPECT_TRUE(name.endsWith(tail));
+    EXPECT_NE(name.at(head.size()).category(), QChar::Mark_NonSpacing) << "a letter split from its accent";
+    EXPECT_NE(tail.at(0).category(), QChar::Mark_NonSpacing) << "an accent without its letter";
+    EXPECT_TRUE(tail.endsWith(QStringLiteral(".pdf")));
+
+    // Being edited, the field shows the whole name.
+    editor->setFocus();
+    ASSERT_TRUE(opened->until([&] { return editor->hasFocus(); }));
+    EXPECT_EQ(editor->shownText(), name);
+}
+
 TEST(HistoryRow, TypedNamesAreTrimmedBlankOrUnchangedOnesRenameNothingAndEscapeReverts) {
     for (const std::string& language : languages) {
         SCOPED_TRACE(language);
@@ -978,6 +1028,50 @@ TEST(HistoryRow, TypedNamesAreTrimmedBlankOrUnchangedOnesRenameNothingAndEscapeR
         opened->find<QWidget>("clear-history")->setFocus();
         EXPECT_TRUE(opened->until([&] { return current() == "Left.pdf"; }));
     }
+}
+
+// A name too long for a file name is shortened, and the tab says so, never that the name was taken.
+TEST(HistoryRow, ATypedNameTooLongIsSaidToBeShortened) {
+    for (const std::string& language : languages) {
+        SCOPED_TRACE(language);
+        Launch setup{{{"ORRINEL_LANGUAGE", language}, {"ORRINEL_SCENARIO", "ordinary-downloads"}}};
+        setup.journalEntries = 3;
+        auto opened = open(setup);
+        AppModel& model = *opened->model;
+        opened->window->select(MainWindow::Tab::history);
+        const auto& entries = model.journal().entries;
+        const auto pdf = std::find_if(entries.begin(), entries.end(),
+                                      [](const JournalEntry& entry) { return entry.kind == FileKind::pdf; });
+        ASSERT_NE(pdf, entries.end());
+        const Uuid id = pdf->id;
+        auto* editor = opened->find<NameEditor>("history-name-" + std::to_string(pdf - entries.begin()));
+        ASSERT_TRUE(editor);
+        editor->setFocus();
+        editor->selectAll();
+        editor->insert(qt(std::string(145, 'x') + ".pdf"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        const std::string cut = std::string(116, 'x') + ".pdf";
+        ASSERT_TRUE(opened->until([&] { return model.journal().entry(id)->currentName() == cut; }));
+        const auto notice = [&] { return opened->history()->findChild<NoticeLine*>("notice"); };
+        ASSERT_TRUE(opened->until([&] { return notice() && notice()->isVisibleTo(opened->window.get()); }));
+        EXPECT_EQ(notice()->text(), qt(Strings::renamedShortened(cut, language)));
+    }
+}
+
+// "Show in folder" where the desktop has no program to show the folder: the row says so.
+TEST(HistoryRow, ShowInFolderThatNoProgramCanShowIsSaidInTheRow) {
+    Launch setup{{{"ORRINEL_LANGUAGE", "de"}, {"ORRINEL_SCENARIO", "ordinary-downloads"}}};
+    setup.journalEntries = 3;
+    auto opened = open(setup);
+    auto viewer = std::make_shared<RecordingFileViewer>();
+    viewer->opens = false;
+    opened->model->setFileViewer(viewer);
+    opened->window->select(MainWindow::Tab::history);
+    ASSERT_FALSE(opened->shown("row-notice-0"));
+    QTest::mouseClick(opened->find<QAbstractButton>("reveal-0"), Qt::LeftButton);
+    ASSERT_TRUE(opened->until([&] { return opened->shown("row-notice-0") != nullptr; }));
+    EXPECT_EQ(opened->find<QLabel>("row-notice-0")->text(), qt(Strings::folderCouldNotBeOpened("de")));
+    EXPECT_EQ(viewer->calls.size(), 1u);
 }
 
 TEST(HistoryTab, ARowBeingEditedKeepsItsTextCursorAndFocusWhileRenamesArriveAbove) {
@@ -1336,6 +1430,20 @@ TEST(MainWindow, ScreenshotsOfBothTabsInThreeLanguages) {
                            model.journal().entries[1].id);
         QApplication::processEvents();
         EXPECT_TRUE(opened->window->grab().save(folder + "/history-" + qt(language) + ".png"));
+
+        // A name too long for a file name, typed by hand: the row shows it shortened and the tab says why; a
+        // folder no program could show is said in its row.
+        const JournalEntry first = model.journal().entries[0];
+        model.rename(first, "Quarterly statement of the Northwind Traders account for the second half of the "
+                            "fiscal year with every appendix and the auditors remarks.pdf");
+        ASSERT_TRUE(opened->until([&] { return model.journal().entry(first.id)->editedAs.has_value(); }));
+        auto viewer = std::make_shared<RecordingFileViewer>();
+        viewer->opens = false;
+        model.setFileViewer(viewer);
+        model.revealInFinder(*model.journal().entry(third.id));
+        ASSERT_TRUE(opened->until([&] { return model.rowNotices().count(third.id) == 1; }));
+        QApplication::processEvents();
+        EXPECT_TRUE(opened->window->grab().save(folder + "/history-long-name-" + qt(language) + ".png"));
     }
 }
 

@@ -124,6 +124,49 @@ TEST(HistoryActions, RenamesByHandAnswerOnTheHistoryTab) {
     }
 }
 
+// A name typed by hand that the file could not take is answered with the true reason: "taken" only when
+// another file had the name.
+TEST(HistoryActions, ANameNotGivenAsTypedSaysWhy) {
+    const std::string tooLong(145, 'x');
+    const std::string cut(116, 'x');
+    struct Case {
+        const char* label;
+        const char* language;
+        std::string typed;
+        std::string occupied; // a file already in the folder, or empty
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"shortened", "en", tooLong, "",
+         "That name was too long, so the file is now called “" + cut + ".pdf”."},
+        {"shortened", "fr", tooLong, "",
+         "Le nom était trop long : le fichier s’appelle désormais « " + cut + ".pdf »."},
+        {"shortened", "de", tooLong, "",
+         "Der Name war zu lang, daher heisst die Datei jetzt „" + cut + ".pdf“."},
+        {"shortened and taken", "en", tooLong, cut + ".pdf",
+         "That name was too long and the shortened name was taken, so the file is now called “" + cut +
+             " 2.pdf”."},
+        {"taken", "en", "Budget", "Budget.pdf",
+         "That name was taken, so the file is now called “Budget 2.pdf”."},
+        {"corrected", "en", "Q3/Q4", "",
+         "That name could not be used as typed, so the file is now called “Q3-Q4.pdf”."},
+        {"corrected and taken", "de", "Q3/Q4", "Q3-Q4.pdf",
+         "Der Name war so nicht möglich und der korrigierte Name war belegt, daher heisst die Datei jetzt "
+         "„Q3-Q4 "
+         "2.pdf“."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + c.language);
+        HistoryRig t(c.language);
+        if (!c.occupied.empty()) {
+            t.rig.seed("/in", c.occupied);
+        }
+        ASSERT_TRUE(finishes(t.rig, [&](auto then) { t.rig.model->rename(t.entry(), c.typed, then); }));
+        EXPECT_EQ(t.rig.model->notice(), c.notice);
+        EXPECT_EQ(t.rig.model->noticeScope(), AppModel::NoticeScope::history);
+    }
+}
+
 TEST(HistoryActions, ANameTakenOrTheFileGoneIsSaid) {
     HistoryRig t("de");
     t.rig.seed("/in", "Budget.pdf");
@@ -169,6 +212,21 @@ TEST(HistoryActions, PreviewAndRevealShowTheFileWhereItIsNow) {
         ASSERT_TRUE(finishes(t.rig, [&](auto then) { t.rig.model->revealInFinder(t.entry(), then); }));
         EXPECT_EQ(t.rig.model->notice(), UndoFailure(UndoFailure::fileMissing).undoMessage(language));
         EXPECT_EQ(t.viewer->calls.size(), 2u);
+    }
+}
+
+// "Show in folder" on a desktop with no program to show the folder says so beside the entry, in each
+// language.
+TEST(HistoryActions, ARevealNoProgramCouldShowIsSaidBesideTheEntry) {
+    for (const char* language : languages) {
+        SCOPED_TRACE(language);
+        HistoryRig t(language);
+        t.viewer->opens = false;
+        const JournalEntry entry = t.entry();
+        ASSERT_TRUE(finishes(t.rig, [&](auto then) { t.rig.model->revealInFinder(entry, then); }));
+        ASSERT_EQ(t.viewer->calls.size(), 1u);
+        EXPECT_EQ(t.rig.model->rowNotices().at(entry.id), Strings::folderCouldNotBeOpened(language));
+        EXPECT_EQ(t.rig.model->notice(), std::nullopt);
     }
 }
 

@@ -8,14 +8,25 @@
 namespace orrinel {
 namespace {
 
-// Without a bus that could answer, the file's folder is opened instead, at once.
-TEST(FileManagerReveal, OpensTheFoldersWhenNoFileManagerCanAnswer) {
+// Without a bus that could answer, the file's folder is opened instead, at once; when the desktop has no
+// program for that either, the caller is told, so that the person is.
+TEST(FileManagerReveal, OpensTheFoldersWhenNoFileManagerCanAnswerAndSaysWhenThatFails) {
     const QDBusConnection noBus(QStringLiteral("orrinel-no-bus"));
     ASSERT_FALSE(noBus.isConnected());
-    std::vector<std::filesystem::path> opened;
-    FileManagerReveal::reveal("/home/a/in/Acme Invoice.pdf", noBus,
-                              [&](const std::filesystem::path& folder) { opened.push_back(folder); });
-    EXPECT_EQ(opened, std::vector<std::filesystem::path>{"/home/a/in"});
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "a program opens the folder" : "no program opens it");
+        std::vector<std::filesystem::path> opened;
+        int failures = 0;
+        FileManagerReveal::reveal(
+            "/home/a/in/Acme Invoice.pdf", noBus,
+            [&](const std::filesystem::path& folder) {
+                opened.push_back(folder);
+                return opens;
+            },
+            [&] { ++failures; });
+        EXPECT_EQ(opened, std::vector<std::filesystem::path>{"/home/a/in"});
+        EXPECT_EQ(failures, opens ? 0 : 1);
+    }
 }
 
 } // namespace

@@ -37,8 +37,10 @@ struct FirstRunRig {
         bool started = false;
         model->start([&] { started = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return started; }, 20000));
-        presenter = std::make_unique<FirstRunPresenter>(*model, std::move(links),
-                                                        [this](const QUrl& url) { opened.push_back(url); });
+        presenter = std::make_unique<FirstRunPresenter>(*model, std::move(links), [this](const QUrl& url) {
+            opened.push_back(url);
+            return opens;
+        });
     }
 
     void apply(const Settings& settings) {
@@ -62,6 +64,7 @@ struct FirstRunRig {
     std::unique_ptr<AppModel> model;
     std::unique_ptr<FirstRunPresenter> presenter;
     std::vector<QUrl> opened;
+    bool opens = true; // false: the desktop has no program for the links
 };
 
 TEST(FirstRunWindow, OpensOnceAndNotWhenSeen) {
@@ -160,6 +163,36 @@ TEST(FirstRunWindow, TextsFollowTheLanguageAndLinksOpen) {
         EXPECT_EQ(rig.find<QPushButton>("first-run-terms-link")->text(), qs(Strings::terms(shown)));
         rig.find<QPushButton>("first-run-terms-link")->click();
         EXPECT_EQ(rig.opened, std::vector<QUrl>{QUrl("https://example.org/terms/")});
+    }
+}
+
+// A link that no program on the desktop opens: a line under the links says so in the window's language, the
+// window grows to show it whole, and a link that opens takes it away.
+TEST(FirstRunWindow, ALinkNoProgramOpensIsSaidUnderTheLinks) {
+    for (const std::string language : {"en", "de", "fr"}) {
+        SCOPED_TRACE(language);
+        FirstRunRig rig(language);
+        rig.present();
+        QWidget* window = rig.presenter->window();
+        ASSERT_TRUE(window);
+        auto* line = rig.find<QLabel>("first-run-link-not-opened");
+        ASSERT_TRUE(line);
+        EXPECT_FALSE(line->isVisible());
+        const int height = window->height();
+        rig.opens = false;
+        rig.find<QPushButton>("first-run-privacy-link")->click();
+        QTest::qWait(50);
+        ASSERT_TRUE(line->isVisible());
+        EXPECT_EQ(line->text(), qs(Strings::linkCouldNotBeOpened(language)));
+        EXPECT_GT(window->height(), height);
+        EXPECT_LE(line->mapTo(window, QPoint(0, line->height())).y(), window->height());
+        EXPECT_TRUE(window->grab().save(
+            qs((testing::screenshotFolder() / ("first-run-link-not-opened-" + language + ".png")).string())));
+        rig.opens = true;
+        rig.find<QPushButton>("first-run-terms-link")->click();
+        QTest::qWait(50);
+        EXPECT_FALSE(line->isVisible());
+        EXPECT_EQ(window->height(), height);
     }
 }
 

@@ -868,6 +868,28 @@ TEST(PopoverEditableName, CommitsOnEveryWayOutAndRevertsOnEscape) {
     }
 }
 
+// A name too long for a file name typed in the popover is shortened, and the notice says so, not that the
+// name was taken.
+TEST(PopoverEditableName, ATypedNameTooLongIsSaidToBeShortened) {
+    auto shown = show({}, 3);
+    AppModel& model = *shown->model;
+    const JournalEntry entry = model.journal().entries.front();
+    NameEditor* editor = shown->editor("popover-name-0");
+    ASSERT_NE(editor, nullptr);
+    shown->popup->activateWindow();
+    editor->setFocus(Qt::MouseFocusReason);
+    editor->selectAll();
+    QTest::keyClicks(editor, qt(withExtensionOf(entry, std::string(145, 'x'))));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // 120 bytes in all, the extension kept.
+    const std::string extension = std::filesystem::path(entry.newName).extension().string();
+    const std::string cut = std::string(120 - extension.size(), 'x') + extension;
+    ASSERT_TRUE(
+        testing::processEventsUntil([&] { return model.journal().entry(entry.id)->currentName() == cut; }));
+    EXPECT_TRUE(testing::processEventsUntil([&] { return model.notice().has_value(); }));
+    EXPECT_EQ(model.notice(), Strings::renamedShortened(cut, "en"));
+}
+
 TEST(PopoverEditableName, ANameBeingTypedSurvivesANewRename) {
     auto shown = show({}, 3);
     AppModel& model = *shown->model;

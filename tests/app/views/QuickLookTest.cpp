@@ -207,7 +207,10 @@ TEST(QuickLook, ShowsTextReadOnlyAndOtherFilesByNameWithOpen) {
 
     const auto archive = folder.write("data.bin", std::string("\x00\x01\x02\xff\xfe binary", 13));
     std::vector<QUrl> opened;
-    previewer.quickLook.panel()->setOpener([&](const QUrl& url) { opened.push_back(url); });
+    previewer.quickLook.panel()->setOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
     previewer.quickLook.setLanguage("de");
     ASSERT_TRUE(previewer.show(archive, std::nullopt));
     auto* name = previewer.quickLook.panel()->findChild<QLabel*>("preview-name");
@@ -221,6 +224,36 @@ TEST(QuickLook, ShowsTextReadOnlyAndOtherFilesByNameWithOpen) {
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(archive)));
 }
 
+// A file that no program on the desktop opens: the window says so in the person's language, until the next
+// file shows.
+TEST(QuickLook, OpenThatNoProgramTakesSaysTheFileCouldNotBeOpened) {
+    testing::TemporaryFolder folder;
+    Previewer previewer;
+    const auto archive = folder.write("data.bin", std::string("\x00\x01 binary", 9));
+    for (const std::string language : {"en", "fr", "de"}) {
+        SCOPED_TRACE(language);
+        previewer.quickLook.setLanguage(language);
+        ASSERT_TRUE(previewer.show(archive, std::nullopt));
+        PreviewPanel* panel = previewer.quickLook.panel();
+        int asked = 0;
+        panel->setOpener([&](const QUrl&) {
+            ++asked;
+            return false;
+        });
+        auto* line = panel->findChild<QLabel*>("preview-not-opened");
+        ASSERT_TRUE(line);
+        EXPECT_FALSE(line->isVisible());
+        QTest::mouseClick(panel->findChild<QPushButton*>("preview-open"), Qt::LeftButton);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(line->text(), QString::fromStdString(Strings::fileCouldNotBeOpened(language)));
+        // A program that takes it the next time: the line goes.
+        panel->setOpener([](const QUrl&) { return true; });
+        QTest::mouseClick(panel->findChild<QPushButton*>("preview-open"), Qt::LeftButton);
+        EXPECT_FALSE(line->isVisible());
+    }
+}
+
 TEST(QuickLook, OpenHandsOverTheSameFileWhenItsNameIsNotUtf8) {
     testing::TemporaryFolder folder;
     Previewer previewer;
@@ -228,7 +261,10 @@ TEST(QuickLook, OpenHandsOverTheSameFileWhenItsNameIsNotUtf8) {
     const auto file = folder.write("Re\xe7u \xe9t\xe9.bin", std::string("\x00\x01 binary", 9));
     ASSERT_TRUE(previewer.show(file, std::nullopt));
     std::vector<QUrl> opened;
-    previewer.quickLook.panel()->setOpener([&](const QUrl& url) { opened.push_back(url); });
+    previewer.quickLook.panel()->setOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
     QTest::mouseClick(previewer.quickLook.panel()->findChild<QPushButton*>("preview-open"), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1u);
     const QByteArray encoded = opened[0].toEncoded();
@@ -425,6 +461,13 @@ TEST(QuickLook, Screenshots) {
             QApplication::processEvents();
             const auto path = shots / ("preview-" + kind + "-" + language + ".png");
             EXPECT_TRUE(panel->grab().save(QString::fromStdString(path.string())));
+            if (kind == "other") {
+                panel->setOpener([](const QUrl&) { return false; });
+                QTest::mouseClick(panel->findChild<QPushButton*>("preview-open"), Qt::LeftButton);
+                QApplication::processEvents();
+                const auto notOpened = shots / ("preview-other-not-opened-" + language + ".png");
+                EXPECT_TRUE(panel->grab().save(QString::fromStdString(notOpened.string())));
+            }
         }
     }
 }

@@ -57,8 +57,10 @@ struct SettingsRig {
             apply(*stored);
         }
         presenter = WindowPresenter::makeSettings([this]() -> QWidget* {
-            view = new SettingsView(*model, scheduler, links,
-                                    [this](const QUrl& url) { opened.push_back(url); });
+            view = new SettingsView(*model, scheduler, links, [this](const QUrl& url) {
+                opened.push_back(url);
+                return opens;
+            });
             return view;
         });
     }
@@ -92,6 +94,7 @@ struct SettingsRig {
     FakeScheduler scheduler;
     MakerLinks links{QUrl("https://example.org/privacy/"), QUrl("https://example.org/terms/")};
     std::vector<QUrl> opened;
+    bool opens = true; // false: the desktop has no program for the links
     SettingsView* view = nullptr;
     std::unique_ptr<WindowPresenter> presenter;
 };
@@ -614,6 +617,30 @@ TEST(SettingsViewFooter, LinksOpenTheirPagesAndDoneClosesTheWindow) {
     EXPECT_EQ(rig.view->draft(), rig.model->settings());
 }
 
+// A link that no program on the desktop opens: the footer says so in the window's language, and a link that
+// opens takes the line away.
+TEST(SettingsViewFooter, ALinkNoProgramOpensIsSaidUnderTheLinks) {
+    for (const std::string language : {"en", "de", "fr"}) {
+        SCOPED_TRACE(language);
+        SettingsRig rig({{"ORRINEL_NO_FOLDERS", "1"}, {"ORRINEL_LANGUAGE", language}});
+        rig.opens = false;
+        rig.open();
+        EXPECT_FALSE(rig.shows("settings-link-not-opened"));
+        for (const char* link : {"settings-privacy-link", "settings-terms-link"}) {
+            SCOPED_TRACE(link);
+            rig.opens = false;
+            rig.find<QPushButton>(link)->click();
+            ASSERT_TRUE(rig.shows("settings-link-not-opened"));
+            EXPECT_EQ(rig.find<QLabel>("settings-link-not-opened")->text(),
+                      qs(Strings::linkCouldNotBeOpened(language)));
+            rig.opens = true;
+            rig.find<QPushButton>(link)->click();
+            EXPECT_FALSE(rig.shows("settings-link-not-opened"));
+        }
+        EXPECT_EQ(rig.opened.size(), 4u);
+    }
+}
+
 TEST(SettingsViewFooter, WithoutASiteTheLinksOpenTheShippedStatementAndLicence) {
     const std::filesystem::path shared = MakerLinks::sharedDataFolder();
     SettingsRig rig(noFolders());
@@ -650,6 +677,11 @@ TEST(SettingsViewScreenshots, EachLanguage) {
             EXPECT_TRUE(window->grab().save(qs((folder / (name + "-" + language + ".png")).string())));
         };
         shoot("settings-top");
+        rig.opens = false;
+        rig.find<QPushButton>("settings-privacy-link")->click();
+        shoot("settings-link-not-opened");
+        rig.opens = true;
+        rig.find<QPushButton>("settings-privacy-link")->click();
 
         // Photo descriptions on: the download runs, and its line is scrolled into view.
         rig.find<QCheckBox>("toggle-photo-descriptions")->click();

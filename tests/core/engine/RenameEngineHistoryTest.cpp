@@ -118,43 +118,62 @@ TEST_F(History, RedoRefusedLeavesTheEntryAsItWas) {
 
 TEST_F(History, RenamesByHand) {
     struct Case {
-        const char* label;
-        const char* typed;
-        const char* occupied; // another file already in the folder, or empty
+        std::string label;
+        std::string typed;
+        std::string occupied; // another file already in the folder, or empty
         RenameEngine::EditResult expected;
-        const char* fileAfter;
+        std::string fileAfter;
         std::optional<std::string> editedAs;
+        std::string given = "Acme Invoice.pdf"; // the name the file carries before the edit
     };
     using Edit = RenameEngine::EditResult;
+    using Repair = ValidatedName::Repair;
+    // Longer than a file name may be: cut to 116 characters and ".pdf".
+    const std::string tooLong(145, 'x');
+    const std::string cut = std::string(116, 'x') + ".pdf";
+    const std::string cutNumbered = std::string(116, 'x') + " 2.pdf";
     const std::vector<Case> cases = {
         {"typed extension is dropped", "  Quarterly report.docx  ", "",
-         Edit{Edit::Renamed{{}, "Quarterly report.pdf", true}}, "Quarterly report.pdf",
+         Edit{Edit::Renamed{{}, "Quarterly report.pdf", true, {}, false}}, "Quarterly report.pdf",
          "Quarterly report.pdf"},
         {"blank", "   ", "", Edit{Edit::Rejected{}}, "Acme Invoice.pdf", std::nullopt},
         {"one character", "Q", "", Edit{Edit::Rejected{}}, "Acme Invoice.pdf", std::nullopt},
         // Neither renames the file, yet both leave the name to the user.
         {"case change alone is not applied", "ACME INVOICE", "",
-         Edit{Edit::Renamed{{}, "Acme Invoice.pdf", true}}, "Acme Invoice.pdf", "Acme Invoice.pdf"},
+         Edit{Edit::Renamed{{}, "Acme Invoice.pdf", true, {}, false}}, "Acme Invoice.pdf",
+         "Acme Invoice.pdf"},
         {"the current name without its extension", "Acme Invoice", "",
-         Edit{Edit::Renamed{{}, "Acme Invoice.pdf", true}}, "Acme Invoice.pdf", "Acme Invoice.pdf"},
-        {"taken name gets a number", "Budget", "Budget.pdf", Edit{Edit::Renamed{{}, "Budget 2.pdf", false}},
-         "Budget 2.pdf", "Budget 2.pdf"},
-        {"repaired name", "Q3/Q4 report", "", Edit{Edit::Renamed{{}, "Q3-Q4 report.pdf", false}},
+         Edit{Edit::Renamed{{}, "Acme Invoice.pdf", true, {}, false}}, "Acme Invoice.pdf",
+         "Acme Invoice.pdf"},
+        {"taken name gets a number", "Budget", "Budget.pdf",
+         Edit{Edit::Renamed{{}, "Budget 2.pdf", false, {}, true}}, "Budget 2.pdf", "Budget 2.pdf"},
+        {"repaired name", "Q3/Q4 report", "",
+         Edit{Edit::Renamed{{}, "Q3-Q4 report.pdf", false, {Repair::illegalCharacters}, false}},
          "Q3-Q4 report.pdf", "Q3-Q4 report.pdf"},
+        // Too long is not taken: the person is told which of the two happened, or that both did.
+        {"too long name is shortened", tooLong, "",
+         Edit{Edit::Renamed{{}, cut, false, {Repair::truncated}, false}}, cut, cut},
+        {"shortened name that is taken gets a number", tooLong, cut,
+         Edit{Edit::Renamed{{}, cutNumbered, false, {Repair::truncated}, true}}, cutNumbered, cutNumbered},
+        // The file already carries the numbered form of a taken name: it keeps it, and that is not the name
+        // asked for.
+        {"taken name whose numbered form the file has", "Budget", "Budget.pdf",
+         Edit{Edit::Renamed{{}, "Budget 2.pdf", false, {}, true}}, "Budget 2.pdf", "Budget 2.pdf",
+         "Budget 2.pdf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         Rig t;
-        const Uuid id = t.renamed("scan.pdf", "Acme Invoice.pdf");
-        if (*c.occupied) {
-            t.fileSystem->write(std::string("/in/") + c.occupied, "other", Date{10});
+        const Uuid id = t.renamed("scan.pdf", c.given);
+        if (!c.occupied.empty()) {
+            t.fileSystem->write("/in/" + c.occupied, "other", Date{10});
         }
         RenameEngine::EditResult expected = c.expected;
         if (auto* renamed = std::get_if<Edit::Renamed>(&expected.value)) {
             renamed->entry = t.entry(id);
         }
         EXPECT_EQ(t.engine.rename(id, c.typed), expected);
-        EXPECT_TRUE(t.fileSystem->exists(std::string("/in/") + c.fileAfter));
+        EXPECT_TRUE(t.fileSystem->exists("/in/" + c.fileAfter));
         EXPECT_EQ(t.entry(id).editedAs, c.editedAs);
     }
 }

@@ -68,6 +68,31 @@ const std::vector<Wording>& wordings() {
          "That name was taken, so the file is now called “Invoice 2.pdf”.",
          "Le nom était pris : le fichier s’appelle désormais « Invoice 2.pdf ».",
          "Der Name war belegt, daher heisst die Datei jetzt „Invoice 2.pdf“."},
+        {WITH(renamedShortened, "Invoice.pdf"),
+         "That name was too long, so the file is now called “Invoice.pdf”.",
+         "Le nom était trop long : le fichier s’appelle désormais « Invoice.pdf ».",
+         "Der Name war zu lang, daher heisst die Datei jetzt „Invoice.pdf“."},
+        {WITH(renamedShortenedAndTaken, "Invoice 2.pdf"),
+         "That name was too long and the shortened name was taken, so the file is now called “Invoice "
+         "2.pdf”.",
+         "Le nom était trop long et le nom raccourci était pris : le fichier s’appelle désormais « Invoice "
+         "2.pdf "
+         "».",
+         "Der Name war zu lang und der gekürzte Name war belegt, daher heisst die Datei jetzt „Invoice "
+         "2.pdf“."},
+        {WITH(renamedCorrected, "Q3-Q4.pdf"),
+         "That name could not be used as typed, so the file is now called “Q3-Q4.pdf”.",
+         "Ce nom ne pouvait pas servir tel quel : le fichier s’appelle désormais « Q3-Q4.pdf ».",
+         "Der Name war so nicht möglich, daher heisst die Datei jetzt „Q3-Q4.pdf“."},
+        {WITH(renamedCorrectedAndTaken, "Q3-Q4 2.pdf"),
+         "That name could not be used as typed and the corrected name was taken, so the file is now called "
+         "“Q3-Q4 2.pdf”.",
+         "Ce nom ne pouvait pas servir tel quel et le nom corrigé était pris : le fichier s’appelle "
+         "désormais « "
+         "Q3-Q4 2.pdf ».",
+         "Der Name war so nicht möglich und der korrigierte Name war belegt, daher heisst die Datei jetzt "
+         "„Q3-Q4 "
+         "2.pdf“."},
         {WITH(redoneWithDifferentName, "Invoice 2.pdf"),
          "The name was taken, so the file is now called “Invoice 2.pdf”.",
          "Le nom voulu était pris : le fichier s’appelle désormais « Invoice 2.pdf ».",
@@ -224,6 +249,12 @@ const std::vector<Wording>& wordings() {
          "Ce nom est le vôtre — Orrinel ne le modifiera plus.",
          "Dieser Name stammt von Ihnen — Orrinel ändert ihn nicht mehr."},
         {PLAIN(showInFinder), "Show in folder", "Afficher dans le dossier", "Im Ordner zeigen"},
+        {PLAIN(folderCouldNotBeOpened), "The folder could not be opened.", "Impossible d’ouvrir le dossier.",
+         "Der Ordner konnte nicht geöffnet werden."},
+        {PLAIN(fileCouldNotBeOpened), "The file could not be opened.", "Impossible d’ouvrir le fichier.",
+         "Die Datei konnte nicht geöffnet werden."},
+        {PLAIN(linkCouldNotBeOpened), "The link could not be opened.", "Impossible d’ouvrir le lien.",
+         "Der Link konnte nicht geöffnet werden."},
         {PLAIN(preview), "Preview", "Aperçu", "Vorschau"},
         {PLAIN(previewUnavailable), "No preview of this file can be shown.",
          "Impossible d’afficher un aperçu de ce fichier.",
