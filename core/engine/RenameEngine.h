@@ -247,7 +247,7 @@ private:
             bool decided = false;         // during a pass, until the decided ones are dropped
         };
         bool logRead = false;
-        bool reading = false;
+        bool reading = false;                   // a pass began and has not read the log yet
         std::vector<Undecided> undecided;       // in the log's order
         std::unordered_set<FileIdentity> files; // of the undecided records
     };
@@ -265,8 +265,9 @@ private:
     // name; false when there is no stand-in; none when it could not be looked for or moved.
     std::optional<bool> finishCaseOnly_locked(const WriteAheadLog::Record& record,
                                               const RegisteredFolder& registered);
-    // Whether taking in the made change altered the journal or the record of renamed files.
-    bool applyRecovered_locked(const WriteAheadLog::Intent& intent);
+    // Takes the made changes into the journal and the record of renamed files, in their order; the number of
+    // them that altered either.
+    std::size_t applyRecovered_locked(const std::vector<const WriteAheadLog::Intent*>& made);
     const RegisteredFolder* folder_locked(const Uuid& id) const;
     // Records a name the user typed but that needed no rename as the user's own.
     void keepAsTheUsers_locked(const JournalEntry& entry, const std::string& name);

@@ -6,6 +6,8 @@
 #include "core/model/WriteAheadLog.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -58,7 +60,7 @@ RenameEngine::History RenameEngine::history() {
 uint64_t RenameEngine::loggedThroughDecided_locked() {
     Recovery& recovery = m_recovery;
     if (recovery.reading) {
-        return 0; // what the log holds is being read and nothing of it is decided yet
+        return 0; // nothing of what the log holds is decided yet
     }
     uint64_t last = m_log->lastNumber();
     uint64_t first = 0;
@@ -218,31 +220,63 @@ std::optional<bool> RenameEngine::decide_locked(const Recovery::Undecided& undec
     return intent.change == WriteAheadLog::Change::rename;
 }
 
-bool RenameEngine::applyRecovered_locked(const WriteAheadLog::Intent& intent) {
-    const std::optional<JournalEntry>& logged = intent.entry;
-    const std::optional<JournalEntry> held = logged ? m_state.journal.entry(logged->id) : std::nullopt;
-    bool changed = false;
-    if (intent.change == WriteAheadLog::Change::rename) {
-        if (!m_state.renamed.contains(intent.identity)) {
-            m_state.renamed.insert(intent.identity);
-            changed = true;
+std::size_t RenameEngine::applyRecovered_locked(const std::vector<const WriteAheadLog::Intent*>& made) {
+    std::size_t changed = 0;
+    std::vector<FileIdentity> renamedNow;
+    std::unordered_set<FileIdentity> renamedSeen;
+    std::vector<JournalEntry> entriesNow; // oldest first
+    std::set<Uuid> entriesSeen;
+    // New entries go in together: one at a time, each would move the whole journal.
+    const auto addEntries = [&] {
+        RenameJournal& journal = m_state.journal;
+        if (entriesNow.empty() || !journal.isRecording()) {
+            entriesNow.clear();
+            return;
         }
-        if (logged && !held) {
-            m_state.journal.record(*logged);
-            changed = true;
-        }
-    } else if (logged && held &&
-               (held->undoState != logged->undoState || held->undoneAs != logged->undoneAs ||
-                held->editedAs != logged->editedAs)) {
-        // The entry takes the state the change gave it; the rest of an entry never changes.
-        for (JournalEntry& entry : m_state.journal.entries) {
-            if (entry.id == logged->id) {
-                entry.undoState = logged->undoState;
-                entry.undoneAs = logged->undoneAs;
-                entry.editedAs = logged->editedAs;
+        const auto cap = static_cast<std::size_t>(journal.limit.rawValue());
+        const std::size_t skipped = entriesNow.size() > cap ? entriesNow.size() - cap : 0;
+        journal.entries.insert(
+            journal.entries.begin(), std::make_move_iterator(entriesNow.rbegin()),
+            std::make_move_iterator(entriesNow.rend() - static_cast<std::ptrdiff_t>(skipped)));
+        journal.trim();
+        entriesNow.clear();
+    };
+    for (const WriteAheadLog::Intent* intent : made) {
+        const std::optional<JournalEntry>& logged = intent->entry;
+        if (intent->change == WriteAheadLog::Change::rename) {
+            bool counted = false;
+            if (!m_state.renamed.contains(intent->identity) && renamedSeen.insert(intent->identity).second) {
+                counted = true;
             }
+            renamedNow.push_back(intent->identity);
+            if (logged && logged->isStorable() && !m_state.journal.entry(logged->id) &&
+                entriesSeen.insert(logged->id).second) {
+                entriesNow.push_back(*logged);
+                counted = true;
+            }
+            changed += counted ? 1 : 0;
+            continue;
         }
-        changed = true;
+        // A change may concern an entry brought back just before it.
+        addEntries();
+        const std::optional<JournalEntry> held = logged ? m_state.journal.entry(logged->id) : std::nullopt;
+        if (logged && held &&
+            (held->undoState != logged->undoState || held->undoneAs != logged->undoneAs ||
+             held->editedAs != logged->editedAs)) {
+            // The entry takes the state the change gave it; the rest of an entry never changes.
+            for (JournalEntry& entry : m_state.journal.entries) {
+                if (entry.id == logged->id) {
+                    entry.undoState = logged->undoState;
+                    entry.undoneAs = logged->undoneAs;
+                    entry.editedAs = logged->editedAs;
+                }
+            }
+            ++changed;
+        }
+    }
+    addEntries();
+    if (!renamedNow.empty()) {
+        m_state.renamed.insert(renamedNow);
     }
     return changed;
 }
@@ -256,12 +290,11 @@ std::size_t RenameEngine::recoverLogged(std::stop_token stop) {
     {
         std::lock_guard lock(m_mutex);
         firstPass = !m_recovery.logRead;
+        // From here until the log is read, a save lets the log forget nothing, also when a stop comes first.
         m_recovery.reading = firstPass;
     }
     if (firstPass) {
         if (stop.stop_requested()) {
-            std::lock_guard lock(m_mutex);
-            m_recovery.reading = false;
             return 0;
         }
         // Read without the engine's lock: a long log takes a while.
@@ -299,6 +332,19 @@ std::size_t RenameEngine::recoverLogged(std::stop_token stop) {
     // changes are taken in their order.
     std::unordered_set<FileIdentity> waiting;
     std::map<Uuid, bool> seen; // whether each folder could be looked at, once per pass
+    // Decided records are taken into the journal and the record of renamed files a batch at a time, and count
+    // as decided from then on: until then a save keeps them in the log.
+    constexpr std::size_t batchSize = 1024;
+    std::vector<std::size_t> decidedNow;
+    std::vector<const WriteAheadLog::Intent*> madeNow;
+    const auto applyDecided = [&] {
+        recovered += applyRecovered_locked(madeNow);
+        for (const std::size_t index : decidedNow) {
+            m_recovery.undecided[index].decided = true;
+        }
+        decidedNow.clear();
+        madeNow.clear();
+    };
     std::size_t next = 0;
     // One record at a time under the engine's lock: a quit, or a save, gets in between any two.
     for (; next < count && !stop.stop_requested(); ++next) {
@@ -324,13 +370,17 @@ std::size_t RenameEngine::recoverLogged(std::stop_token stop) {
         if (record.made != made) {
             m_log->end(record.number, *made);
         }
-        if (*made && applyRecovered_locked(record.intent)) {
-            ++recovered;
+        decidedNow.push_back(next);
+        if (*made) {
+            madeNow.push_back(&record.intent);
         }
-        undecided.decided = true;
+        if (decidedNow.size() >= batchSize) {
+            applyDecided();
+        }
     }
 
     std::lock_guard lock(m_mutex);
+    applyDecided();
     for (std::size_t i = next; i < m_recovery.undecided.size(); ++i) {
         m_recovery.undecided[i].lookedAt = false;
     }

@@ -539,6 +539,16 @@ TEST_F(Recovery, AStopEndsRecoveryPromptlyAndLeavesTheRestUndecided) {
         const std::string name = "scan " + std::to_string(i) + ".pdf";
         logRename(name, "Named " + name, std::nullopt, "Named " + name);
     }
+    {
+        // Stopped before it read the log: a save then lets the log forget nothing.
+        auto early = makeEngine();
+        std::stop_source stopped;
+        stopped.request_stop();
+        EXPECT_EQ(early->recoverLogged(stopped.get_token()), 0u);
+        save(*early);
+        EXPECT_EQ(undecidedNumbers().size(), static_cast<std::size_t>(count));
+    }
+
     auto looking = std::make_shared<LookingFileSystem>(fileSystem);
     std::stop_source quit;
     int looks = 0;
