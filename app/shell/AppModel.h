@@ -449,8 +449,8 @@ private:
     int m_settingsApplies = 0;
     static constexpr int64_t settleCheckMargin = 50; // milliseconds
     bool m_pumpStarted = false;
-    // Asked at quit, so that a model call of the file in progress gives up early and the drain takes no next
-    // file.
+    // Asked at quit, so that a model call of the file in progress gives up early, the drain takes no next
+    // file and a recovery of an earlier run's renames ends between two of them.
     std::stop_source m_drainStop;
     // Read by the drain for each file; before the lanes, so that it outlives their jobs.
     const std::shared_ptr<SharedConditions> m_conditions;

@@ -19,12 +19,12 @@
 #include "core/foundation/Log.h"
 #include "core/model/BundleInformation.h"
 #include "core/model/JournalStore.h"
-#include "core/model/MemoryFileStorage.h"
 #include "core/model/NoopSink.h"
 #include "core/model/Orrinel.h"
 #include "core/model/OrrinelStore.h"
 #include "core/model/Strings.h"
 #include "core/model/TelemetryReporter.h"
+#include "core/model/UnavailableFileStorage.h"
 #include "core/model/VLMModelCatalog.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileStatus.h"
@@ -93,14 +93,15 @@ std::unique_ptr<AppModel> AppModel::makeLive(const std::vector<std::string>& arg
     if (auto support = ApplicationSupportStorage::create(Orrinel::bundleIdentifier)) {
         files = std::make_shared<ApplicationSupportStorage>(std::move(*support));
     } else {
-        // Still renaming without a history on disk would let files renamed in this run be renamed again at
-        // the next launch: worth the error level.
+        // Renaming with the history in memory only would let files renamed in this run be renamed again at
+        // the next launch: renaming waits instead, as for a full disk, here until the next launch.
+        const std::string folder = platform::xdgDataHome() + "/" + std::string(Orrinel::bundleIdentifier);
         log::error(
             logCategory,
-            "the application-support folder {}/{} could not be made ({}); the rename history of this run is "
-            "kept in memory only and is lost when the program ends",
-            platform::xdgDataHome(), Orrinel::bundleIdentifier, support.error().message());
-        files = std::make_shared<MemoryFileStorage>();
+            "the data folder {} could not be made ({}); no rename history can be kept, so renaming waits "
+            "until the folder can be made and the program is started again",
+            folder, support.error().message());
+        files = std::make_shared<UnavailableFileStorage>(folder + ": " + support.error().message());
     }
     auto clock = std::make_shared<SystemClock>();
     auto journalStore =

@@ -65,16 +65,17 @@ void AppModel::start(Then then, Then published) {
             m_serialLane.post(
                 this,
                 [engine = m_inputs.engine, journalStore = m_inputs.journalStore, proposer = m_inputs.proposer,
-                 settings = m_settings] {
+                 settings = m_settings, quit = m_drainStop.get_token()] {
                     engine->setSettings(settings);
                     journalStore->setLimit(settings.historyLimit);
                     engine->setJournal(journalStore->journal());
                     // The files renamed in earlier runs, so their own events never bring them back.
                     engine->setRenamedFiles(journalStore->renamedFiles());
-                    // And those renamed by a run that ended before it could save them.
-                    std::ignore = engine->recoverLogged();
+                    // And those renamed by a run that ended before it could save them, as far as the log
+                    // tells; those whose outcome it lacks wait for their folders, which resolving looks at.
+                    std::ignore = engine->recoverLogged(quit);
                     StartingHistory history{engine->journal(), proposer->availability(),
-                                            !journalStore->log()->records().empty(),
+                                            journalStore->log()->lastNumber() > 0,
                                             journalStore->writeProblem().has_value()};
                     return history;
                 },

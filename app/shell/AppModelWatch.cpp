@@ -60,13 +60,23 @@ void AppModel::resolveFolders(Then then) {
             }
             m_serialLane.post(
                 this,
-                [engine = m_inputs.engine, prepare = m_inputs.prepareExtraction, registry] {
+                [engine = m_inputs.engine, prepare = m_inputs.prepareExtraction, registry,
+                 quit = m_drainStop.get_token()] {
                     engine->setFolders(registry);
+                    // Renames of an earlier run whose folder could not be looked at until now are decided
+                    // before anything in it is taken in.
+                    const std::size_t recovered = engine->recoverLogged(quit);
                     if (prepare && !registry.empty()) {
                         prepare();
                     }
+                    return recovered;
                 },
-                [then] {
+                [this, then](std::size_t recovered) {
+                    if (recovered > 0) {
+                        saveEngineJournal();
+                        republishJournal(then);
+                        return;
+                    }
                     if (then) {
                         then();
                     }

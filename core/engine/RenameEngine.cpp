@@ -32,7 +32,8 @@ RenameEngine::RenameEngine(std::shared_ptr<FileSystem> fileSystem,
                                      {},
                                      {},
                                      {},
-                                     {}},
+                                     {},
+                                     0},
       m_readAhead(std::make_unique<ReadAhead>(m_extractor)) {}
 
 RenameEngine::~RenameEngine() = default;
@@ -359,7 +360,10 @@ void RenameEngine::handle_locked(const FileEvent& event, const std::string& reso
     // A file the engine renamed, the event of its own rename included, is never new again; a forced sweep may
     // still offer it. Asked before the name tests: it is the common case in a burst, and the cheapest.
     const bool offeredByForcedSweep = m_state.forced.contains(path);
-    if (!offeredByForcedSweep && m_state.renamed.contains(attributes->identity)) {
+    // A file whose logged rename of an earlier run is not decided yet may carry the name it was given: it
+    // waits for that decision, which the next look at its folder makes.
+    if ((!offeredByForcedSweep && m_state.renamed.contains(attributes->identity)) ||
+        isUndecided_locked(attributes->identity)) {
         m_state.quiescence.forget(path);
         return;
     }
@@ -401,8 +405,9 @@ void RenameEngine::handle_locked(const FileEvent& event, const std::string& reso
         return;
     }
     // A full queue takes no more: the file keeps its settled sample and the next settle check offers it
-    // again, so a burst larger than the queue is renamed whole instead of pushing its earliest files out.
-    if (static_cast<int64_t>(m_state.queue.items().size()) >= m_state.queue.capacity()) {
+    // again, so a burst larger than the queue is renamed whole instead of pushing its earliest files out. A
+    // file taken out for processing keeps its place, which it takes again when its rename cannot be recorded.
+    if (static_cast<int64_t>(m_state.queue.items().size()) + m_state.takenOut >= m_state.queue.capacity()) {
         rememberResolved_locked(path, resolvedFile);
         m_settledLeftForRoom = true;
         return;

@@ -26,6 +26,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -147,12 +148,21 @@ public:
         RenamedFiles renamed;
         uint64_t logged = 0;
     };
-    History history() const;
+    // Records that recovery has not decided are left out of the number; when renames were logged after them,
+    // they are first written to the log again, after those.
+    History history();
     // Brings into the journal and the record of renamed files what the log says was renamed after they were
-    // last saved (the program was killed, or could not save): a rename whose outcome was not written counts
-    // as made unless its file is still found under its old name. Call after setJournal and setRenamedFiles,
-    // before any work; the number of renames and changes brought back.
-    std::size_t recoverLogged();
+    // last saved (the program was killed, or could not save). A rename whose outcome was not written is
+    // decided by a look at its registered folder: made when the file carries its new name, or carries neither
+    // name in a folder that is still there; a case-only rename left under its hidden stand-in name is
+    // finished first (or put back, when it had failed). A rename whose folder is not registered or cannot be
+    // looked at stays undecided, in the log, and so do the later records of its file: a later call decides
+    // it once its folder is back, and until then the engine leaves that file alone. The first call reads the
+    // log; later ones look at what is still undecided. Each record is decided under the engine's lock on its
+    // own, and a stop ends the call between two, the rest staying undecided. Call after setJournal and
+    // setRenamedFiles, before any work, and again after each setFolders; the number of renames and changes
+    // brought back.
+    std::size_t recoverLogged(std::stop_token stop = {});
     void setFolders(const std::vector<std::pair<WatchedFolder, std::filesystem::path>>& folders);
     void setSettings(Settings settings);
     void setJournal(RenameJournal journal);
@@ -230,8 +240,40 @@ private:
         // Templates as parsed, by their text: every event and every queued file needs one, and the texts
         // change only with the settings. A text that does not parse maps to none.
         std::map<std::string, std::optional<NameTemplate>, std::less<>> parsedTemplates;
+        // Items taken from the queue whose files are being processed; each keeps its place in the queue.
+        int64_t takenOut = 0;
     };
 
+    // What the log held at start and recovery has not decided yet.
+    struct Recovery {
+        struct Undecided {
+            WriteAheadLog::Record record; // its number is the one its latest copy in the log has
+            bool superseded = false;      // the log holds a later attempt of the same change for the file
+            bool lookedAt = false;        // false when a stop ended the pass before it
+            bool decided = false;         // during a pass, until the decided ones are dropped
+        };
+        bool logRead = false;
+        bool reading = false;                   // a pass began and has not read the log yet
+        std::vector<Undecided> undecided;       // in the log's order
+        std::unordered_set<FileIdentity> files; // of the undecided records
+    };
+
+    // The last log number a save may let the log forget: none of the undecided records.
+    uint64_t loggedThroughDecided_locked();
+    bool isUndecided_locked(const FileIdentity& identity) const;
+    // The registered folder a logged path lies in, by its written or its resolved path.
+    const RegisteredFolder* folderHolding_locked(const std::filesystem::path& url) const;
+    // Whether the registered folder is there, as it was registered.
+    bool canSee_locked(const RegisteredFolder& registered) const;
+    // Whether the file of a logged rename ended under its new name; none when that cannot be told now.
+    std::optional<bool> decide_locked(const Recovery::Undecided& undecided, std::map<Uuid, bool>& seen);
+    // A case-only rename left under its stand-in name is moved to a visible one: whether that is the new
+    // name; false when there is no stand-in; none when it could not be looked for or moved.
+    std::optional<bool> finishCaseOnly_locked(const WriteAheadLog::Record& record,
+                                              const RegisteredFolder& registered);
+    // Takes the made changes into the journal and the record of renamed files, in their order; the number of
+    // them that altered either.
+    std::size_t applyRecovered_locked(const std::vector<const WriteAheadLog::Intent*>& made);
     const RegisteredFolder* folder_locked(const Uuid& id) const;
     // Records a name the user typed but that needed no rename as the user's own.
     void keepAsTheUsers_locked(const JournalEntry& entry, const std::string& name);
@@ -303,6 +345,9 @@ private:
     mutable std::optional<SettlingWork> m_settlingWork;
     bool m_settledLeftForRoom = false;
     bool m_renamingStopped = false;
+    Recovery m_recovery;
+    // One recovery pass at a time; taken before the engine's lock.
+    std::mutex m_recoveryPass;
     // Last: its reading ends before the rest of the engine goes.
     const std::unique_ptr<ReadAhead> m_readAhead;
 };

@@ -129,12 +129,14 @@ std::optional<EngineOutcome> RenameEngine::processNext(const ConditionsNow& cond
         }
         taken.emplace(item->url, *registered);
         takenItem = std::move(item);
+        ++m_state.takenOut;
     }
     auto outcome = processTaken(taken->first, taken->second, stop, &conditionsNow);
+    std::lock_guard lock(m_mutex);
+    --m_state.takenOut;
     if (outcome && std::holds_alternative<EngineOutcome::HistoryNotWritable>(outcome->value)) {
-        std::lock_guard lock(m_mutex);
-        std::ignore =
-            m_state.queue.enqueue(std::move(*takenItem)); // already queued again by an event: as good
+        // Back where it was, first in line, even when the queue filled meanwhile: its place was kept.
+        m_state.queue.putBack(std::move(*takenItem));
     }
     return outcome;
 }
@@ -186,6 +188,7 @@ void RenameEngine::readNextAhead(const WorkConditions& conditions, std::stop_tok
         const auto recentNames = m_state.journal.recentNamesView(m_clock->now(), recentNameWindow);
         if (Eligibility::skipReason(*attributes, documentTemplate_locked(folder), recentNames) ||
             (!m_state.forced.contains(path) && m_state.renamed.contains(attributes->identity)) ||
+            isUndecided_locked(attributes->identity) ||
             (!folder.renamesExistingFiles && attributes->modifiedAt < folder.addedAt)) {
             return;
         }
@@ -238,7 +241,8 @@ std::optional<EngineOutcome> RenameEngine::processTaken(const std::filesystem::p
             return EngineOutcome::leftAlone(name, SkipReason::undoneByUser);
         }
         wasForced = m_state.forced.erase(path) > 0;
-        if (!wasForced && m_state.renamed.contains(attributes.identity)) {
+        if ((!wasForced && m_state.renamed.contains(attributes.identity)) ||
+            isUndecided_locked(attributes.identity)) {
             return EngineOutcome::leftAlone(name, SkipReason::alreadyNamed);
         }
         if (!wasForced) {

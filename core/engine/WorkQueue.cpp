@@ -28,6 +28,11 @@ WorkQueue::EnqueueOutcome WorkQueue::enqueue(Item item) {
     return {EnqueueOutcome::Case::queuedDroppingOldest, std::move(dropped)};
 }
 
+void WorkQueue::putBack(Item item) {
+    removeAllWithURL(item.url);
+    m_items.insert(m_items.begin(), std::move(item));
+}
+
 std::vector<WorkQueue::Item>::const_iterator WorkQueue::nextItem(const WorkConditions& conditions) const {
     if (!conditions.readiness().canRun() || m_items.empty()) {
         return m_items.end();

@@ -42,6 +42,10 @@ public:
     explicit WorkQueue(int64_t capacity = defaultCapacity) : m_capacity(capacity) {}
 
     EnqueueOutcome enqueue(Item item);
+    // Returns an item `next` gave out to the head of the queue, where `next` finds it first again, in place
+    // of any copy of it queued meanwhile. Nothing is dropped: the item held its place before it was taken,
+    // and the caller keeps that place free while the item is out.
+    void putBack(Item item);
     // The oldest arrival, else the oldest backlog item; none unless the conditions let work run.
     std::optional<Item> next(const WorkConditions& conditions);
     // The item `next` would take, left in the queue.

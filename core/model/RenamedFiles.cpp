@@ -84,6 +84,36 @@ void RenamedFiles::insert(const Key& key) {
     }
 }
 
+void RenamedFiles::insert(const std::vector<FileIdentity>& identities) {
+    std::vector<Key> order = m_order;
+    order.reserve(order.size() + identities.size());
+    for (const FileIdentity& identity : identities) {
+        order.push_back(keyOf(identity));
+    }
+    // Each key once, where it came last; then the newest up to the capacity.
+    std::vector<std::pair<Key, std::size_t>> lastAt;
+    lastAt.reserve(order.size());
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        lastAt.emplace_back(order[at], at);
+    }
+    std::sort(lastAt.begin(), lastAt.end());
+    std::vector<std::size_t> kept;
+    kept.reserve(lastAt.size());
+    for (std::size_t i = 0; i < lastAt.size(); ++i) {
+        if (i + 1 == lastAt.size() || !(lastAt[i + 1].first == lastAt[i].first)) {
+            kept.push_back(lastAt[i].second);
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    const std::size_t dropped = kept.size() > m_capacity ? kept.size() - m_capacity : 0;
+    m_order.clear();
+    for (std::size_t i = dropped; i < kept.size(); ++i) {
+        m_order.push_back(order[kept[i]]);
+    }
+    m_sorted = m_order;
+    std::sort(m_sorted.begin(), m_sorted.end());
+}
+
 bool RenamedFiles::contains(const FileIdentity& identity) const {
     return std::binary_search(m_sorted.begin(), m_sorted.end(), keyOf(identity));
 }

@@ -42,6 +42,9 @@ public:
     // Adds the identity as the newest (again, when it was there already) and drops the oldest past the
     // capacity.
     void insert(const FileIdentity& identity);
+    // The same for each identity in turn, in one step: a start that brings back many renames at once would
+    // otherwise move the whole record for each of them.
+    void insert(const std::vector<FileIdentity>& identities);
     bool contains(const FileIdentity& identity) const;
     std::size_t count() const { return m_order.size(); }
     std::size_t capacity() const { return m_capacity; }

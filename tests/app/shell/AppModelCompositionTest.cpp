@@ -138,7 +138,9 @@ TEST_F(LiveComposition, LeftoversOfWritesCutShortAreRemovedAtLaunch) {
     EXPECT_EQ(entriesOnDisk(), 1u);
 }
 
-TEST_F(LiveComposition, AnUnwritableDataFolderGivesAMemoryHistoryAndOneErrorLine) {
+// Renaming with a history kept only in memory would rename this run's files again at the next launch: without
+// a data folder nothing can be recorded, so renaming waits for the history, from the start.
+TEST_F(LiveComposition, WithoutADataFolderNothingCanBeRecordedAndRenamingWaits) {
     const fs::path blocked = fs::path(dataHome()) / "not-a-folder";
     fs::create_directories(dataHome());
     std::ofstream(blocked) << "a file where the data folder should be";
@@ -146,21 +148,32 @@ TEST_F(LiveComposition, AnUnwritableDataFolderGivesAMemoryHistoryAndOneErrorLine
 
     testing::ScopedLogRecording log;
     const auto model = AppModel::makeLive({"orrinel"}, {});
-    std::vector<std::string> errors;
+    std::vector<std::string> shellErrors;
     for (const auto& line : log.lines()) {
-        if (line.level >= log::Level::error) {
-            errors.push_back(line.category + ": " + line.message);
+        if (line.level >= log::Level::error && line.category == "shell") {
+            shellErrors.push_back(line.message);
         }
     }
-    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
-    EXPECT_NE(errors.front().find("kept in memory only"), std::string::npos) << errors.front();
+    ASSERT_EQ(shellErrors.size(), 1u) << ::testing::PrintToString(shellErrors);
+    EXPECT_NE(shellErrors.front().find("renaming waits"), std::string::npos) << shellErrors.front();
 
+    // No rename can be written ahead, so the engine makes none; no save reports success.
     JournalEntry entry;
     entry.id = Uuid::random();
     entry.originalName = "a.pdf";
     entry.newName = "b.pdf";
-    model->journalStore()->save(RenameJournal(HistoryLimit::hundred, {entry}));
-    EXPECT_EQ(model->journalStore()->journal().count(), 1u);
+    entry.identity = FileIdentity{"1", "volume"};
+    EXPECT_FALSE(model->journalStore()->log()->begin(WriteAheadLog::Intent{
+        WriteAheadLog::Change::rename, "/in/a.pdf", "/in/b.pdf", entry.identity, entry}));
+    EXPECT_FALSE(
+        model->journalStore()->save(RenameJournal(HistoryLimit::hundred, {entry}), RenamedFiles{}, 0));
+    EXPECT_TRUE(model->journalStore()->writeProblem());
+
+    bool started = false;
+    model->start([&started] { started = true; });
+    ASSERT_TRUE(testing::processEventsUntil([&] { return started; }));
+    EXPECT_FALSE(model->historyWritable());
+    EXPECT_EQ(model->readiness(), QueueReadiness::waitingForHistory());
     EXPECT_FALSE(fs::exists(blocked / "share"));
 }
 

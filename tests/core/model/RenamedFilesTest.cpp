@@ -37,6 +37,39 @@ TEST(RenamedFiles, KeepsTheNewestUpToItsCapacity) {
     EXPECT_FALSE(renamed.contains(FileIdentity{"h1-5v", "ol"}));
 }
 
+// Many identities at once end as they would one by one: renamed again, newest again; past the capacity, the
+// oldest go.
+TEST(RenamedFiles, ManyAtOnceEndAsOneByOne) {
+    struct Case {
+        std::size_t capacity;
+        std::vector<int> before;
+        std::vector<int> added;
+    };
+    const std::vector<Case> cases = {
+        {5, {1, 2}, {3, 4}},   {3, {1, 2, 3}, {4, 2, 5}},    {3, {}, {1, 2, 1, 3, 4, 1}},
+        {4, {1, 2, 3, 4}, {}}, {2, {1}, {2, 3, 4, 5, 6, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.added));
+        RenamedFiles oneByOne(c.capacity);
+        RenamedFiles atOnce(c.capacity);
+        std::vector<FileIdentity> added;
+        for (const int n : c.before) {
+            oneByOne.insert(identity(n));
+            atOnce.insert(identity(n));
+        }
+        for (const int n : c.added) {
+            oneByOne.insert(identity(n));
+            added.push_back(identity(n));
+        }
+        atOnce.insert(added);
+        EXPECT_EQ(atOnce.keys(), oneByOne.keys());
+        for (int n = 0; n <= 6; ++n) {
+            EXPECT_EQ(atOnce.contains(identity(n)), oneByOne.contains(identity(n))) << n;
+        }
+    }
+}
+
 // The digests are stored: they must stay what they are from one version to the next. These were worked out
 // apart from the code (FNV-1a, 128 bits, over the eight-byte little-endian length and the bytes of each
 // text).

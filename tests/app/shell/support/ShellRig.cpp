@@ -251,8 +251,9 @@ void ShellRig::storeSettings(const std::function<void(Settings&)>& change) {
 AppModel& ShellRig::make() {
     journalFiles = std::make_shared<GatedFileStorage>(files);
     journalStore = std::make_shared<JournalStore>(journalFiles, HistoryLimit::fiveHundred, *clock);
-    engine = std::make_shared<RenameEngine>(fileSystem, extractor, proposer, nullptr, clock, Settings{},
-                                            RenameJournal{}, settleInterval, journalStore->log());
+    engine = std::make_shared<RenameEngine>(engineFileSystem ? engineFileSystem : fileSystem, extractor,
+                                            proposer, nullptr, clock, Settings{}, RenameJournal{},
+                                            settleInterval, journalStore->log());
     telemetry = std::make_shared<TelemetryReporter>(sink, clock, true);
     AppModel::Inputs inputs;
     inputs.store = store;

@@ -200,6 +200,8 @@ struct ShellRig {
         std::make_shared<ScriptedLoginItem>(std::nullopt, false);
     std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();
     double settleInterval = 0;
+    // The disk as the engine sees it, when not fileSystem itself (a test that watches the engine's looks).
+    std::shared_ptr<FileSystem> engineFileSystem;
     std::optional<WatchedFolder> seedFolder;
     bool suppressFirstRunNotice = false;
     std::optional<WorkConditions> fixedConditions;
