@@ -55,6 +55,9 @@ struct Rig {
         return content;
     }
 
+    // For the extractor: declared first, so that it outlives the engine, whose reading ahead may still come
+    // to it once the test is done.
+    Gate readingGate;
     std::shared_ptr<FakeFileSystem> fileSystem = std::make_shared<FakeFileSystem>();
     std::shared_ptr<MutableClock> clock = std::make_shared<MutableClock>(Date{1000});
     std::shared_ptr<ScriptedExtractor> extractor = std::make_shared<ScriptedExtractor>(
@@ -362,7 +365,7 @@ TEST_F(Processing, ChangesDuringTheProposalApplyToTheLaterSteps) {
 // The program's last save: once renaming stops, the file in hand keeps its name and no other is taken, so no
 // rename can land after that save unrecorded.
 TEST_F(Processing, AfterRenamingStopsTheFileInHandKeepsItsNameAndNoOtherIsTaken) {
-    Gate gate;
+    Gate& gate = readingGate;
     extractor->gate = &gate;
     arrive("/in/scan.pdf");
     arrive("/in/later.pdf");
@@ -517,7 +520,7 @@ TEST_F(Processing, AnUndoRunsWhileAnotherFileWaitsForTheModel) {
 }
 
 TEST_F(Processing, AnEventForTheFileBeingProcessedStartsANewSample) {
-    Gate gate;
+    Gate& gate = readingGate;
     extractor->gate = &gate;
     arrive("/in/scan.pdf");
     std::optional<EngineOutcome> outcome;
