@@ -378,8 +378,10 @@ Expected<OpenedFile, FileSystemError> FakeFileSystem::openInside(const FolderAnc
                                                                  const FileVersion& expected) const {
     std::lock_guard lock(m_mutex);
     ++m_calls;
-    return inside_locked(folder, relative, expected).transform([](fs::path url) {
-        return OpenedFile(std::move(url));
+    return inside_locked(folder, relative, expected).transform([this](fs::path url) {
+        const Entry* entry = entry_locked(url); // found where inside_locked found it
+        auto opened = std::make_shared<const Opened>(Opened{entry->attributes.identity, entry->contents});
+        return OpenedFile(std::move(url), -1, std::move(opened));
     });
 }
 
@@ -454,12 +456,24 @@ std::optional<fs::path> FakeFileSystem::locate(const FileIdentity& identity, con
     return std::nullopt;
 }
 
-Expected<std::string, FileSystemError> FakeFileSystem::digest(const fs::path& url) const {
+Expected<std::string, FileSystemError> FakeFileSystem::digest(const OpenedFile& file) const {
     std::lock_guard lock(m_mutex);
     ++m_calls;
-    const Entry* entry = entry_locked(url);
+    // Only this file system's openInside gives a file a keeper without a descriptor.
+    if (file.keeper() && !file.descriptor()) {
+        const auto opened = std::static_pointer_cast<const Opened>(file.keeper());
+        for (const auto& [folder, table] : m_directories) {
+            for (const auto& [key, entry] : table) {
+                if (entry.attributes.identity == opened->identity) {
+                    return fnv1aHex(entry.contents);
+                }
+            }
+        }
+        return fnv1aHex(opened->contents);
+    }
+    const Entry* entry = entry_locked(file.url());
     if (!entry) {
-        return unexpected(FileSystemError::failed("no such file: " + url.string()));
+        return unexpected(FileSystemError::failed("no such file: " + file.url().string()));
     }
     return fnv1aHex(entry->contents);
 }

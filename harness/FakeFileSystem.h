@@ -97,7 +97,7 @@ public:
                                                                   const std::filesystem::path& relative,
                                                                   std::string_view newName,
                                                                   const FileVersion& expected) override;
-    // Known by its path alone: an extractor reads it by its name.
+    // Without a descriptor: an extractor reads it by its name; `digest` reads the file that was opened.
     Expected<OpenedFile, FileSystemError> openInside(const FolderAnchor& folder,
                                                      const std::filesystem::path& relative,
                                                      const FileVersion& expected) const override;
@@ -107,7 +107,10 @@ public:
     contentsOfDirectory(const std::filesystem::path& folder) const override;
     std::optional<std::filesystem::path> locate(const FileIdentity& identity,
                                                 const std::filesystem::path& folder) const override;
-    Expected<std::string, FileSystemError> digest(const std::filesystem::path& url) const override;
+    // Of an opened file: the file with the identity it was opened with, wherever it now lies, or, when it
+    // left the table (its folder moved away or swapped for a link), its bytes as they were at the opening, as
+    // a descriptor still reads them. Of a file known by its path alone: the file there.
+    Expected<std::string, FileSystemError> digest(const OpenedFile& file) const override;
 
     // The path of a folder with "." and ".." resolved and without a trailing "/".
     static std::string folderKey(const std::filesystem::path& folder);
@@ -116,6 +119,11 @@ public:
 
 private:
     using Table = std::map<std::string, Entry>;
+    // What an opened file keeps of the file it was opened on.
+    struct Opened {
+        FileIdentity identity;
+        std::string contents;
+    };
 
     const Entry* entry_locked(const std::filesystem::path& url) const;
     Expected<std::filesystem::path, FileSystemError> rename_locked(const std::filesystem::path& url,

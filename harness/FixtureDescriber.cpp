@@ -12,8 +12,8 @@ FixtureDescriber::FixtureDescriber(const std::vector<CaptionFixture>& fixtures, 
     }
 }
 
-Expected<std::string, DescribeError>
-FixtureDescriber::describe(const DescribeRequest& request, const std::filesystem::path&, std::stop_token) {
+Expected<std::string, DescribeError> FixtureDescriber::describe(const DescribeRequest& request,
+                                                                const OpenedFile&, std::stop_token) {
     if (!m_availability.isAvailable()) {
         return unexpected(DescribeError::unavailable(m_availability));
     }

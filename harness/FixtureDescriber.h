@@ -24,8 +24,7 @@ public:
 
     DescriberAvailability availability() const override { return m_availability; }
     // The picture is never read.
-    Expected<std::string, DescribeError> describe(const DescribeRequest& request,
-                                                  const std::filesystem::path& picture,
+    Expected<std::string, DescribeError> describe(const DescribeRequest& request, const OpenedFile& picture,
                                                   std::stop_token stop = {}) override;
 
     const std::string& promptTag() const { return m_promptTag; }

@@ -11,8 +11,8 @@ ScriptedDescriber::ScriptedDescriber(DescriberAvailability availability, const C
     }
 }
 
-Expected<std::string, DescribeError>
-ScriptedDescriber::describe(const DescribeRequest& request, const std::filesystem::path&, std::stop_token) {
+Expected<std::string, DescribeError> ScriptedDescriber::describe(const DescribeRequest& request,
+                                                                 const OpenedFile&, std::stop_token) {
     if (!m_availability.isAvailable()) {
         return unexpected(DescribeError::unavailable(m_availability));
     }

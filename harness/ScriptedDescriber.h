@@ -19,8 +19,7 @@ public:
 
     DescriberAvailability availability() const override { return m_availability; }
     // Reads only the request's current name; neither its image digest nor the picture.
-    Expected<std::string, DescribeError> describe(const DescribeRequest& request,
-                                                  const std::filesystem::path& picture,
+    Expected<std::string, DescribeError> describe(const DescribeRequest& request, const OpenedFile& picture,
                                                   std::stop_token stop = {}) override;
 
     const Captions& captions() const { return m_captions; }

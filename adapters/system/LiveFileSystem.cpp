@@ -369,13 +369,17 @@ std::optional<std::filesystem::path> LiveFileSystem::locate(const FileIdentity& 
     return std::nullopt;
 }
 
-Expected<std::string, FileSystemError> LiveFileSystem::digest(const std::filesystem::path& url) const {
+Expected<std::string, FileSystemError> LiveFileSystem::digest(const OpenedFile& file) const {
+    // Opened anew through /proc, the descriptor reads the same file from its start, whatever became of its
+    // name since and wherever a reader of the shared descriptor left its offset.
+    const std::string readable =
+        file.descriptor() ? "/proc/self/fd/" + std::to_string(*file.descriptor()) : file.url().string();
     uint64_t hash = fnv1a({});
     const auto failure =
-        platform::readInChunks(url.string(), [&](std::string_view chunk) { hash = fnv1a(chunk, hash); });
+        platform::readInChunks(readable, [&](std::string_view chunk) { hash = fnv1a(chunk, hash); });
     if (failure) {
         if (isPermissionError(failure)) {
-            return unexpected(FileSystemError::permissionDenied(url.string()));
+            return unexpected(FileSystemError::permissionDenied(file.url().string()));
         }
         return unexpected(FileSystemError::failed(failure.message()));
     }

@@ -36,7 +36,8 @@ public:
     contentsOfDirectory(const std::filesystem::path& folder) const override;
     std::optional<std::filesystem::path> locate(const FileIdentity& identity,
                                                 const std::filesystem::path& folder) const override;
-    Expected<std::string, FileSystemError> digest(const std::filesystem::path& url) const override;
+    // Through the file's descriptor: the very file that was opened, from its first byte.
+    Expected<std::string, FileSystemError> digest(const OpenedFile& file) const override;
 
     // The identity of the item at a path: its lasting file identifier on its volume.
     static Expected<FileIdentity, FileSystemError> identity(const std::filesystem::path& url);

@@ -6,10 +6,21 @@
 #include "core/naming/CaptionNamer.h"
 #include "platform/localmodel/TimeLimit.h"
 
+#include <string>
+
 namespace orrinel {
 namespace {
 
 constexpr std::size_t unusableCaptionStart = 80;
+
+// Where the picture is read: the path of its descriptor in /proc, which leads to the very file that was
+// opened whatever became of its name since, or, for a picture known by its path alone, that path.
+std::filesystem::path readablePath(const OpenedFile& picture) {
+    if (const auto descriptor = picture.descriptor()) {
+        return "/proc/self/fd/" + std::to_string(*descriptor);
+    }
+    return picture.url();
+}
 
 } // namespace
 
@@ -60,18 +71,19 @@ Expected<std::shared_ptr<CaptionModel>, VisionModelError> VLMDescriber::loadedMo
     return loaded;
 }
 
-Expected<std::string, DescribeError>
-VLMDescriber::describe(const DescribeRequest&, const std::filesystem::path& picture, std::stop_token stop) {
+Expected<std::string, DescribeError> VLMDescriber::describe(const DescribeRequest&, const OpenedFile& picture,
+                                                            std::stop_token stop) {
     const auto model = loadedModel(stop);
     if (!model) {
         fail(DescribeFailureReason::loadFailed);
         return unexpected(DescribeError::unavailable(DescriberAvailability::failed("loadFailed")));
     }
     const std::shared_ptr<CaptionModel> captioner = *model;
+    const std::filesystem::path readable = readablePath(picture);
     using Result = Expected<CaptionModel::Caption, VisionModelError>;
     const auto raced =
         withTimeLimit<Result>(m_options.captionTimeout, stop, [&](std::stop_token captionStop) {
-            return captioner->caption(picture, std::string(captionPrompt), maxTokens, maxDimension,
+            return captioner->caption(readable, std::string(captionPrompt), maxTokens, maxDimension,
                                       captionStop);
         });
     if (raced.end != TimeLimited<Result>::End::finished || !raced.value || !*raced.value) {

@@ -50,9 +50,9 @@ public:
 
     // available when the model folder holds the complete model, else notDownloaded. Any thread.
     DescriberAvailability availability() const override;
-    // The caption exactly as the model wrote it. The request is not used: the picture alone decides.
-    Expected<std::string, DescribeError> describe(const DescribeRequest& request,
-                                                  const std::filesystem::path& picture,
+    // The caption exactly as the model wrote it. The request is not used: the picture alone decides, read
+    // through its descriptor when it has one.
+    Expected<std::string, DescribeError> describe(const DescribeRequest& request, const OpenedFile& picture,
                                                   std::stop_token stop = {}) override;
 
     bool holdsModel() const;

@@ -195,8 +195,8 @@ public:
     using ConditionsNow = std::function<WorkConditions()>;
     std::optional<EngineOutcome> processNext(const ConditionsNow& conditions, std::stop_token stop = {});
     std::vector<EngineOutcome> drainAll(const WorkConditions& conditions, std::stop_token stop = {});
-    // None when renaming was stopped before this file's rename, or the file's reading was given up because
-    // `stop` was asked for: the file keeps its name.
+    // None when renaming was stopped before this file's rename, or the file's reading or a model's answer for
+    // it was cut short because `stop` was asked for: the file keeps its name, unrecorded, for the next start.
     std::optional<EngineOutcome> process(const std::filesystem::path& url, const RegisteredFolder& folder,
                                          std::stop_token stop = {});
     // From now on processing renames nothing; a rename under way ends first. For the last save before the

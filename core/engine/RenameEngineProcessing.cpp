@@ -107,8 +107,9 @@ std::optional<EngineOutcome> RenameEngine::processNext(const ConditionsNow& cond
     std::optional<WorkQueue::Item> takenItem;
     {
         std::lock_guard lock(m_mutex);
-        // While no rename can be written ahead, no file is read only to be put back.
-        if (m_renamingStopped || (m_log && !m_log->isWritable())) {
+        // While no rename can be written ahead, no file is read only to be put back; after a quit, none is
+        // taken at all.
+        if (m_renamingStopped || stop.stop_requested() || (m_log && !m_log->isWritable())) {
             return std::nullopt;
         }
         // A paused folder's items are passed over (and dropped): its files stay as they are.
@@ -296,17 +297,22 @@ std::optional<EngineOutcome> RenameEngine::processTaken(const std::filesystem::p
         }
         return m_extractor->extract(*opened, attributes.kind, stop);
     }();
-    opened.reset(); // read: the file is closed
     if (readsAheadWhen && !stop.stop_requested()) {
         readNextAhead((*readsAheadWhen)(), stop);
     }
     // A reading given up for a quit: the file keeps its name and is read again at the next start. One that
-    // ended all the same goes on to its rename, which the quit waits for.
+    // ended all the same goes on, and so does a model's answer that came before the quit; one the quit cut
+    // short gives the file up the same way, since named without it the file would never get its name.
     if (!content && stop.stop_requested()) {
         return std::nullopt;
     }
     if (!content) {
         return EngineOutcome::leftAlone(name, SkipReason::extractionFailed);
+    }
+    // A photo or a screenshot may want a caption, which reads the file again: through what was opened, the
+    // file that was read, whatever its path leads to by then. Any other file is closed now.
+    if (!RenamePlanner::isPhoto(attributes.kind, *content) && attributes.kind != FileKind::screenshot) {
+        opened.reset();
     }
 
     NamingRequest request;
@@ -318,6 +324,8 @@ std::optional<EngineOutcome> RenameEngine::processTaken(const std::filesystem::p
     std::optional<RawProposal> modelProposal;
     if (auto answer = m_proposer->propose(request, stop)) {
         modelProposal = std::move(*answer);
+    } else if (stop.stop_requested()) {
+        return std::nullopt;
     }
 
     ConfidenceFloor floor = ConfidenceFloor::balanced;
@@ -331,13 +339,17 @@ std::optional<EngineOutcome> RenameEngine::processTaken(const std::filesystem::p
         RenamePlanner::isPhoto(attributes.kind, *content) ||
         (attributes.kind == FileKind::screenshot && RenamePlanner::isWeak(modelProposal, floor));
     std::optional<RawProposal> captionProposal;
-    if (captionWanted && describesPhotos && m_describer && m_describer->availability().isAvailable()) {
-        if (auto digest = m_fileSystem->digest(url)) {
-            if (auto caption = m_describer->describe(DescribeRequest{name, *digest}, url, stop)) {
+    if (captionWanted && opened && describesPhotos && m_describer &&
+        m_describer->availability().isAvailable()) {
+        if (auto digest = m_fileSystem->digest(*opened)) {
+            if (auto caption = m_describer->describe(DescribeRequest{name, *digest}, *opened, stop)) {
                 captionProposal = CaptionNamer::proposal(*caption);
+            } else if (stop.stop_requested()) {
+                return std::nullopt;
             }
         }
     }
+    opened.reset(); // read: the file is closed
 
     // Asked before the lock: the live clock looks the zone up on the machine.
     const RenamePlanner planner{MetadataNamer(m_clock->timeZoneId())};

@@ -69,8 +69,10 @@ public:
     virtual std::optional<std::filesystem::path> locate(const FileIdentity& identity,
                                                         const std::filesystem::path& folder) const = 0;
 
-    // fnv1aHex of the whole file. May not be read: permissionDenied with its path; other failures: failed.
-    virtual Expected<std::string, FileSystemError> digest(const std::filesystem::path& url) const = 0;
+    // fnv1aHex of the whole file as `openInside` opened it: the very file, from its first byte, never
+    // whatever its path leads to by now (a file known by its path alone is read there). May not be read:
+    // permissionDenied with its path; other failures: failed.
+    virtual Expected<std::string, FileSystemError> digest(const OpenedFile& file) const = 0;
 };
 
 } // namespace orrinel

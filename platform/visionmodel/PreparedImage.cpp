@@ -9,7 +9,25 @@ namespace {
 
 constexpr std::size_t largestRawPicture = 32u << 20;
 
-std::string mediaType(const std::filesystem::path& file) {
+// A file read through its descriptor (/proc/self/fd/N) has no extension: its first bytes tell the common
+// kinds apart.
+std::string sniffedType(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xD8\xFF")) {
+        return "image/jpeg";
+    }
+    if (bytes.starts_with("\x89PNG")) {
+        return "image/png";
+    }
+    if (bytes.starts_with("GIF8")) {
+        return "image/gif";
+    }
+    if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") {
+        return "image/webp";
+    }
+    return "application/octet-stream";
+}
+
+std::string mediaType(const std::filesystem::path& file, std::string_view bytes) {
     std::string extension = text::lowercased(file.extension().string());
     if (!extension.empty()) {
         extension.erase(0, 1);
@@ -18,7 +36,7 @@ std::string mediaType(const std::filesystem::path& file) {
         return "image/jpeg";
     }
     if (extension.empty()) {
-        return "application/octet-stream";
+        return sniffedType(bytes);
     }
     return "image/" + extension;
 }
@@ -38,7 +56,7 @@ std::optional<PreparedImage> PreparedImage::asItIs(const std::filesystem::path& 
     if (error || tooLarge) {
         return std::nullopt;
     }
-    return PreparedImage{"data:" + mediaType(file) + ";base64," + base64::encode(bytes), 0, 0, false};
+    return PreparedImage{"data:" + mediaType(file, bytes) + ";base64," + base64::encode(bytes), 0, 0, false};
 }
 
 } // namespace orrinel::visionimage

@@ -5,6 +5,7 @@
 #include "adapters/system/LiveFileSystem.h"
 #include "adapters/system/SystemClock.h"
 #include "adapters/system/UserDefaultsStorage.h"
+#include "adapters/vlm/ModelDownloader.h"
 #include "app/shell/AppModel.h"
 #include "app/shell/FolderAccess.h"
 #include "core/foundation/Date.h"
@@ -18,12 +19,14 @@
 #include "core/model/Settings.h"
 #include "core/model/Strings.h"
 #include "core/model/UndoState.h"
+#include "core/model/VLMModelCatalog.h"
 #include "core/naming/NamingRequest.h"
 #include "core/naming/RenamePlanner.h"
 #include "platform/localmodel/ModelServerDiscovery.h"
 #include "platform/log/SystemLog.h"
 #include "platform/pdf/PdfDocument.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/VisionModelFolder.h"
 #include "tests/support/extraction/FileFixtures.h"
 #include "tests/support/extraction/ImageFixtures.h"
 #include "tests/support/extraction/PdfWriter.h"
@@ -792,7 +795,8 @@ TEST_F(LiveRun, WithoutAModelServerTheBannerShowsAndPdfsAreNamedFromTheirMetadat
 
 // A logout while the program waits on the model for one file, after it renamed another: the program ends
 // within the quit bound, and what is on disk afterwards agrees with the journal: every file that carries a
-// new name has its entry, and the record of renamed files knows it.
+// new name has its entry, and the record of renamed files knows it. The file whose answer was pending is not
+// named from its own title instead: it keeps its name, unrecorded, and the next start gives it the model's.
 TEST_F(LiveRun, ASigtermWhileAFileWaitsForTheModelEndsInTimeWithEveryRenameStored) {
     if (const auto running = serverAlreadyRunning()) {
         GTEST_SKIP() << "a model server already answers at " << *running;
@@ -910,12 +914,56 @@ TEST_F(LiveRun, ASigtermWhileAFileWaitsForTheModelEndsInTimeWithEveryRenameStore
         EXPECT_FALSE(fs::exists(fs::path(m_inbox) / entry.originalName));
     }
     EXPECT_EQ(journal->count(), renamed->count());
-    // Whether the file whose answer was pending kept its name is not fixed here; either way the above holds.
+    // The file whose answer was pending kept its name and is neither in the journal nor in the record.
+    const fs::path heldFile = fs::path(m_inbox) / second->fileName;
     const auto held = entryFor(*journal, second->fileName);
     RecordProperty("file held at the logout",
                    second->fileName + (held == journal->entries.end()
                                            ? std::string(" kept its name")
                                            : " renamed from " + std::string(held->basis.rawValue())));
+    EXPECT_TRUE(fs::exists(heldFile)) << "in the folder: " << ::testing::PrintToString(names);
+    EXPECT_EQ(held, journal->entries.end());
+    const auto heldIdentity = LiveFileSystem::identity(heldFile);
+    ASSERT_TRUE(heldIdentity);
+    EXPECT_FALSE(renamed->contains(*heldIdentity));
+    EXPECT_EQ(journal->count(), 1u);
+
+    // The next start, with the model now answering, gives it the model's name, once.
+    testing::writeFile(second->release, "");
+    const auto planned = plannedName(fs::path(m_staging) / second->fileName, server.url());
+    ASSERT_TRUE(planned);
+    EXPECT_EQ(planned->basis, NamingBasis::model);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_TRUE(waitForRename(second->fileName, planned->name, 90s))
+        << "expected " << planned->name << "; the folder holds " << ::testing::PrintToString(inboxNames())
+        << "\n"
+        << readText(logFile());
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto saved = journalOnDisk();
+            return saved && saved->count() == 2;
+        },
+        20s))
+        << readText(journalFile());
+    // A program just started may not yet have its handler of the logout in place.
+    std::this_thread::sleep_for(2s);
+    ASSERT_NO_FATAL_FAILURE(terminate());
+    const auto after = journalOnDisk();
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->count(), 2u) << readText(journalFile());
+    const auto named = entryFor(*after, second->fileName);
+    ASSERT_NE(named, after->entries.end());
+    EXPECT_EQ(named->newName, planned->name);
+    EXPECT_EQ(named->basis, NamingBasis::model);
+    EXPECT_EQ(named->identity, *heldIdentity);
+    const auto recorded = RenamedFiles::fromJsonText(readText(renamedFile()));
+    ASSERT_TRUE(recorded);
+    EXPECT_TRUE(recorded->contains(*heldIdentity));
+    const auto firstNamed = entryFor(*after, first->fileName);
+    ASSERT_NE(firstNamed, after->entries.end());
+    std::vector<std::string> given{firstNamed->newName, planned->name};
+    std::sort(given.begin(), given.end());
+    EXPECT_EQ(inboxNames(), given);
 }
 
 // Many documents for the kill runs. Each file's text holds every launch's word, and each launch's answers
@@ -1346,6 +1394,22 @@ TEST_F(LiveRun, AFileWrittenOverWhileReadAheadOfItsTurnIsNamedFromWhatItHoldsNow
     EXPECT_EQ(originals, (std::vector<std::string>{"0 download.pdf", "a receipt.pdf", "b letter.pdf"}));
 }
 
+// The names of the files that a watch of IN_OPEN and IN_ACCESS saw opened or read so far.
+std::vector<std::string> filesTouched(int watch) {
+    std::vector<std::string> touched;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && !(event->mask & IN_ISDIR)) {
+                touched.emplace_back(event->name);
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return touched;
+}
+
 // The watched folder swapped for a link to another folder while files wait in it: the folder shows as lost,
 // the log says so once, and no file of the other folder is opened, let alone read or renamed.
 TEST_F(LiveRun, AWatchedFolderSwappedForALinkIsLostWithoutAFileOfTheOtherFolderRead) {
@@ -1397,17 +1461,7 @@ TEST_F(LiveRun, AWatchedFolderSwappedForALinkIsLostWithoutAFileOfTheOtherFolderR
     std::this_thread::sleep_for(2s);
     ASSERT_NO_FATAL_FAILURE(terminate());
 
-    std::vector<std::string> opened;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && !(event->mask & IN_ISDIR)) {
-                opened.emplace_back(event->name);
-            }
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
+    const std::vector<std::string> opened = filesTouched(watch);
     ::close(watch);
     EXPECT_TRUE(opened.empty()) << "opened in the other folder: " << ::testing::PrintToString(opened);
     for (const std::string& name : names) {
@@ -1428,6 +1482,92 @@ TEST_F(LiveRun, AWatchedFolderSwappedForALinkIsLostWithoutAFileOfTheOtherFolderR
         }
         EXPECT_EQ(lines, 1u) << said;
     }
+}
+
+// The same while a photo waits for its caption: the caption model is being loaded (the model server holds its
+// first answer) when the folder is swapped for a link to a folder with a photo of the same name. The photo's
+// digest and the picture the caption model is sent are read from the photo that was opened: nothing of the
+// other folder is opened, and the photo is not renamed.
+TEST_F(LiveRun, AWatchedFolderSwappedForALinkWhileAPhotoWaitsForItsCaptionHasNothingOfTheOtherFolderRead) {
+    if (const auto running = serverAlreadyRunning()) {
+        GTEST_SKIP() << "a model server answers at " << *running << "; this run needs its own";
+    }
+    ASSERT_NO_FATAL_FAILURE(seedFolder());
+    // Captions on, with the caption model downloaded: the model server plays the local vision model.
+    {
+        OrrinelStore store(std::make_shared<UserDefaultsStorage>(
+                               configFolder() / std::string(Orrinel::bundleIdentifier) / "defaults.json"),
+                           "en");
+        Settings settings = store.settings();
+        settings.describesPhotos = true;
+        store.setSettings(settings);
+        const fs::path model = ModelDownloader::modelDirectory(
+            dataFolder() / std::string(Orrinel::bundleIdentifier), VLMModelCatalog::photoModel());
+        testing::writeVisionModelFolder(model);
+        testing::writeFile(model / "manifest.json", R"({"revision":")" +
+                                                        VLMModelCatalog::photoModel().revision +
+                                                        R"(","verified":[],"ready":true})");
+        // Else the program would set out to download it.
+        ASSERT_TRUE(ModelDownloader::isReady(model, VLMModelCatalog::photoModel()));
+    }
+    const fs::path release = m_root / "release-caption-model";
+    const fs::path script = m_root.file("answers.json");
+    testing::writeFile(
+        script,
+        json::OrderedValue{
+            {"answers",
+             {{{"when", "What is this?"}, {"fields", {{"title", ""}}}, {"holdUntil", release.string()}},
+              {{"when", "Describe what is happening"}, {"fields", {{"title", "A dog on a beach"}}}}}}}
+            .dump());
+    FakeServerProcess server(script, m_root.file("fake-model-server.out"));
+    ASSERT_TRUE(server.url()) << readText(m_root.file("fake-model-server.out.err"));
+
+    const fs::path photo = fs::path(m_staging) / "IMG_2041.jpg";
+    fs::copy_file(fs::path(ORRINEL_SOURCE_DIR) / "tests/data/photos/messi5.jpg", photo);
+    testing::writeExif(
+        photo, {{"Exif.Photo.DateTimeOriginal", "2026:05:09 17:45:00"}, {"Exif.Image.Model", "Pixel 7"}});
+    const fs::path other = m_root.makeFolder("other");
+    fs::copy_file(photo, other / "IMG_2041.jpg");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, other.c_str(), IN_OPEN | IN_ACCESS), 0);
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    drop(photo);
+    // The caption model's first answer is held: the photo waits for its caption.
+    for (const auto until = std::chrono::steady_clock::now() + 60s;
+         server.held().empty() && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(server.held().empty()) << readText(logFile());
+    const fs::path moved = m_root / "home/Inbox.moved";
+    fs::rename(m_inbox, moved);
+    fs::create_directory_symlink(other, m_inbox);
+    testing::writeFile(release, "");
+
+    // The caption comes; the rename then finds the folder swapped.
+    const std::string lost = Strings::lostAccessTo("Inbox", "en");
+    {
+        WindowProbe window(probePath());
+        ASSERT_TRUE(window.isConnected());
+        bool shown = false;
+        for (int attempt = 0; attempt < 600 && !shown; ++attempt) {
+            shown = window.showsText(lost);
+            QThread::msleep(100);
+        }
+        EXPECT_TRUE(shown) << readText(logFile());
+    }
+    EXPECT_EQ(std::ranges::count(server.chats(), "Describe what is happening"), 1)
+        << ::testing::PrintToString(server.chats());
+    ASSERT_NO_FATAL_FAILURE(terminate());
+
+    const std::vector<std::string> opened = filesTouched(watch);
+    ::close(watch);
+    EXPECT_TRUE(opened.empty()) << "opened in the other folder: " << ::testing::PrintToString(opened);
+    EXPECT_TRUE(fs::exists(moved / "IMG_2041.jpg"));
+    EXPECT_TRUE(fs::exists(other / "IMG_2041.jpg"));
+    const auto journal = journalOnDisk();
+    EXPECT_TRUE(!journal || journal->count() == 0u) << readText(journalFile());
 }
 
 } // namespace

@@ -119,7 +119,7 @@ TEST(FakeFileSystem, RenameKeepsIdentityAndFollowsTheNewName) {
     EXPECT_EQ(fileSystem.locate(identity, downloads), *renamed);
     EXPECT_EQ(fileSystem.locate(identity, "/Watched"), *renamed);
     EXPECT_EQ(fileSystem.locate(identity, "/Other"), std::nullopt);
-    EXPECT_EQ(*fileSystem.digest(*renamed), fnv1aHex("one"));
+    EXPECT_EQ(*fileSystem.digest(OpenedFile(*renamed)), fnv1aHex("one"));
 }
 
 TEST(FakeFileSystem, APendingFailureIsThrownOnceWhateverTheRenameAsks) {
@@ -180,18 +180,18 @@ TEST(FakeFileSystem, AnUnreadableFolderRefusesItsListingAndIsSkippedByLocate) {
     EXPECT_EQ(listing.error(), FileSystemError::permissionDenied("/Watched/Downloads/Private"));
     const FileAttributes attributes = attributesOf(fileSystem, hidden);
     EXPECT_EQ(fileSystem.locate(attributes.identity, downloads), std::nullopt);
-    EXPECT_EQ(*fileSystem.digest(hidden), *fileSystem.digest(open));
+    EXPECT_EQ(*fileSystem.digest(OpenedFile(hidden)), *fileSystem.digest(OpenedFile(open)));
     EXPECT_EQ(*fileSystem.contentsOfDirectory(downloads), (std::vector<std::string>{"b.pdf", "Private"}));
 }
 
 TEST(FakeFileSystem, DigestsAreFnvOfTheContentsAndFoldersHaveNone) {
     FakeFileSystem fileSystem;
     const fs::path empty = fileSystem.addFile("empty.pdf", downloads, 0, seeded, "");
-    EXPECT_EQ(*fileSystem.digest(empty), "cbf29ce484222325");
+    EXPECT_EQ(*fileSystem.digest(OpenedFile(empty)), "cbf29ce484222325");
     const fs::path photo = fileSystem.addFile("photo.jpg", downloads, 1, seeded, "photo bytes");
-    EXPECT_EQ(*fileSystem.digest(photo), fnv1aHex("photo bytes"));
+    EXPECT_EQ(*fileSystem.digest(OpenedFile(photo)), fnv1aHex("photo bytes"));
 
-    const auto folder = fileSystem.digest("/Watched/./Downloads");
+    const auto folder = fileSystem.digest(OpenedFile("/Watched/./Downloads"));
     ASSERT_FALSE(folder.hasValue());
     EXPECT_EQ(folder.error(), FileSystemError::failed("no such file: /Watched/./Downloads"));
 }
@@ -289,6 +289,27 @@ TEST(FakeFileSystem, OpensAndRenamesInsideOnlyTheRegisteredFolderAndTheFileThatW
     EXPECT_EQ(fileSystem.openInside(anchor, "b.pdf", b).error().kind, FileSystemError::Kind::folderChanged);
     EXPECT_TRUE(fileSystem.exists("/Elsewhere/b.pdf"));
     EXPECT_GT(fileSystem.calls(), 0);
+}
+
+// An opened file's digest is that file's, as a descriptor reads it: renamed, it is still found; with its
+// folder swapped for a link to a folder holding a file of the same name, it is still the file that was
+// opened.
+TEST(FakeFileSystem, TheDigestOfAnOpenedFileIsOfThatFileWhateverItsPathNowLeadsTo) {
+    FakeFileSystem fileSystem;
+    const fs::path photo = fileSystem.addFile("IMG_0001.jpg", downloads, 4, seeded, "mine");
+    fileSystem.addFile("IMG_0001.jpg", "/Elsewhere", 6, seeded, "theirs");
+    const FolderAnchor anchor{downloads, attributesOf(fileSystem, downloads).identity};
+    const auto opened =
+        fileSystem.openInside(anchor, "IMG_0001.jpg", attributesOf(fileSystem, photo).version());
+    ASSERT_TRUE(opened);
+
+    ASSERT_TRUE(fileSystem.rename(photo, "Beach.jpg"));
+    EXPECT_EQ(fileSystem.digest(*opened), fnv1aHex("mine"));
+    ASSERT_TRUE(fileSystem.rename(downloads / "Beach.jpg", "IMG_0001.jpg"));
+    fileSystem.replaceFolderWithLink(downloads, "/Elsewhere");
+    EXPECT_EQ(fileSystem.digest(*opened), fnv1aHex("mine"));
+    // By its path, the same name now leads to the other folder's file.
+    EXPECT_EQ(fileSystem.digest(OpenedFile(photo)), fnv1aHex("theirs"));
 }
 
 } // namespace

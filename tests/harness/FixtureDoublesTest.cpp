@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 using Response = CaptionFixture::Response;
 
 const DescribeRequest boy{"IMG_0102.png", "abc123"};
+// The doubles never read the picture.
+const OpenedFile picture("/never/read.png");
 
 TEST(FixtureDescriber, AnswersByTheRequestDigestUnderItsPromptTagAndTheFirstRecordWins) {
     const std::string key = boy.digest("caption-v2");
@@ -24,24 +26,24 @@ TEST(FixtureDescriber, AnswersByTheRequestDigestUnderItsPromptTagAndTheFirstReco
             {"slow", DescribeRequest{"y.png", "d"}.digest("caption-v2"), Response::timedOut(), std::nullopt},
         },
         "caption-v2", DescriberAvailability::available(), FixtureDescriber::Miss::fail);
-    EXPECT_EQ(d.describe(boy, "/never/read.png").value(), "A little boy making a fire in the woods.");
-    EXPECT_EQ(d.describe({"x.png", "d"}, {}).error(), DescribeError::unusable("A photo of"));
-    EXPECT_EQ(d.describe({"y.png", "d"}, {}).error(), DescribeError::timedOut());
+    EXPECT_EQ(d.describe(boy, picture).value(), "A little boy making a fire in the woods.");
+    EXPECT_EQ(d.describe({"x.png", "d"}, picture).error(), DescribeError::unusable("A photo of"));
+    EXPECT_EQ(d.describe({"y.png", "d"}, picture).error(), DescribeError::timedOut());
 
     const std::string missKey = DescribeRequest{"IMG_0102.png", "changed"}.digest("caption-v2");
-    EXPECT_EQ(d.describe({"IMG_0102.png", "changed"}, {}).error(),
+    EXPECT_EQ(d.describe({"IMG_0102.png", "changed"}, picture).error(),
               DescribeError::unusable("no caption fixture for IMG_0102.png (digest " + missKey +
                                       "). The image or the prompt tag changed — run `make -C apps/orrinel "
                                       "vlm-fixtures` and read the diff."));
     FixtureDescriber otherTag({{"first", key, Response::caption("x"), std::nullopt}}, "caption-v3",
                               DescriberAvailability::available(), FixtureDescriber::Miss::fallThrough);
-    EXPECT_EQ(otherTag.describe(boy, {}).error(), DescribeError::timedOut());
+    EXPECT_EQ(otherTag.describe(boy, picture).error(), DescribeError::timedOut());
 }
 
 TEST(FixtureDescriber, AnUnavailableDescriberLooksAtNothingElse) {
     FixtureDescriber describer({{"first", boy.digest("t"), Response::caption("x"), std::nullopt}}, "t",
                                DescriberAvailability::downloading(0.5), FixtureDescriber::Miss::fail);
-    EXPECT_EQ(describer.describe(boy, {}).error(),
+    EXPECT_EQ(describer.describe(boy, picture).error(),
               DescribeError::unavailable(DescriberAvailability::downloading(0.5)));
 }
 
@@ -99,15 +101,15 @@ TEST(ScriptedDescriber, AnswersByCurrentNameOnly) {
                                 {{"IMG_0102.png", Response::caption("A boy.")},
                                  {"IMG_9172.png", Response::timedOut()},
                                  {"bad.png", Response::unusable("A photo")}});
-    EXPECT_EQ(describer.describe({"IMG_0102.png", "one"}, {}).value(), "A boy.");
-    EXPECT_EQ(describer.describe({"IMG_0102.png", "two"}, "/x").value(), "A boy.");
-    EXPECT_EQ(describer.describe({"IMG_9172.png", "d"}, {}).error(), DescribeError::timedOut());
-    EXPECT_EQ(describer.describe({"bad.png", "d"}, {}).error(), DescribeError::unusable("A photo"));
-    EXPECT_EQ(describer.describe({"img_0102.png", "d"}, {}).error(), DescribeError::timedOut());
+    EXPECT_EQ(describer.describe({"IMG_0102.png", "one"}, picture).value(), "A boy.");
+    EXPECT_EQ(describer.describe({"IMG_0102.png", "two"}, OpenedFile("/x")).value(), "A boy.");
+    EXPECT_EQ(describer.describe({"IMG_9172.png", "d"}, picture).error(), DescribeError::timedOut());
+    EXPECT_EQ(describer.describe({"bad.png", "d"}, picture).error(), DescribeError::unusable("A photo"));
+    EXPECT_EQ(describer.describe({"img_0102.png", "d"}, picture).error(), DescribeError::timedOut());
 
     ScriptedDescriber downloading(DescriberAvailability::downloading(0.25),
                                   {{"IMG_0102.png", Response::caption("x")}});
-    EXPECT_EQ(downloading.describe({"IMG_0102.png", "d"}, {}).error(),
+    EXPECT_EQ(downloading.describe({"IMG_0102.png", "d"}, picture).error(),
               DescribeError::unavailable(DescriberAvailability::downloading(0.25)));
 }
 

@@ -531,19 +531,40 @@ TEST(LiveFileSystemLocate, GivesUpAfterTheEntryLimit) {
 TEST(LiveFileSystemDigest, IsFnvOfTheWholeFileReadInPieces) {
     TemporaryFolder folder;
     LiveFileSystem files;
-    EXPECT_EQ(*files.digest(folder.write("empty", "")), "cbf29ce484222325");
+    EXPECT_EQ(*files.digest(OpenedFile(folder.write("empty", ""))), "cbf29ce484222325");
     std::string big(300000, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) {
         big[i] = static_cast<char>(i * 7 % 251);
     }
-    EXPECT_EQ(*files.digest(folder.write("big.bin", big)), fnv1aHex(big));
+    EXPECT_EQ(*files.digest(OpenedFile(folder.write("big.bin", big))), fnv1aHex(big));
 
-    auto missing = files.digest(folder / "gone");
+    auto missing = files.digest(OpenedFile(folder / "gone"));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), FileSystemError::failed("No such file or directory"));
-    auto directory = files.digest(folder.path());
+    auto directory = files.digest(OpenedFile(folder.path()));
     ASSERT_FALSE(directory);
     EXPECT_EQ(directory.error().kind, FileSystemError::Kind::failed);
+}
+
+// The digest of an opened file is of that file, from its first byte: neither the folder swapped for a link
+// to another one since, nor a reader that moved the shared descriptor's offset, changes what is read.
+TEST(LiveFileSystemDigest, ReadsTheOpenedFileWhateverItsPathNowLeadsTo) {
+    TemporaryFolder temp;
+    temp.write("in/IMG_0001.jpg", "mine");
+    temp.write("other/IMG_0001.jpg", "theirs");
+    LiveFileSystem files;
+    const fs::path in = temp / "in";
+    const FolderAnchor anchor{in, *LiveFileSystem::identity(in)};
+    const FileVersion version = files.attributes(in / "IMG_0001.jpg")->version();
+    auto opened = files.openInside(anchor, "IMG_0001.jpg", version);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(opened->descriptor());
+    char first[2];
+    ASSERT_EQ(::read(*opened->descriptor(), first, sizeof first), 2);
+
+    fs::rename(in, temp / "in.moved");
+    fs::create_directory_symlink(temp / "other", in);
+    EXPECT_EQ(files.digest(*opened), fnv1aHex("mine"));
 }
 
 } // namespace

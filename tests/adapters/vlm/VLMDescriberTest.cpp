@@ -8,7 +8,9 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <atomic>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace orrinel {
 namespace {
@@ -20,8 +22,8 @@ using testing::TemporaryFolder;
 class VLMDescriberTest : public ::testing::Test {
 protected:
     VLMDescriberTest() {
-        picture = folder / "photo.jpg";
-        cv::imwrite(picture, cv::Mat(60, 80, CV_8UC3, cv::Scalar(10, 200, 30)));
+        picture = OpenedFile(folder / "photo.jpg");
+        cv::imwrite(picture.url().string(), cv::Mat(60, 80, CV_8UC3, cv::Scalar(10, 200, 30)));
     }
 
     void completeModelFolder() {
@@ -54,7 +56,7 @@ protected:
 
     TemporaryFolder folder;
     std::filesystem::path modelFolder = folder / "model";
-    std::string picture;
+    OpenedFile picture{""};
     FakeVisionServer server{{"qwen2.5:3b", "lfm2-vl-450m"}, {"lfm2-vl-450m"}};
     std::atomic<int> loads{0};
     std::mutex mutex;
@@ -100,6 +102,32 @@ TEST_F(VLMDescriberTest, ACaptionComesBackAsWrittenAndTheModelIsLoadedOnce) {
     EXPECT_EQ((*body)["max_tokens"], 40);
     EXPECT_EQ((*body)["messages"][0]["content"][0]["text"], std::string(VLMDescriber::captionPrompt));
     EXPECT_EQ(std::string(VLMDescriber::captionPrompt).size(), 106u);
+}
+
+// A picture opened in its folder is read through its descriptor: another picture put under its name since is
+// not what the model is sent.
+TEST_F(VLMDescriberTest, ThePictureIsReadThroughItsDescriptorNotItsPath) {
+    completeModelFolder();
+    server.answer("A green field.");
+    const std::string sent = CaptionModel::prepareImage(picture.url(), VLMDescriber::maxDimension).dataUrl;
+    const int descriptor = ::open(picture.url().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    const auto closer = std::shared_ptr<const int>(new int(descriptor), [](const int* open) {
+        ::close(*open);
+        delete open;
+    });
+    const OpenedFile opened(picture.url(), descriptor, closer);
+    std::filesystem::rename(picture.url(), folder / "moved.jpg");
+    cv::imwrite(picture.url().string(), cv::Mat(90, 40, CV_8UC3, cv::Scalar(200, 10, 10)));
+    ASSERT_NE(CaptionModel::prepareImage(picture.url(), VLMDescriber::maxDimension).dataUrl, sent);
+
+    auto subject = describer();
+    ASSERT_TRUE(subject->describe(request, opened));
+    const auto chats = server.chats();
+    ASSERT_FALSE(chats.empty());
+    const auto body = json::parse(chats.back().body);
+    ASSERT_TRUE(body);
+    EXPECT_EQ((*body)["messages"][0]["content"][1]["image_url"]["url"], sent);
 }
 
 TEST_F(VLMDescriberTest, ASlowCaptionTimesOutAfterItsChildStoppedAndTheModelStays) {

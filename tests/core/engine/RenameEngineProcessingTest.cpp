@@ -55,6 +55,9 @@ struct Rig {
         return content;
     }
 
+    // For the extractor: declared first, so that it outlives the engine, whose reading ahead may still come
+    // to it once the test is done.
+    Gate readingGate;
     std::shared_ptr<FakeFileSystem> fileSystem = std::make_shared<FakeFileSystem>();
     std::shared_ptr<MutableClock> clock = std::make_shared<MutableClock>(Date{1000});
     std::shared_ptr<ScriptedExtractor> extractor = std::make_shared<ScriptedExtractor>(
@@ -293,6 +296,39 @@ TEST_F(Processing, ACaptionNeedsTheSettingAndAnAvailableDescriber) {
     }
 }
 
+// The caption reads the photo that was opened: with the folder swapped for a link to another folder holding a
+// photo of the same name while the photo waits for the model, the digest and the picture the describer gets
+// are still those of the photo that was read, and nothing is renamed.
+TEST_F(Processing, ACaptionReadsThePhotoThatWasOpenedWhateverItsPathNowLeadsTo) {
+    Settings settings;
+    settings.describesPhotos = true;
+    engine.setSettings(settings);
+    *extractor =
+        ScriptedExtractor([](const fs::path& url, FileKind) -> Expected<ExtractedContent, ExtractionError> {
+            ExtractedContent content;
+            content.sourceFilename = url.filename().string();
+            content.sceneLabels = {"dog", "beach"};
+            return content;
+        });
+    fileSystem->addFolder("/elsewhere");
+    fileSystem->write("/elsewhere/IMG_0001.jpg", "jpeg theirs", Date{500});
+    Gate gate;
+    proposer->gate = &gate;
+    arrive("/in/IMG_0001.jpg", "jpeg mine");
+    std::optional<EngineOutcome> outcome;
+    std::thread worker([&] { outcome = next(); });
+    gate.waitForArrival();
+    fileSystem->replaceFolderWithLink("/in", "/elsewhere");
+    gate.open();
+    worker.join();
+
+    EXPECT_EQ(outcome, EngineOutcome::folderAccessLost(folderA));
+    ASSERT_EQ(describer->requests.size(), 1u);
+    EXPECT_EQ(describer->requests[0].imageDigest, fnv1aHex("jpeg mine"));
+    EXPECT_EQ(fileSystem->contentsByPath().at("/elsewhere/IMG_0001.jpg"), "jpeg theirs");
+    EXPECT_TRUE(engine.journal().entries.empty());
+}
+
 TEST_F(Processing, ChangesDuringTheProposalApplyToTheLaterSteps) {
     Gate gate;
     proposer->gate = &gate;
@@ -329,7 +365,7 @@ TEST_F(Processing, ChangesDuringTheProposalApplyToTheLaterSteps) {
 // The program's last save: once renaming stops, the file in hand keeps its name and no other is taken, so no
 // rename can land after that save unrecorded.
 TEST_F(Processing, AfterRenamingStopsTheFileInHandKeepsItsNameAndNoOtherIsTaken) {
-    Gate gate;
+    Gate& gate = readingGate;
     extractor->gate = &gate;
     arrive("/in/scan.pdf");
     arrive("/in/later.pdf");
@@ -347,6 +383,108 @@ TEST_F(Processing, AfterRenamingStopsTheFileInHandKeepsItsNameAndNoOtherIsTaken)
     EXPECT_EQ(engine.journal().count(), 0u);
     EXPECT_EQ(engine.renamedFiles().count(), 0u);
     EXPECT_EQ(extractor->calls, 1);
+}
+
+// After a quit no file is taken: those queued stay queued for the next start, unread.
+TEST_F(Processing, AfterAQuitNoFileIsTaken) {
+    arrive("/in/a.pdf");
+    arrive("/in/b.pdf");
+    std::stop_source quit;
+    quit.request_stop();
+    EXPECT_FALSE(engine.processNext(running, quit.get_token()));
+    EXPECT_EQ(engine.queuedCount(), 2);
+    EXPECT_EQ(extractor->calls, 0);
+}
+
+// A quit while the file in hand waits for a model: an answer cut short by the stop names nothing, so the file
+// is neither renamed from what it holds alone nor recorded. It keeps its name, and when it is offered again
+// (the next start) the model's answer names it, once. An answer that came in before the stop is used.
+TEST(ProcessingStopped, AFileWhoseModelAnswerAQuitCutShortKeepsItsNameUntilTheModelNamesIt) {
+    enum class Stop { duringProposal, duringCaption, afterTheProposal };
+    struct Case {
+        const char* name;
+        Stop stop;
+        const char* file;
+        NamingBasis basis; // what names it once the models answer
+    };
+    const Case cases[] = {
+        {"a document waiting for its proposal", Stop::duringProposal, "/in/statement.pdf",
+         NamingBasis::model},
+        {"a photo waiting for its caption", Stop::duringCaption, "/in/IMG_0001.jpg", NamingBasis::vlm},
+        {"a document whose proposal came before the stop", Stop::afterTheProposal, "/in/statement.pdf",
+         NamingBasis::model},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig t;
+        Settings settings;
+        settings.describesPhotos = true;
+        t.engine.setSettings(settings);
+        // Either file would be renamed from its own title or date when no model answered.
+        *t.extractor = ScriptedExtractor(
+            [](const fs::path& url, FileKind kind) -> Expected<ExtractedContent, ExtractionError> {
+                ExtractedContent content;
+                content.sourceFilename = url.filename().string();
+                content.capturedAt = Date{800'000'000};
+                if (kind == FileKind::pdf) {
+                    content.metadata[MetadataKey::title] = "Northwind Traders Quarterly Statement";
+                    content.metadata[MetadataKey::author] = "Northwind Traders";
+                    content.pageCount = 1;
+                } else {
+                    content.sceneLabels = {"dog", "beach"};
+                }
+                return content;
+            });
+        std::stop_source quit;
+        Gate gate;
+        if (c.stop == Stop::duringProposal) {
+            t.proposer->gate = &gate;
+        } else if (c.stop == Stop::duringCaption) {
+            t.describer->gate = &gate;
+        } else {
+            // The answer is in before the quit arrives.
+            *t.proposer =
+                ScriptedProposer([&quit](const NamingRequest&) -> Expected<RawProposal, ProposalError> {
+                    quit.request_stop();
+                    return invoiceProposal();
+                });
+        }
+        t.arrive(c.file, "bytes");
+        const FileIdentity identity = t.fileSystem->attributes(c.file)->identity;
+        std::optional<EngineOutcome> outcome;
+        std::thread worker([&] { outcome = t.engine.processNext(running, quit.get_token()); });
+        if (c.stop != Stop::afterTheProposal) {
+            gate.waitForArrival();
+            quit.request_stop();
+        }
+        worker.join();
+
+        if (c.stop == Stop::afterTheProposal) {
+            ASSERT_TRUE(outcome);
+            const auto* renamed = std::get_if<EngineOutcome::Renamed>(&outcome->value);
+            ASSERT_NE(renamed, nullptr);
+            EXPECT_EQ(renamed->entry.basis, c.basis);
+            continue;
+        }
+        EXPECT_FALSE(outcome);
+        EXPECT_TRUE(t.fileSystem->exists(c.file)) << ::testing::PrintToString(t.fileSystem->contentsByPath());
+        EXPECT_EQ(t.engine.journal().count(), 0u);
+        EXPECT_FALSE(t.engine.renamedFiles().contains(identity));
+
+        // Offered again with the models answering: named from their answer, once.
+        gate.open();
+        for (const FileEventKind kind : {FileEventKind::appeared, FileEventKind::changed}) {
+            t.engine.handle(FileEvent{folderA, c.file, kind, t.clock->now(), WorkOrigin::backlog});
+        }
+        const auto again = t.next();
+        ASSERT_TRUE(again);
+        const auto* renamed = std::get_if<EngineOutcome::Renamed>(&again->value);
+        ASSERT_NE(renamed, nullptr);
+        EXPECT_EQ(renamed->entry.basis, c.basis);
+        EXPECT_EQ(renamed->entry.identity, identity);
+        EXPECT_EQ(t.engine.journal().count(), 1u);
+        EXPECT_FALSE(t.next());
+    }
 }
 
 TEST_F(Processing, AnUndoRunsWhileAnotherFileWaitsForTheModel) {
@@ -382,7 +520,7 @@ TEST_F(Processing, AnUndoRunsWhileAnotherFileWaitsForTheModel) {
 }
 
 TEST_F(Processing, AnEventForTheFileBeingProcessedStartsANewSample) {
-    Gate gate;
+    Gate& gate = readingGate;
     extractor->gate = &gate;
     arrive("/in/scan.pdf");
     std::optional<EngineOutcome> outcome;

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
 namespace orrinel {
 namespace {
 
@@ -52,6 +56,12 @@ TEST(VisionImageModule, WithoutTheModuleTheFileGoesAsItIs) {
     const auto sent = base64::decode(std::string_view(prepared->dataUrl).substr(prefix.size()));
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->size(), std::filesystem::file_size(file)) << "the file's own bytes";
+
+    // Read through its descriptor the file has no extension: its first bytes say what it is.
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_EQ(module.prepare("/proc/self/fd/" + std::to_string(descriptor), 1280), prepared);
+    ::close(descriptor);
 }
 
 TEST(VisionImageModule, AFileThatCannotBeReadGivesNoneEitherWay) {

@@ -132,6 +132,27 @@ std::string FakeModelScript::completionBody(const Fields& fields) const {
     return completion.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+std::string FakeModelScript::streamBody(const Fields& fields) const {
+    json::OrderedValue delta;
+    delta["content"] = fields.title;
+    json::OrderedValue choice;
+    choice["index"] = 0;
+    choice["delta"] = std::move(delta);
+    json::OrderedValue event;
+    event["id"] = "chatcmpl-fake";
+    event["object"] = "chat.completion.chunk";
+    event["model"] = model;
+    event["choices"] = json::OrderedValue::array();
+    event["choices"].push_back(std::move(choice));
+    return "data: " + event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+           "\n\ndata: [DONE]\n\n";
+}
+
+bool FakeModelScript::wantsStream(std::string_view requestBody) {
+    const auto parsed = json::parse(requestBody);
+    return parsed && parsed->is_object() && json::boolean(*parsed, "stream") == true;
+}
+
 std::string FakeModelScript::userMessage(std::string_view requestBody) {
     const auto parsed = json::parse(requestBody);
     const json::Value* messages = parsed && parsed->is_object() ? json::field(*parsed, "messages") : nullptr;

@@ -17,7 +17,8 @@ namespace orrinel::testing {
 //    ...}, "holdUntil": "/tmp/run/release-invoice"}], "default": {"title": "", ...}}
 // The first answer whose "when" occurs in the user's message is given; else the default; a field left out is
 // the empty text. An answer with "holdUntil" is given only once a file exists at that path, so that a run can
-// keep the program waiting on one file for as long as it likes.
+// keep the program waiting on one file for as long as it likes. A chat that asks for its answer as a stream
+// of events, as a caption model's does, is answered with the chosen answer's title as its text.
 struct FakeModelScript {
     struct Fields {
         std::string title;
@@ -53,6 +54,10 @@ struct FakeModelScript {
     std::string modelsBody() const;
     // A whole chat completion whose message is the fields as one JSON object.
     std::string completionBody(const Fields& fields) const;
+    // A streamed chat completion whose text is the fields' title, in one event, then the end of the stream.
+    std::string streamBody(const Fields& fields) const;
+    // Whether a chat request body asks for a streamed answer.
+    static bool wantsStream(std::string_view requestBody);
     // The user's message of a chat request body; empty when the body holds none.
     static std::string userMessage(std::string_view requestBody);
 };

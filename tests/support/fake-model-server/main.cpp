@@ -3,8 +3,9 @@
 //   fake-model-server --ports 8080,11434,1234 [--script answers.json]
 //
 // Binds the first of the ports that is free and prints "listening 127.0.0.1:<port>"; then one line per chat,
-// "chat <when>" or "chat default", and "held <when>" when that answer waits for its file first. Ends on
-// SIGTERM or SIGINT, also while an answer is held.
+// "chat <when>" or "chat default", and "held <when>" when that answer waits for its file first. A chat that
+// asks for a stream (a caption) gets the answer's title as its streamed text. Ends on SIGTERM or SIGINT, also
+// while an answer is held.
 #include "tests/support/fake-model-server/FakeModelScript.h"
 
 #include <httplib.h>
@@ -118,7 +119,11 @@ int main(int argc, char* argv[]) {
                         }
                     }
                     say("chat " + choice.matched.value_or("default"));
-                    response.set_content(script.completionBody(choice.fields), "application/json");
+                    if (FakeModelScript::wantsStream(request.body)) {
+                        response.set_content(script.streamBody(choice.fields), "text/event-stream");
+                    } else {
+                        response.set_content(script.completionBody(choice.fields), "application/json");
+                    }
                 });
 
     std::optional<int> bound;

@@ -8,18 +8,20 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 namespace orrinel::testing {
 
-// A gate that a scripted service waits at: the test sees it arrive, changes the engine, then opens it.
+// A gate that a scripted service waits at: the test sees it arrive, changes the engine, then opens it. A stop
+// asked for through the waiter's token lets it through as well, as a quit ends a live service's wait.
 class Gate {
 public:
-    void arriveAndWait() {
+    void arriveAndWait(std::stop_token stop = {}) {
         std::unique_lock lock(m_mutex);
         m_arrived = true;
         m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_open; });
+        m_changed.wait(lock, stop, [&] { return m_open; });
     }
     void waitForArrival() {
         std::unique_lock lock(m_mutex);
@@ -33,7 +35,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable_any m_changed;
     bool m_arrived = false;
     bool m_open = false;
 };
@@ -87,10 +89,15 @@ public:
     explicit ScriptedProposer(Answer answer) : m_answer(std::move(answer)) {}
 
     ModelAvailability availability() const override { return ModelAvailability::available; }
-    Expected<RawProposal, ProposalError> propose(const NamingRequest& request, std::stop_token) override {
+    // A stop asked for before the answer ends the wait without one, as the live proposer's does.
+    Expected<RawProposal, ProposalError> propose(const NamingRequest& request,
+                                                 std::stop_token stop) override {
         requests.push_back(request);
         if (gate) {
-            gate->arriveAndWait();
+            gate->arriveAndWait(stop);
+        }
+        if (stop.stop_requested()) {
+            return unexpected(ProposalError::timedOut());
         }
         return m_answer(request);
     }
@@ -108,14 +115,22 @@ public:
     explicit ScriptedDescriber(Answer answer) : m_answer(std::move(answer)) {}
 
     DescriberAvailability availability() const override { return state; }
-    Expected<std::string, DescribeError> describe(const DescribeRequest& request,
-                                                  const std::filesystem::path&, std::stop_token) override {
+    // A stop asked for before the caption ends the wait without one, as the live describer's does.
+    Expected<std::string, DescribeError> describe(const DescribeRequest& request, const OpenedFile&,
+                                                  std::stop_token stop) override {
         requests.push_back(request);
+        if (gate) {
+            gate->arriveAndWait(stop);
+        }
+        if (stop.stop_requested()) {
+            return unexpected(DescribeError::timedOut());
+        }
         return m_answer(request);
     }
 
     DescriberAvailability state = DescriberAvailability::available();
     std::vector<DescribeRequest> requests;
+    Gate* gate = nullptr;
 
 private:
     Answer m_answer;
