@@ -49,13 +49,18 @@ endfunction()
 # optimisation, and optimising large test bodies costs more than running them.
 set(ORRINEL_TEST_CODE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O0>)
 
-# orrinel_add_test(NAME SOURCES ... [LIBS ...] [TIMEOUT seconds] [PCH_FROM target])
+# orrinel_add_test(NAME SOURCES ... [LIBS ...] [TIMEOUT seconds] [PCH_FROM target] [OWN_MAIN])
 # One CTest test per executable: the suites are many small cases, and one process each keeps the sanitizer run quick.
+# OWN_MAIN: the sources define main, to set the process up before GoogleTest runs anything.
 function(orrinel_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT;PCH_FROM" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_MAIN" "TIMEOUT;PCH_FROM" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_link_libraries(${name} PRIVATE orrinel_options ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    if(ARG_OWN_MAIN)
+        target_link_libraries(${name} PRIVATE orrinel_options ${ARG_LIBS} GTest::gmock GTest::gtest)
+    else()
+        target_link_libraries(${name} PRIVATE orrinel_options ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    endif()
     target_compile_options(${name} PRIVATE ${ORRINEL_TEST_CODE_OPTIONS})
     if(ARG_PCH_FROM)
         target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})

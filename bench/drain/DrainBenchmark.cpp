@@ -9,11 +9,12 @@
 // to the same server by a bare client, beforehand) are taken away.
 //
 // The program finds its model server on the usual ports (8080, 11434, 1234), so the fake server listens on
-// the first free one of them; when another server already answers there, the run says so and stops. Run from
-// `make bench`; `bench_drain [--history=LENGTHS] [BURST_FILES [FOLDERS FILES_PER_FOLDER]]` runs other
-// figures: each drain runs once per history length in LENGTHS, comma-separated (by default 100, the setting a
-// new user has, and 500, the largest: the journal's rows are what the program holds beyond its work), and
-// FOLDERS 0 leaves out the backlog.
+// the first free one of them. The run has a network namespace of its own where the machine allows one, so a
+// model server of the machine's is not seen; when none can be made and another server already answers there,
+// the run says so and stops. Run from `make bench`; `bench_drain [--history=LENGTHS] [BURST_FILES [FOLDERS
+// FILES_PER_FOLDER]]` runs other figures: each drain runs once per history length in LENGTHS, comma-separated
+// (by default 100, the setting a new user has, and 500, the largest: the journal's rows are what the program
+// holds beyond its work), and FOLDERS 0 leaves out the backlog.
 #include "adapters/extraction/LiveExtractor.h"
 #include "adapters/system/SystemClock.h"
 #include "adapters/system/UserDefaultsStorage.h"
@@ -28,6 +29,7 @@
 #include "core/naming/NamingRequest.h"
 #include "platform/localmodel/ChatClient.h"
 #include "platform/localmodel/ModelServerDiscovery.h"
+#include "tests/support/PrivateLoopback.h"
 #include "tests/support/extraction/PdfWriter.h"
 
 #include <QCoreApplication>
@@ -352,6 +354,8 @@ std::optional<std::vector<HistoryLimit>> historyLengths(std::string_view list) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the application starts a thread: a process with more than one cannot have a user namespace made.
+    const orrinel::testing::PrivateLoopback network = orrinel::testing::enterPrivateLoopback();
     QCoreApplication application(argc, argv);
     // Each figure as soon as it is taken: the whole run lasts minutes.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -380,11 +384,15 @@ int main(int argc, char** argv) {
     }
     const ModelServerStatus running = discoverModelServer(defaultModelServers(), std::chrono::seconds(1));
     if (running.state != ModelServerStatus::State::noServer) {
-        std::printf("a model server already answers at %s: the program would use it; nothing measured\n",
-                    running.baseUrl.c_str());
+        std::printf(
+            "a model server already answers at %s and no network namespace could be made to run beside "
+            "it (%s): the program would use it; nothing measured\n",
+            running.baseUrl.c_str(), network.whyNot.c_str());
         return 1;
     }
     std::printf("load average before: %s\n", loadAverage().c_str());
+    std::printf("network: %s\n", network.entered ? "a namespace of the run's own"
+                                                 : ("the machine's, " + network.whyNot).c_str());
     for (const HistoryLimit history : *histories) {
         if (!burst(burstFiles, history)) {
             return 1;

@@ -1,5 +1,6 @@
 // The program as a person runs it: live mode over a folder of its own on this machine, the real extraction
-// helper, and a fake model server on one of the model servers' usual ports.
+// helper, and a fake model server on one of the model servers' usual ports. The whole run has a network
+// namespace of its own where the machine allows one, so that it runs beside a model server of the machine's.
 #include "adapters/extraction/LiveExtractor.h"
 #include "adapters/intelligence/FoundationModelProposer.h"
 #include "adapters/system/LiveFileSystem.h"
@@ -25,6 +26,7 @@
 #include "platform/localmodel/ModelServerDiscovery.h"
 #include "platform/log/SystemLog.h"
 #include "platform/pdf/PdfDocument.h"
+#include "tests/support/PrivateLoopback.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/VisionModelFolder.h"
 #include "tests/support/extraction/FileFixtures.h"
@@ -121,6 +123,12 @@ std::optional<Planned> plannedName(const fs::path& file, const std::optional<std
     }
     return Planned{*plan.newName(), plan.basis.value_or(NamingBasis::filename)};
 }
+
+// Where the runs are: set by main before any of them, in a network namespace of their own where the machine
+// allows one.
+testing::PrivateLoopback ownNetwork;
+
+std::optional<std::string> serverAlreadyRunning();
 
 // The fake model server as its own process, on the first free one of the usual ports.
 class FakeServerProcess {
@@ -297,6 +305,14 @@ protected:
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) {
             m_core = std::make_unique<QCoreApplication>(argc, argv);
+        }
+        // On the machine's network the program would take a server of someone else's for the run's own.
+        if (!ownNetwork.entered) {
+            if (const auto running = serverAlreadyRunning()) {
+                GTEST_SKIP() << "a model server answers at " << *running
+                             << " and no network namespace could be made to run beside it: "
+                             << ownNetwork.whyNot;
+            }
         }
         m_inbox = m_root.makeFolder("home/Inbox");
         m_staging = m_root.makeFolder("staging");
@@ -1572,3 +1588,15 @@ TEST_F(LiveRun, AWatchedFolderSwappedForALinkWhileAPhotoWaitsForItsCaptionHasNot
 
 } // namespace
 } // namespace orrinel
+
+int main(int argc, char** argv) {
+    // Before anything starts a thread: a process with more than one cannot have a user namespace made.
+    orrinel::ownNetwork = orrinel::testing::enterPrivateLoopback();
+    if (orrinel::ownNetwork.entered) {
+        std::printf("live runs in a network namespace of their own\n");
+    } else {
+        std::printf("live runs on the machine's network: %s\n", orrinel::ownNetwork.whyNot.c_str());
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
