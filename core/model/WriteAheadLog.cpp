@@ -132,10 +132,7 @@ WriteAheadLog::WriteAheadLog(std::shared_ptr<FileStorage> storage, std::optional
         if (parsed->intent) {
             m_last = std::max(m_last, parsed->number);
         }
-        m_lines.push_back(
-            Line{parsed->number, start, line.size(),
-                 parsed->intent ? std::make_unique<const Intent>(std::move(*parsed->intent)) : nullptr,
-                 parsed->made});
+        m_lines.push_back(Line{parsed->number, start, line.size(), parsed->made});
     }
     // A last line without its newline was cut short, even when it reads as a record: the next append would
     // run on from it.
@@ -265,14 +262,9 @@ Expected<uint64_t, StorageError> WriteAheadLog::begin(const Intent& intent) {
     }
     m_writable = true;
     m_last = number;
-    // As it reads back: an entry the line could not hold is not handed out either.
-    auto parsed = parseLine(std::string_view(*line).substr(0, line->size() - 1));
     const std::size_t offset = m_text.size();
     m_text += *line;
-    m_lines.push_back(
-        Line{number, offset, line->size() - 1,
-             parsed && parsed->intent ? std::make_unique<const Intent>(std::move(*parsed->intent)) : nullptr,
-             std::nullopt});
+    m_lines.push_back(Line{number, offset, line->size() - 1, std::nullopt});
     return number;
 }
 
@@ -289,7 +281,7 @@ void WriteAheadLog::end(uint64_t number, bool made) {
     }
     const std::size_t offset = m_text.size();
     m_text += line;
-    m_lines.push_back(Line{number, offset, line.size() - 1, nullptr, made});
+    m_lines.push_back(Line{number, offset, line.size() - 1, made});
 }
 
 uint64_t WriteAheadLog::lastNumber() const {
@@ -304,19 +296,24 @@ bool WriteAheadLog::isWritable() const {
 
 std::vector<WriteAheadLog::Record> WriteAheadLog::records() const {
     std::lock_guard lock(m_mutex);
-    const auto intents = static_cast<std::size_t>(
-        std::ranges::count_if(m_lines, [](const Line& line) { return line.intent != nullptr; }));
+    const auto intents =
+        static_cast<std::size_t>(std::ranges::count_if(m_lines, [](const Line& line) { return !line.made; }));
     std::vector<Record> records;
     records.reserve(intents);
     // Where each number's intent is: a log of a hundred thousand records is read at start in one pass.
     std::unordered_map<uint64_t, std::size_t> intentAt;
     intentAt.reserve(intents);
     for (const Line& line : m_lines) {
-        if (line.intent) {
+        if (line.made) {
+            if (const auto it = intentAt.find(line.number); it != intentAt.end()) {
+                records[it->second].made = line.made;
+            }
+            continue;
+        }
+        auto parsed = parseLine(std::string_view(m_text).substr(line.offset, line.size));
+        if (parsed && parsed->intent) {
             intentAt.try_emplace(line.number, records.size());
-            records.push_back(Record{line.number, *line.intent, std::nullopt});
-        } else if (const auto it = intentAt.find(line.number); line.made && it != intentAt.end()) {
-            records[it->second].made = line.made;
+            records.push_back(Record{line.number, std::move(*parsed->intent), std::nullopt});
         }
     }
     return records;

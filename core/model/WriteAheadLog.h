@@ -91,14 +91,13 @@ public:
     static std::string endLine(uint64_t number, bool made);
 
 private:
-    // A line of m_text and its reading, kept so that the records are handed out without reading the text
-    // again: an intent, or the outcome of one.
+    // A line of m_text: an intent, read again when the records are asked for (so that only the text is kept
+    // meanwhile), or the outcome of one.
     struct Line {
         uint64_t number = 0;
         std::size_t offset = 0;
-        std::size_t size = 0; // without its newline
-        std::unique_ptr<const Intent> intent;
-        std::optional<bool> made;
+        std::size_t size = 0;     // without its newline
+        std::optional<bool> made; // none for an intent
     };
 
     // Moves an unreadable file out of the way if one is still there; false while it is.
