@@ -2,6 +2,7 @@
 
 #include "core/foundation/Log.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/Renaming.h"
 #include "platform/files/XdgDirectories.h"
 
 #include <fmt/format.h>
@@ -37,6 +38,26 @@ std::optional<std::string> ApplicationSupportStorage::read(std::string_view name
         return std::nullopt;
     }
     return bytes;
+}
+
+Expected<std::optional<std::string>, StorageError>
+ApplicationSupportStorage::readIfPresent(std::string_view name) {
+    std::string bytes;
+    if (auto failure = platform::readWholePlainFile(pathOf(name), bytes)) {
+        if (failure == std::errc::no_such_file_or_directory) {
+            return std::optional<std::string>();
+        }
+        return unexpected(storageError(name, failure));
+    }
+    return std::optional<std::string>(std::move(bytes));
+}
+
+Expected<void, StorageError> ApplicationSupportStorage::rename(std::string_view name,
+                                                               std::string_view newName) {
+    if (auto failure = platform::renameWithoutReplacing(pathOf(name), pathOf(newName))) {
+        return unexpected(storageError(name, failure));
+    }
+    return {};
 }
 
 Expected<void, StorageError> ApplicationSupportStorage::write(std::string_view bytes, std::string_view name) {

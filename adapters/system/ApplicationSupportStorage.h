@@ -24,9 +24,11 @@ public:
     const std::string& directory() const { return m_directory; }
 
     std::optional<std::string> read(std::string_view name) override;
+    Expected<std::optional<std::string>, StorageError> readIfPresent(std::string_view name) override;
     Expected<void, StorageError> write(std::string_view bytes, std::string_view name) override;
     Expected<void, StorageError> append(std::string_view bytes, std::string_view name) override;
     Expected<void, StorageError> appendWithoutFlush(std::string_view bytes, std::string_view name) override;
+    Expected<void, StorageError> rename(std::string_view name, std::string_view newName) override;
     Expected<void, StorageError> remove(std::string_view name) override;
     std::optional<StorageError> writeProblem(std::string_view name) override;
 

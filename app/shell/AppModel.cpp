@@ -196,6 +196,8 @@ void AppModel::setHistoryWritable(bool writable) {
     setReadiness(currentConditions().readiness());
     refreshPumpInterval();
     if (writable && !m_quitting) {
+        // A pump of the tick that saved may still be running with renaming waiting; it would drop this one.
+        m_pumpAfterPump = true;
         pump();
     }
 }

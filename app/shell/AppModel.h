@@ -431,6 +431,8 @@ private:
     bool m_historyWritable = true;
     std::map<Uuid, std::filesystem::path> m_resolved;
     bool m_isPumping = false;
+    // A history writable again asked for a pump while one ran, which did not see it: one more follows.
+    bool m_pumpAfterPump = false;
     std::unique_ptr<Updater> m_updater;
     double m_currentPumpInterval = 3.0;
     std::shared_ptr<ModelDownloadService> m_downloader;

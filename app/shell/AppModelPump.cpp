@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace orrinel {
 
@@ -83,6 +84,7 @@ void AppModel::pump(Then then) {
                 return;
             }
             m_isPumping = true;
+            m_pumpAfterPump = false;
             auto run = std::make_shared<DrainRun>();
             // Disabled folders too: their renamed files may still be undone or redone through the engine.
             run->urls = resolvedURLs();
@@ -249,6 +251,8 @@ void AppModel::finishPump(std::shared_ptr<DrainRun> run, Then then) {
                 call(then);
                 if (m_quitting) {
                     finishQuit(true);
+                } else if (std::exchange(m_pumpAfterPump, false)) {
+                    pump();
                 }
             });
     };

@@ -15,23 +15,25 @@ constexpr std::string_view logCategory = "journal";
 
 } // namespace
 
-std::string JournalStore::unreadableFileName(Date readAt, std::string_view stem) {
+std::string JournalStore::unreadableFileName(Date readAt, std::string_view stem, std::string_view extension) {
     const double unix = std::isfinite(readAt.unixTime()) ? std::floor(readAt.unixTime()) : 0;
     const CalendarDay day = calendarDay(readAt, "UTC");
     const auto secondOfDay = static_cast<int64_t>(unix - 86400.0 * std::floor(unix / 86400.0));
-    return fmt::format("{}.unreadable-{}T{:02}-{:02}-{:02}Z.json", stem, day.isoText(), secondOfDay / 3600,
-                       secondOfDay / 60 % 60, secondOfDay % 60);
+    return fmt::format("{}.unreadable-{}T{:02}-{:02}-{:02}Z.{}", stem, day.isoText(), secondOfDay / 3600,
+                       secondOfDay / 60 % 60, secondOfDay % 60, extension);
 }
 
 JournalStore::JournalStore(std::shared_ptr<FileStorage> storage, HistoryLimit limit, const Clock& clock)
     : m_storage(std::move(storage)), m_cached(limit, {}), m_failedReadAt(clock.now()),
-      m_log(std::make_shared<WriteAheadLog>(m_storage)) {
-    // Said once at start, not only at each failed save, so that a history that will not be kept is known
-    // before the first rename.
+      m_log(
+          std::make_shared<WriteAheadLog>(m_storage, unreadableFileName(m_failedReadAt, "journal", "log"))) {
+    // Said once at start, not only at each failed save, so that a history that cannot be kept is known before
+    // the first file is taken.
     for (const std::string_view name : {fileName, renamedFileName, WriteAheadLog::fileName}) {
         if (auto problem = m_storage->writeProblem(name)) {
-            log::error(logCategory, "{} cannot be written ({}); renames made now will not be remembered",
-                       name, problem->description);
+            log::error(logCategory,
+                       "{} cannot be written ({}); renaming waits until the history can be written", name,
+                       problem->description);
         }
     }
     if (auto renamed = m_storage->read(renamedFileName)) {
@@ -64,6 +66,10 @@ std::optional<StorageError> JournalStore::writeProblem() const {
         if (auto problem = m_storage->writeProblem(name)) {
             return problem;
         }
+    }
+    // A log that could not be read and is still in the way says why itself.
+    if (!m_log->isWritable()) {
+        return StorageError{fmt::format("{}: no record can be added now", WriteAheadLog::fileName)};
     }
     return std::nullopt;
 }

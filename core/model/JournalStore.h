@@ -29,7 +29,9 @@ namespace orrinel {
 // ("renamed.unreadable-...json").
 //
 // Beside them lies the write-ahead log of renames (WriteAheadLog.h), which the store makes over the same
-// storage and hands to the engine; a save that reaches the disk whole lets the log forget what it covers.
+// storage and hands to the engine; a save that reaches the disk whole lets the log forget what it covers. A
+// log that cannot be read is moved aside the same way ("journal.unreadable-...log"), and nothing is renamed
+// while it cannot be.
 class JournalStore {
 public:
     static constexpr std::string_view fileName = "journal.json";
@@ -58,8 +60,10 @@ public:
     // The write-ahead log of renames in the same storage.
     const std::shared_ptr<WriteAheadLog>& log() const { return m_log; }
 
-    // The name an unreadable journal file (or, given "renamed", record) is kept under when read at the date.
-    static std::string unreadableFileName(Date readAt, std::string_view stem = "journal");
+    // The name an unreadable journal file (or, given "renamed", record; given "log", the write-ahead log) is
+    // kept under when read at the date.
+    static std::string unreadableFileName(Date readAt, std::string_view stem = "journal",
+                                          std::string_view extension = "json");
 
 private:
     // Whether the journal is on disk as cached.

@@ -7,12 +7,41 @@ namespace orrinel {
 MemoryFileStorage::MemoryFileStorage(Files files) : m_files(std::move(files)) {}
 
 std::optional<std::string> MemoryFileStorage::read(std::string_view name) {
+    auto bytes = readIfPresent(name);
+    return bytes ? std::move(*bytes) : std::nullopt;
+}
+
+Expected<std::optional<std::string>, StorageError> MemoryFileStorage::readIfPresent(std::string_view name) {
     std::lock_guard lock(m_mutex);
+    if (auto unreadable = m_unreadable.find(name); unreadable != m_unreadable.end()) {
+        return unexpected(unreadable->second);
+    }
     auto it = m_files.find(name);
     if (it == m_files.end()) {
-        return std::nullopt;
+        return std::optional<std::string>();
     }
-    return it->second;
+    return std::optional<std::string>(it->second);
+}
+
+Expected<void, StorageError> MemoryFileStorage::rename(std::string_view name, std::string_view newName) {
+    std::lock_guard lock(m_mutex);
+    if (auto failure = takeFailure_locked(Writes::renames)) {
+        return unexpected(std::move(*failure));
+    }
+    auto it = m_files.find(name);
+    if (it == m_files.end()) {
+        return unexpected(StorageError{std::string(name) + ": No such file or directory"});
+    }
+    if (m_files.contains(newName)) {
+        return unexpected(StorageError{std::string(newName) + ": File exists"});
+    }
+    m_files.emplace(std::string(newName), std::move(it->second));
+    m_files.erase(it);
+    if (auto unreadable = m_unreadable.find(name); unreadable != m_unreadable.end()) {
+        m_unreadable.emplace(std::string(newName), std::move(unreadable->second));
+        m_unreadable.erase(unreadable);
+    }
+    return {};
 }
 
 Expected<void, StorageError> MemoryFileStorage::write(std::string_view bytes, std::string_view name) {
@@ -21,12 +50,14 @@ Expected<void, StorageError> MemoryFileStorage::write(std::string_view bytes, st
         return unexpected(std::move(*failure));
     }
     m_files.insert_or_assign(std::string(name), std::string(bytes));
+    // A new file took the name.
+    m_unreadable.erase(std::string(name));
     return {};
 }
 
 Expected<void, StorageError> MemoryFileStorage::append(std::string_view bytes, std::string_view name) {
     std::lock_guard lock(m_mutex);
-    if (auto failure = takeFailure_locked(Writes::all)) {
+    if (auto failure = takeFailure_locked(Writes::appends)) {
         return unexpected(std::move(*failure));
     }
     auto it = m_files.find(name);
@@ -38,8 +69,7 @@ Expected<void, StorageError> MemoryFileStorage::append(std::string_view bytes, s
 }
 
 std::optional<StorageError> MemoryFileStorage::takeFailure_locked(Writes kind) {
-    // An append is refused only when all writes are; a whole file whenever writes are refused.
-    if (m_failWrites && (kind == Writes::wholeFiles || m_failing == Writes::all)) {
+    if (m_failWrites && (m_failing == Writes::all || m_failing == kind)) {
         return m_failWrites;
     }
     return std::exchange(m_failNextWrite, std::nullopt);
@@ -55,6 +85,9 @@ Expected<void, StorageError> MemoryFileStorage::remove(std::string_view name) {
     std::lock_guard lock(m_mutex);
     if (auto it = m_files.find(name); it != m_files.end()) {
         m_files.erase(it);
+    }
+    if (auto it = m_unreadable.find(name); it != m_unreadable.end()) {
+        m_unreadable.erase(it);
     }
     return {};
 }
@@ -80,6 +113,17 @@ std::optional<StorageError> MemoryFileStorage::writeProblem(std::string_view nam
 void MemoryFileStorage::setWriteProblem(std::string name, StorageError error) {
     std::lock_guard lock(m_mutex);
     m_writeProblems.insert_or_assign(std::move(name), std::move(error));
+}
+
+void MemoryFileStorage::setUnreadable(const std::string& name, std::optional<StorageError> error,
+                                      std::string bytes) {
+    std::lock_guard lock(m_mutex);
+    if (!error) {
+        m_unreadable.erase(name);
+        return;
+    }
+    m_unreadable.insert_or_assign(name, std::move(*error));
+    m_files.insert_or_assign(name, std::move(bytes));
 }
 
 void MemoryFileStorage::setFailNextWrite(std::optional<StorageError> error) {

@@ -3,13 +3,21 @@
 #include "core/foundation/Json.h"
 #include "core/foundation/Log.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
+#include <unordered_map>
+#include <utility>
 
 namespace orrinel {
 namespace {
 
 constexpr std::string_view logCategory = "journal";
+
+StorageError notKeptAside() {
+    return StorageError{fmt::format("{} cannot be read and is not yet kept aside", WriteAheadLog::fileName)};
+}
 
 constexpr std::array<std::pair<WriteAheadLog::Change, std::string_view>, 4> changeNames{{
     {WriteAheadLog::Change::rename, "rename"},
@@ -72,14 +80,16 @@ std::optional<Parsed> parseLine(std::string_view line) {
         return parsed;
     }
     const auto change = json::string(*value, "change");
-    const auto from = pathFrom(*value, "from");
-    const auto to = pathFrom(*value, "to");
+    auto from = pathFrom(*value, "from");
+    auto to = pathFrom(*value, "to");
     const json::Value* identityValue = json::field(*value, "identity");
-    const auto identity = identityValue ? FileIdentity::fromJson(*identityValue) : std::nullopt;
-    if (!change || !changeNamed(*change) || !from || !to || !identity) {
+    auto identity = identityValue ? FileIdentity::fromJson(*identityValue) : std::nullopt;
+    const auto changed = change ? changeNamed(*change) : std::nullopt;
+    if (!changed || !from || !to || !identity) {
         return std::nullopt;
     }
-    WriteAheadLog::Intent intent{*changeNamed(*change), *from, *to, *identity, std::nullopt};
+    WriteAheadLog::Intent intent{*changed, std::move(*from), std::move(*to), std::move(*identity),
+                                 std::nullopt};
     if (const json::Value* entry = json::field(*value, "entry")) {
         intent.entry = JournalEntry::fromJson(*entry);
     }
@@ -89,34 +99,125 @@ std::optional<Parsed> parseLine(std::string_view line) {
 
 } // namespace
 
-WriteAheadLog::WriteAheadLog(std::shared_ptr<FileStorage> storage) : m_storage(std::move(storage)) {
-    const auto bytes = m_storage->read(fileName);
-    if (!bytes) {
+WriteAheadLog::WriteAheadLog(std::shared_ptr<FileStorage> storage, std::optional<std::string> unreadableName)
+    : m_storage(std::move(storage)), m_unreadableName(std::move(unreadableName)) {
+    auto read = m_storage->readIfPresent(fileName);
+    if (!read) {
+        // Read as missing, its records would be replaced by the first rewrite.
+        log::error(logCategory, "{} could not be read ({}); starting a new one once it is kept aside",
+                   fileName, read.error().description);
+        m_unreadable = true;
+        m_writable = keepUnreadableAside_locked();
         return;
     }
-    std::string_view rest = *bytes;
+    if (!*read) {
+        return;
+    }
+    m_text = std::move(**read);
+    m_lines.reserve(static_cast<std::size_t>(std::ranges::count(m_text, '\n')) + 1);
+    const std::string_view bytes = m_text;
     std::size_t skipped = 0;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    for (std::size_t offset = 0; offset < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', offset), bytes.size());
+        const std::string_view line = bytes.substr(offset, end - offset);
+        const std::size_t start = std::exchange(offset, end + 1);
         if (line.empty()) {
             continue;
         }
-        const auto parsed = parseLine(line);
+        auto parsed = parseLine(line);
         if (!parsed) {
             ++skipped;
             continue;
         }
-        m_lines.push_back(Line{parsed->number, std::string(line) + "\n"});
         if (parsed->intent) {
             m_last = std::max(m_last, parsed->number);
         }
+        m_lines.push_back(Line{parsed->number, start, line.size(), parsed->made});
+    }
+    // A last line without its newline was cut short, even when it reads as a record: the next append would
+    // run on from it.
+    const bool torn = !bytes.empty() && bytes.back() != '\n';
+    if (skipped == 0 && !torn) {
+        return;
     }
     if (skipped > 0) {
         log::error(logCategory, "{} held {} unreadable lines; passing them over", fileName, skipped);
-        m_clean = false;
     }
+    if (auto rewritten = rewrite_locked(); !rewritten) {
+        log::error(logCategory, "could not rewrite {} without them: {}", fileName,
+                   rewritten.error().description);
+        m_clean = false;
+        m_torn = torn;
+    }
+}
+
+bool WriteAheadLog::keepUnreadableAside_locked() {
+    if (!m_unreadable) {
+        return true;
+    }
+    if (!m_unreadableName) {
+        return false;
+    }
+    const std::string& base = *m_unreadableName;
+    const std::size_t dot = std::min(base.rfind('.'), base.size());
+    std::string name = base;
+    // Never onto a file kept earlier, readable or not.
+    for (int n = 2; n < 1000; ++n) {
+        const auto there = m_storage->readIfPresent(name);
+        if (there && !*there) {
+            break;
+        }
+        name = base.substr(0, dot) + "-" + std::to_string(n) + base.substr(dot);
+    }
+    if (auto moved = m_storage->rename(fileName, name); !moved) {
+        // Moved or removed by someone else meanwhile: nothing is in the way of a new log any more.
+        if (const auto there = m_storage->readIfPresent(fileName); there && !*there) {
+            log::notice(logCategory, "the unreadable {} is gone; beginning a new one", fileName);
+            m_unreadable = false;
+            return true;
+        }
+        if (!std::exchange(m_toldNotKept, true)) {
+            log::error(logCategory,
+                       "could not keep the unreadable {} as {} ({}); nothing is renamed until it can be kept",
+                       fileName, name, moved.error().description);
+        }
+        return false;
+    }
+    log::notice(logCategory, "kept the unreadable {} as {}; its records are there", fileName, name);
+    m_unreadable = false;
+    return true;
+}
+
+Expected<void, StorageError> WriteAheadLog::append_locked(const std::string& line, bool flush) {
+    if (!keepUnreadableAside_locked()) {
+        return unexpected(notKeptAside());
+    }
+    const std::string text = m_torn ? "\n" + line : std::string();
+    const std::string_view bytes = m_torn ? std::string_view(text) : std::string_view(line);
+    auto appended =
+        flush ? m_storage->append(bytes, fileName) : m_storage->appendWithoutFlush(bytes, fileName);
+    if (appended) {
+        m_torn = false;
+    }
+    return appended;
+}
+
+Expected<void, StorageError> WriteAheadLog::rewrite_locked() {
+    std::size_t size = 0;
+    for (const Line& line : m_lines) {
+        size += line.size + 1;
+    }
+    std::string text;
+    text.reserve(size);
+    for (Line& line : m_lines) {
+        const std::size_t offset = text.size();
+        text.append(m_text, line.offset, line.size).push_back('\n');
+        line.offset = offset;
+    }
+    auto written = m_storage->write(text, fileName);
+    // The lines point into the new text either way; only the file may still hold the old one.
+    m_text = std::move(text);
+    return written;
 }
 
 std::optional<std::string> WriteAheadLog::intentLine(uint64_t number, const Intent& intent) {
@@ -155,13 +256,15 @@ Expected<uint64_t, StorageError> WriteAheadLog::begin(const Intent& intent) {
     if (!line) {
         return unexpected(StorageError{"the record of a rename could not be encoded"});
     }
-    if (auto appended = m_storage->append(*line, fileName); !appended) {
+    if (auto appended = append_locked(*line, true); !appended) {
         m_writable = false;
         return unexpected(std::move(appended.error()));
     }
     m_writable = true;
     m_last = number;
-    m_lines.push_back(Line{number, *line});
+    const std::size_t offset = m_text.size();
+    m_text += *line;
+    m_lines.push_back(Line{number, offset, line->size() - 1, std::nullopt});
     return number;
 }
 
@@ -170,13 +273,15 @@ void WriteAheadLog::end(uint64_t number, bool made) {
     std::string line = endLine(number, made);
     // Only the intent must be on the disk before a rename: a file renamed without its outcome on record is
     // found on the disk at the next start. Waiting here for a second flush per rename would slow every drain.
-    if (auto appended = m_storage->appendWithoutFlush(line, fileName); !appended) {
+    if (auto appended = append_locked(line, false); !appended) {
         // The start then looks at the disk for this rename, as after a crash.
         log::error(logCategory, "could not note the outcome of a rename in {}: {}", fileName,
                    appended.error().description);
         return;
     }
-    m_lines.push_back(Line{number, std::move(line)});
+    const std::size_t offset = m_text.size();
+    m_text += line;
+    m_lines.push_back(Line{number, offset, line.size() - 1, made});
 }
 
 uint64_t WriteAheadLog::lastNumber() const {
@@ -191,17 +296,24 @@ bool WriteAheadLog::isWritable() const {
 
 std::vector<WriteAheadLog::Record> WriteAheadLog::records() const {
     std::lock_guard lock(m_mutex);
+    const auto intents =
+        static_cast<std::size_t>(std::ranges::count_if(m_lines, [](const Line& line) { return !line.made; }));
     std::vector<Record> records;
+    records.reserve(intents);
+    // Where each number's intent is: a log of a hundred thousand records is read at start in one pass.
+    std::unordered_map<uint64_t, std::size_t> intentAt;
+    intentAt.reserve(intents);
     for (const Line& line : m_lines) {
-        auto parsed = parseLine(std::string_view(line.text).substr(0, line.text.size() - 1));
-        if (!parsed) {
+        if (line.made) {
+            if (const auto it = intentAt.find(line.number); it != intentAt.end()) {
+                records[it->second].made = line.made;
+            }
             continue;
         }
-        if (parsed->intent) {
-            records.push_back(Record{parsed->number, std::move(*parsed->intent), std::nullopt});
-        } else if (auto it = std::ranges::find(records, parsed->number, &Record::number);
-                   it != records.end()) {
-            it->made = parsed->made;
+        auto parsed = parseLine(std::string_view(m_text).substr(line.offset, line.size));
+        if (parsed && parsed->intent) {
+            intentAt.try_emplace(line.number, records.size());
+            records.push_back(Record{line.number, std::move(*parsed->intent), std::nullopt});
         }
     }
     return records;
@@ -209,21 +321,27 @@ std::vector<WriteAheadLog::Record> WriteAheadLog::records() const {
 
 Expected<void, StorageError> WriteAheadLog::forgetThrough(uint64_t number) {
     std::lock_guard lock(m_mutex);
+    if (!keepUnreadableAside_locked()) {
+        m_writable = false;
+        return unexpected(notKeptAside());
+    }
     const std::size_t before = m_lines.size();
     std::erase_if(m_lines, [number](const Line& line) { return line.number <= number; });
-    if (m_lines.size() == before && m_clean && m_writable) {
-        return {};
+    if (m_lines.size() != before || !m_clean || !m_writable) {
+        if (auto written = rewrite_locked(); !written) {
+            m_clean = false;
+            m_writable = false;
+            return unexpected(std::move(written.error()));
+        }
+        m_clean = true;
+        m_torn = false;
     }
-    std::string text;
-    for (const Line& line : m_lines) {
-        text += line.text;
-    }
-    if (auto written = m_storage->write(text, fileName); !written) {
-        m_clean = false;
+    // A rewrite replaces the file through a new one, which says nothing of whether it can be added to; an
+    // empty append opens it as a begin would.
+    if (auto probed = m_storage->appendWithoutFlush("", fileName); !probed) {
         m_writable = false;
-        return unexpected(std::move(written.error()));
+        return unexpected(std::move(probed.error()));
     }
-    m_clean = true;
     m_writable = true;
     return {};
 }

@@ -56,8 +56,15 @@ public:
     };
 
     // Reads the records the file holds; lines that are no record (one cut short by the machine stopping) are
-    // passed over.
-    explicit WriteAheadLog(std::shared_ptr<FileStorage> storage);
+    // passed over, and the file is rewritten without them, so that the next record starts on a line of its
+    // own.
+    //
+    // A file that is there but cannot be read (no permission, an I/O error, a folder) is moved to
+    // `unreadableName` (a number added before its extension when that is taken) and a new log is begun. Until
+    // it could be moved, and always without a name, nothing is appended or rewritten, so that its records are
+    // never replaced: the log is not writable, and every begin and forget tries the move again.
+    explicit WriteAheadLog(std::shared_ptr<FileStorage> storage,
+                           std::optional<std::string> unreadableName = std::nullopt);
 
     // Appends the intent and flushes it; its number, or why it could not be stored, in which case nothing may
     // be renamed.
@@ -70,12 +77,13 @@ public:
     uint64_t lastNumber() const;
     // The records kept, oldest first.
     std::vector<Record> records() const;
-    // False since a begin or a rewrite failed, until the next one succeeds.
+    // False since a begin or a forget failed, until the next one succeeds.
     bool isWritable() const;
 
     // Drops the records up to the number, which a save now on disk covers, and rewrites the file with the
-    // rest. The file is rewritten even when nothing changed since a failure, so that a success says it can be
-    // written again.
+    // rest. The file is rewritten even when nothing changed since a failure, and a success also means that a
+    // record could be appended now: a file that can be replaced but not added to (mode 0444) fails here, so
+    // that a success says the next begin can be written.
     Expected<void, StorageError> forgetThrough(uint64_t number);
 
     // The text of one line, and its reading; exposed for the tests of the format.
@@ -83,18 +91,37 @@ public:
     static std::string endLine(uint64_t number, bool made);
 
 private:
+    // A line of m_text: an intent, read again when the records are asked for (so that only the text is kept
+    // meanwhile), or the outcome of one.
     struct Line {
         uint64_t number = 0;
-        std::string text; // with its newline
+        std::size_t offset = 0;
+        std::size_t size = 0;     // without its newline
+        std::optional<bool> made; // none for an intent
     };
 
+    // Moves an unreadable file out of the way if one is still there; false while it is.
+    bool keepUnreadableAside_locked();
+    // Appends a line, on a line of its own after a torn one.
+    Expected<void, StorageError> append_locked(const std::string& line, bool flush);
+    Expected<void, StorageError> rewrite_locked();
+
     const std::shared_ptr<FileStorage> m_storage;
+    const std::optional<std::string> m_unreadableName;
     mutable std::mutex m_mutex;
-    std::vector<Line> m_lines; // every line the file holds, in order
+    // The text of every line kept, in order, and where each is in it; forgotten lines stay in the text until
+    // the next rewrite.
+    std::string m_text;
+    std::vector<Line> m_lines;
     uint64_t m_last = 0;
     bool m_writable = true;
     // The file holds exactly m_lines (no rewrite failed or is due since).
     bool m_clean = true;
+    // The file ends in a line cut short, which a rewrite could not remove.
+    bool m_torn = false;
+    // The file under the name could not be read and is still there.
+    bool m_unreadable = false;
+    bool m_toldNotKept = false;
 };
 
 } // namespace orrinel

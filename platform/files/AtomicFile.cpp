@@ -171,6 +171,21 @@ std::error_code readWholeFile(const std::string& path, std::string& bytes) {
     return readInChunks(path, [&](std::string_view chunk) { bytes.append(chunk); });
 }
 
+std::error_code readWholePlainFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return lastError();
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return std::make_error_code(S_ISDIR(status.st_mode) ? std::errc::is_a_directory
+                                                            : std::errc::invalid_argument);
+    }
+    // Read whole at once rather than grown piece by piece: a log can be tens of megabytes.
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    return readInChunks(path, [&](std::string_view chunk) { bytes.append(chunk); });
+}
+
 std::error_code writeProblem(const std::string& path) {
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0) {

@@ -15,6 +15,11 @@ std::error_code writeFileAtomically(const std::string& path, std::string_view by
 // The whole file; an error when it is missing or unreadable.
 std::error_code readWholeFile(const std::string& path, std::string& bytes);
 
+// The same for a plain file only: ENOENT when nothing is under the path, EISDIR or EINVAL for a folder or
+// anything else that is not a plain file (never opened, so a pipe cannot hold the caller), else the error of
+// the read.
+std::error_code readWholePlainFile(const std::string& path, std::string& bytes);
+
 // Why writeFileAtomically would fail for the path, as far as can be told without writing: a folder or other
 // non-file under the name (EISDIR), a file or a folder that may not be written (EACCES and the like).
 std::error_code writeProblem(const std::string& path);

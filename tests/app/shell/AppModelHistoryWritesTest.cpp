@@ -73,6 +73,72 @@ TEST(HistoryWrites, AHistoryThatCannotBeWrittenAtStartHoldsRenamingFromTheStart)
     EXPECT_EQ(rig.model->readiness(), QueueReadiness::run());
 }
 
+// A log that can be replaced but not added to (mode 0444): every save rewrites it through a new file, yet
+// renaming keeps waiting, and no file is read again only for its record to be refused.
+TEST(HistoryWrites, ALogThatCanBeRewrittenButNotAddedToKeepsRenamingWaiting) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    rig.seed("/in", "b.pdf");
+    rig.files->setFailWrites(StorageError{"journal.log: Permission denied"},
+                             MemoryFileStorage::Writes::appends);
+    ASSERT_TRUE(rig.startAndWait());
+    AppModel& model = *rig.model;
+    ASSERT_TRUE(rig.wait([&] { return model.readiness() == QueueReadiness::waitingForHistory(); }));
+    ASSERT_TRUE(rig.wait([&] { return !model.isPumping(); }));
+    const auto reads = rig.extractor->extracted().size();
+    EXPECT_LE(reads, 2u) << "the first file's record was the first refused (the second read ahead of it)";
+    for (int tick = 0; tick < 4; ++tick) {
+        rig.scheduler->advance(seconds(3));
+        rig.settle();
+        EXPECT_EQ(model.readiness(), QueueReadiness::waitingForHistory());
+    }
+    EXPECT_EQ(rig.extractor->extracted().size(), reads);
+    EXPECT_TRUE(rig.fileSystem->exists("/in/a.pdf"));
+    EXPECT_TRUE(rig.fileSystem->exists("/in/b.pdf"));
+
+    rig.files->setFailWrites(std::nullopt);
+    rig.scheduler->advance(seconds(3));
+    ASSERT_TRUE(rig.wait([&] { return rig.storedEntries() == 2 && !model.isPumping(); }));
+    EXPECT_EQ(model.readiness(), QueueReadiness::run());
+}
+
+// A log left by a crashed run that cannot be read, nor moved aside: renaming waits with the history's reason
+// from the start and the log is never written over. Once it can be moved its bytes are kept beside it, and
+// renaming goes on in a new log.
+TEST(HistoryWrites, AnUnreadableLogThatCannotBeKeptAsideHoldsRenamingUntilItIs) {
+    ShellRig rig;
+    rig.addFolder("/in");
+    rig.seed("/in", "a.pdf");
+    const std::string crashed = "the records of a crashed run\n";
+    rig.files->setUnreadable(std::string(WriteAheadLog::fileName),
+                             StorageError{"journal.log: Input/output error"}, crashed);
+    rig.files->setFailWrites(StorageError{"journal.log: Input/output error"},
+                             MemoryFileStorage::Writes::renames);
+    ASSERT_TRUE(rig.startAndWait());
+    AppModel& model = *rig.model;
+    ASSERT_TRUE(rig.wait([&] { return model.readiness() == QueueReadiness::waitingForHistory(); }));
+    for (int tick = 0; tick < 2; ++tick) {
+        rig.scheduler->advance(seconds(3));
+        rig.settle();
+        EXPECT_EQ(model.readiness(), QueueReadiness::waitingForHistory());
+    }
+    EXPECT_TRUE(rig.extractor->extracted().empty());
+    EXPECT_TRUE(rig.fileSystem->exists("/in/a.pdf"));
+    rig.files->setUnreadable(std::string(WriteAheadLog::fileName), std::nullopt);
+    EXPECT_EQ(rig.files->read(WriteAheadLog::fileName), crashed) << "not written over";
+    rig.files->setUnreadable(std::string(WriteAheadLog::fileName),
+                             StorageError{"journal.log: Input/output error"}, crashed);
+
+    rig.files->setFailWrites(std::nullopt);
+    rig.scheduler->advance(seconds(3));
+    ASSERT_TRUE(rig.wait([&] { return rig.storedEntries() == 1 && !model.isPumping(); }));
+    EXPECT_EQ(model.readiness(), QueueReadiness::run());
+    const std::string aside = JournalStore::unreadableFileName(rig.clock->now(), "journal", "log");
+    rig.files->setUnreadable(aside, std::nullopt);
+    EXPECT_EQ(rig.files->read(aside), crashed);
+}
+
 // An undo on a full disk is refused with its reason and leaves the file as it is; renaming waits with it.
 TEST(HistoryWrites, AnUndoThatCannotBeRecordedIsRefusedAndRenamingWaits) {
     ShellRig rig;

@@ -292,6 +292,34 @@ TEST(JournalStore, AFileThatCannotBeWrittenIsLoggedAtStart) {
     EXPECT_EQ(lines.front().level, log::Level::error);
     EXPECT_NE(lines.front().message.find("journal.json cannot be written"), std::string::npos);
     EXPECT_NE(lines.front().message.find("Is a directory"), std::string::npos);
+    // Renaming waits for it; nothing is renamed unremembered.
+    EXPECT_NE(lines.front().message.find("renaming waits until the history can be written"),
+              std::string::npos);
+    EXPECT_EQ(lines.front().message.find("will not be remembered"), std::string::npos);
+}
+
+// A log that cannot be read is kept beside itself under the date of the failed read, like the journal; while
+// it cannot be moved, the store says the history cannot be written and no save lets renaming go on.
+TEST(JournalStore, AnUnreadableLogIsKeptAsideUnderTheDateAndHoldsSavesWhileItCannotBe) {
+    const std::string aside = "journal.unreadable-2026-07-14T08-05-09Z.log";
+    EXPECT_EQ(JournalStore::unreadableFileName(clock.now(), "journal", "log"), aside);
+    auto storage = std::make_shared<MemoryFileStorage>();
+    storage->setUnreadable("journal.log", StorageError{"journal.log: Is a directory"}, "records");
+    storage->setFailWrites(StorageError{"journal.log: Device or resource busy"},
+                           MemoryFileStorage::Writes::renames);
+    JournalStore store(storage, HistoryLimit::hundred, clock);
+    EXPECT_TRUE(store.writeProblem());
+    RenamedFiles renamed;
+    renamed.insert(FileIdentity{"1", "vol"});
+    EXPECT_FALSE(store.save(journalOf(1, HistoryLimit::hundred), renamed, 0));
+    EXPECT_FALSE(storage->read(aside));
+
+    storage->setFailWrites(std::nullopt);
+    EXPECT_TRUE(store.save(journalOf(1, HistoryLimit::hundred), renamed, 0));
+    EXPECT_FALSE(store.writeProblem());
+    storage->setUnreadable(aside, std::nullopt);
+    EXPECT_EQ(storage->read(aside), "records");
+    EXPECT_EQ(storage->read("journal.log"), "");
 }
 
 } // namespace

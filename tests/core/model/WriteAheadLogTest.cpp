@@ -1,8 +1,11 @@
 #include "core/model/WriteAheadLog.h"
 
 #include "core/model/MemoryFileStorage.h"
+#include "tests/support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace orrinel {
 namespace {
@@ -24,6 +27,21 @@ std::vector<uint64_t> numbers(const std::vector<WriteAheadLog::Record>& records)
     }
     return out;
 }
+
+std::shared_ptr<MemoryFileStorage> storageWithLog(std::string text) {
+    return std::make_shared<MemoryFileStorage>(
+        MemoryFileStorage::Files{{std::string(WriteAheadLog::fileName), std::move(text)}});
+}
+
+std::size_t linesAt(const std::vector<testing::RecordingLogSink::Line>& lines, log::Level level,
+                    std::string_view containing) {
+    return static_cast<std::size_t>(std::ranges::count_if(lines, [&](const auto& line) {
+        return line.level == level && line.message.find(containing) != std::string::npos;
+    }));
+}
+
+const std::string keptName = "journal.unreadable-2026-07-14T08-05-09Z.log";
+const StorageError noPermission{"journal.log: Permission denied"};
 
 TEST(WriteAheadLog, RecordsReadBackWithTheirOutcomesAndNumbersGoOnAfterAReopen) {
     auto storage = std::make_shared<MemoryFileStorage>();
@@ -74,6 +92,158 @@ TEST(WriteAheadLog, LinesThatAreNoRecordArePassedOver) {
     WriteAheadLog log(storage);
     EXPECT_EQ(numbers(log.records()), (std::vector<uint64_t>{5}));
     EXPECT_EQ(log.begin(intentFor("b.pdf", "B.pdf")), 6u);
+}
+
+// A crash can leave the last line cut short, with no newline. The record appended after it must start a line
+// of its own, or it would be read as part of the broken line and lost: at the next start after a crash before
+// the next save, that rename would have no entry.
+TEST(WriteAheadLog, ARecordAppendedAfterALineCutShortIsReadBack) {
+    const std::string five = *WriteAheadLog::intentLine(5, intentFor("a.pdf", "A.pdf"));
+    const std::string six = *WriteAheadLog::intentLine(6, intentFor("c.pdf", "C.pdf"));
+    struct Case {
+        std::string name;
+        std::string text;
+        std::vector<uint64_t> read; // the records read before the append
+        bool rewriteRefused;
+    };
+    const std::vector<Case> cases = {
+        {"a record cut short", five + six.substr(0, 40), {5}, false},
+        {"a whole record without its newline", five + six.substr(0, six.size() - 1), {5, 6}, false},
+        {"an outcome cut short", five + WriteAheadLog::endLine(5, true).substr(0, 9), {5}, false},
+        // A disk too full for a new copy of the log still takes a record.
+        {"a record cut short, the log not rewritable", five + six.substr(0, 40), {5}, true},
+        {"a whole record without its newline, the log not rewritable",
+         five + six.substr(0, six.size() - 1),
+         {5, 6},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto storage = storageWithLog(c.text);
+        if (c.rewriteRefused) {
+            storage->setFailWrites(StorageError{"No space left on device"},
+                                   MemoryFileStorage::Writes::wholeFiles);
+        }
+        uint64_t appended = 0;
+        {
+            WriteAheadLog log(storage);
+            EXPECT_EQ(numbers(log.records()), c.read);
+            const auto number = log.begin(intentFor("b.pdf", "B.pdf"));
+            ASSERT_TRUE(number);
+            appended = *number;
+            log.end(appended, true);
+        }
+        WriteAheadLog reopened(storage);
+        std::vector<uint64_t> expected = c.read;
+        expected.push_back(appended);
+        const auto records = reopened.records();
+        ASSERT_EQ(numbers(records), expected);
+        EXPECT_EQ(records.back().intent.from, std::filesystem::path("/in/b.pdf"));
+        EXPECT_EQ(records.back().made, true);
+        EXPECT_EQ(reopened.lastNumber(), appended);
+    }
+}
+
+// Outcomes are found for their own intent whatever the order they were written in; one without an intent is
+// passed over.
+TEST(WriteAheadLog, OutcomesGoToTheirOwnIntentInAnyOrder) {
+    std::string text;
+    for (uint64_t n = 1; n <= 4; ++n) {
+        text += *WriteAheadLog::intentLine(n, intentFor("f" + std::to_string(n) + ".pdf", "F.pdf"));
+    }
+    text +=
+        WriteAheadLog::endLine(3, false) + WriteAheadLog::endLine(9, true) + WriteAheadLog::endLine(1, true);
+    const auto records = WriteAheadLog(storageWithLog(text)).records();
+    ASSERT_EQ(numbers(records), (std::vector<uint64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(records[0].made, true);
+    EXPECT_EQ(records[1].made, std::nullopt);
+    EXPECT_EQ(records[2].made, false);
+    EXPECT_EQ(records[3].made, std::nullopt);
+    EXPECT_EQ(records[2].intent.from, std::filesystem::path("/in/f3.pdf"));
+}
+
+// A log that is there but cannot be read is moved aside, never read as missing and replaced: its records stay
+// on the disk under a name of their own (beside one kept earlier), and numbering begins again in a new log.
+TEST(WriteAheadLog, AnUnreadableLogIsKeptAsideOnceAndANewOneBegun) {
+    testing::ScopedLogRecording logs;
+    const std::string crashed = *WriteAheadLog::intentLine(7, intentFor("a.pdf", "A.pdf"));
+    auto storage = std::make_shared<MemoryFileStorage>();
+    ASSERT_TRUE(storage->write("kept earlier", keptName));
+    storage->setUnreadable(std::string(WriteAheadLog::fileName), noPermission, crashed);
+    const std::string keptNow = "journal.unreadable-2026-07-14T08-05-09Z-2.log";
+
+    WriteAheadLog log(storage, keptName);
+    EXPECT_TRUE(log.isWritable());
+    EXPECT_TRUE(log.records().empty());
+    EXPECT_EQ(log.begin(intentFor("b.pdf", "B.pdf")), 1u);
+    ASSERT_TRUE(log.forgetThrough(0));
+    EXPECT_EQ(storage->fileNames(), (std::vector<std::string>{"journal.log", keptNow, keptName}));
+    EXPECT_EQ(storage->read(keptName), "kept earlier");
+    storage->setUnreadable(keptNow, std::nullopt);
+    EXPECT_EQ(storage->read(keptNow), crashed) << "moved, not copied: its bytes are as they were";
+    EXPECT_EQ(numbers(WriteAheadLog(storage).records()), (std::vector<uint64_t>{1}));
+
+    const auto lines = logs.lines();
+    EXPECT_EQ(linesAt(lines, log::Level::error, "journal.log could not be read"), 1u);
+    EXPECT_EQ(linesAt(lines, log::Level::notice, keptNow), 1u);
+}
+
+// Until the unreadable log can be moved, nothing is appended to it or written over it: no rename can be
+// recorded, so none may be made. Each begin and each forget tries the move again; the failure is logged once.
+TEST(WriteAheadLog, AnUnreadableLogThatCannotBeMovedIsNeverWrittenOver) {
+    testing::ScopedLogRecording logs;
+    const std::string crashed = *WriteAheadLog::intentLine(7, intentFor("a.pdf", "A.pdf"));
+    auto storage = std::make_shared<MemoryFileStorage>();
+    storage->setUnreadable(std::string(WriteAheadLog::fileName),
+                           StorageError{"journal.log: Input/output error"}, crashed);
+    storage->setFailWrites(StorageError{"journal.log: Read-only file system"},
+                           MemoryFileStorage::Writes::renames);
+
+    WriteAheadLog log(storage, keptName);
+    EXPECT_FALSE(log.isWritable());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_FALSE(log.begin(intentFor("b.pdf", "B.pdf")));
+        EXPECT_FALSE(log.forgetThrough(0));
+        log.end(1, true);
+    }
+    EXPECT_FALSE(log.isWritable());
+    EXPECT_EQ(storage->fileNames(), std::vector<std::string>{"journal.log"});
+    EXPECT_EQ(linesAt(logs.lines(), log::Level::error, "could not keep the unreadable journal.log"), 1u);
+    // Without a name to keep it under, it stays as it is for good.
+    WriteAheadLog unnamed(storage);
+    EXPECT_FALSE(unnamed.begin(intentFor("b.pdf", "B.pdf")));
+    EXPECT_FALSE(unnamed.forgetThrough(0));
+
+    storage->setFailWrites(std::nullopt);
+    ASSERT_TRUE(log.forgetThrough(0));
+    EXPECT_TRUE(log.isWritable());
+    EXPECT_EQ(log.begin(intentFor("b.pdf", "B.pdf")), 1u);
+    storage->setUnreadable(keptName, std::nullopt);
+    EXPECT_EQ(storage->read(keptName), crashed);
+    EXPECT_EQ(numbers(WriteAheadLog(storage).records()), (std::vector<uint64_t>{1}));
+}
+
+// A log that can be replaced through a new file but not added to (mode 0444): a forget rewrites it, yet it
+// succeeds, and makes the log writable, only once a record could be appended.
+TEST(WriteAheadLog, AForgetSaysItIsWritableOnlyWhenARecordCanBeAppended) {
+    auto storage = std::make_shared<MemoryFileStorage>();
+    WriteAheadLog log(storage);
+    ASSERT_TRUE(log.begin(intentFor("a.pdf", "A.pdf")));
+    const StorageError readOnly{"journal.log: Permission denied"};
+    storage->setFailWrites(readOnly, MemoryFileStorage::Writes::appends);
+    EXPECT_FALSE(log.begin(intentFor("b.pdf", "B.pdf")));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto forgotten = log.forgetThrough(1);
+        ASSERT_FALSE(forgotten);
+        EXPECT_EQ(forgotten.error(), readOnly);
+        EXPECT_FALSE(log.isWritable());
+    }
+    EXPECT_EQ(storage->read(WriteAheadLog::fileName), "") << "the rewrite itself was made";
+
+    storage->setFailWrites(std::nullopt);
+    EXPECT_TRUE(log.forgetThrough(1));
+    EXPECT_TRUE(log.isWritable());
+    EXPECT_EQ(log.begin(intentFor("b.pdf", "B.pdf")), 2u);
 }
 
 TEST(WriteAheadLog, AFailedAppendStoresNothingAndARewriteThatWorksMakesItWritableAgain) {

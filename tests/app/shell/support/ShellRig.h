@@ -127,6 +127,12 @@ public:
     explicit GatedFileStorage(std::shared_ptr<FileStorage> files) : m_files(std::move(files)) {}
 
     std::optional<std::string> read(std::string_view name) override { return m_files->read(name); }
+    Expected<std::optional<std::string>, StorageError> readIfPresent(std::string_view name) override {
+        return m_files->readIfPresent(name);
+    }
+    Expected<void, StorageError> rename(std::string_view name, std::string_view newName) override {
+        return m_files->rename(name, newName);
+    }
     Expected<void, StorageError> write(std::string_view bytes, std::string_view name) override;
     // Appends go through at once: they stand for the engine's records, not for a save.
     Expected<void, StorageError> append(std::string_view bytes, std::string_view name) override {
