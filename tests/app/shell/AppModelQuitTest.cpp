@@ -209,8 +209,8 @@ public:
                                                 const std::filesystem::path& folder) const override {
         return m_fake->locate(identity, folder);
     }
-    Expected<std::string, FileSystemError> digest(const std::filesystem::path& url) const override {
-        return m_fake->digest(url);
+    Expected<std::string, FileSystemError> digest(const OpenedFile& file) const override {
+        return m_fake->digest(file);
     }
 
 private:

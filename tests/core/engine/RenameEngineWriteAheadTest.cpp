@@ -385,8 +385,8 @@ public:
     std::optional<fs::path> locate(const FileIdentity& identity, const fs::path& folder) const override {
         return m_fake->locate(identity, folder);
     }
-    Expected<std::string, FileSystemError> digest(const fs::path& url) const override {
-        return m_fake->digest(url);
+    Expected<std::string, FileSystemError> digest(const OpenedFile& file) const override {
+        return m_fake->digest(file);
     }
 
     std::function<void(const fs::path&)> onLook;
