@@ -5,6 +5,7 @@
 #include "app/views/KeptFocus.h"
 #include "app/views/NoticeSlot.h"
 #include "app/views/RowStack.h"
+#include "app/views/RowsNearView.h"
 #include "app/views/ViewStyle.h"
 #include "core/model/Strings.h"
 
@@ -192,64 +193,14 @@ void HistoryTab::place() {
 }
 
 bool HistoryTab::makeAndRelease(const std::vector<JournalEntry>& entries) {
-    const int reach = m_list->reach();
-    const auto [first, end] = m_list->rowsWithin(reach);
-    // Rows a little beyond reach are kept, so that scrolling to and fro does not make them again and again.
-    const auto [keptFirst, keptEnd] = m_list->rowsWithin(2 * reach);
-    const auto& notices = m_model.rowNotices();
-
-    std::vector<std::size_t> wanted;
-    for (std::size_t i = first; i < end; ++i) {
-        wanted.push_back(i);
-    }
-    // A row with a notice is taller than its shape says, and the row holding the focus stays, with its
-    // neighbours, which Tab and Shift+Tab reach.
-    std::optional<std::size_t> focused;
-    for (const auto& [id, made] : m_rows) {
-        if (KeptFocus::isWithin(made)) {
-            focused = static_cast<std::size_t>(made->index());
-        }
-    }
-    if (focused) {
-        for (const std::size_t i : {*focused, *focused + 1, *focused - 1}) {
-            if (i < entries.size()) {
-                wanted.push_back(i);
-            }
-        }
-    }
-    std::set<int> measuring;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (notices.count(entries[i].id) != 0) {
-            wanted.push_back(i);
-        } else if (!m_list->knowsHeightOf(m_shapes[i]) && measuring.insert(m_shapes[i]).second) {
-            // The first row of a shape not measured yet is made, to be measured.
-            wanted.push_back(i);
-        }
-    }
-
-    bool changed = false;
-    std::set<std::size_t> wantedSet(wanted.begin(), wanted.end());
-    for (const std::size_t i : wantedSet) {
-        const JournalEntry& entry = entries[i];
-        if (m_rows.count(entry.id) == 0) {
-            const bool last = i + 1 == entries.size();
-            auto* made = new HistoryRow(m_model, m_actions, entry, static_cast<int>(i), m_list);
-            made->update(entry, static_cast<int>(i), last);
-            m_rows.emplace(entry.id, made);
-            changed = true;
-        }
-    }
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        const auto i = static_cast<std::size_t>(it->second->index());
-        if (wantedSet.count(i) != 0 || (i >= keptFirst && i < keptEnd)) {
-            ++it;
-            continue;
-        }
-        retire(it->second);
-        it = m_rows.erase(it);
-        changed = true;
-    }
-    return changed;
+    return makeRowsNearView(
+        *m_list, entries, m_shapes, m_model.rowNotices(), m_rows,
+        [&](std::size_t i) {
+            auto* made = new HistoryRow(m_model, m_actions, entries[i], static_cast<int>(i), m_list);
+            made->update(entries[i], static_cast<int>(i), i + 1 == entries.size());
+            return made;
+        },
+        [&](HistoryRow* row) { retire(row); });
 }
 
 void HistoryTab::orderTabStops() {

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/views/KeptFocus.h"
+#include "app/views/RowStack.h"
+#include "core/foundation/Uuid.h"
+#include "core/model/JournalEntry.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orrinel {
+
+// The widgets a list of journal rows in a `RowStack` keeps, by entry id: the rows within reach of the view,
+// the row holding the focus with its neighbours (which Tab and Shift+Tab reach), every row with a notice
+// (taller than its shape says), and the first row of each shape not measured yet. `make(i)` makes row `i`;
+// `retire` lets one go. Rows a little beyond reach are kept, so that scrolling to and fro does not make them
+// again and again. Whether a row was made or let go.
+template <typename Row, typename Make, typename Retire>
+bool makeRowsNearView(const RowStack& list, const std::vector<JournalEntry>& entries,
+                      const std::vector<int>& shapes, const std::map<Uuid, std::string>& notices,
+                      std::map<Uuid, Row*>& rows, Make make, Retire retire) {
+    const int reach = list.reach();
+    const auto [first, end] = list.rowsWithin(reach);
+    const auto [keptFirst, keptEnd] = list.rowsWithin(2 * reach);
+
+    std::set<std::size_t> wanted;
+    for (std::size_t i = first; i < end; ++i) {
+        wanted.insert(i);
+    }
+    for (const auto& [id, made] : rows) {
+        if (KeptFocus::isWithin(made)) {
+            const auto focused = static_cast<std::size_t>(made->index());
+            for (const std::size_t i : {focused, focused + 1, focused - 1}) {
+                if (i < entries.size()) {
+                    wanted.insert(i);
+                }
+            }
+        }
+    }
+    std::set<int> measuring;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (notices.count(entries[i].id) != 0) {
+            wanted.insert(i);
+        } else if (!list.knowsHeightOf(shapes[i]) && measuring.insert(shapes[i]).second) {
+            wanted.insert(i);
+        }
+    }
+
+    bool changed = false;
+    for (const std::size_t i : wanted) {
+        if (rows.count(entries[i].id) == 0) {
+            rows.emplace(entries[i].id, make(i));
+            changed = true;
+        }
+    }
+    for (auto it = rows.begin(); it != rows.end();) {
+        const auto i = static_cast<std::size_t>(it->second->index());
+        if (wanted.count(i) != 0 || (i >= keptFirst && i < keptEnd)) {
+            ++it;
+            continue;
+        }
+        retire(it->second);
+        it = rows.erase(it);
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace orrinel
