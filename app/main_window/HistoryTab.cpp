@@ -174,33 +174,15 @@ void HistoryTab::place() {
     }
     const QScopedValueRollback placing(m_placing, true);
     const std::vector<JournalEntry>& entries = listedEntries();
-    const auto& notices = m_model.rowNotices();
-    // A few passes at most: the rows made in one are measured in the next, which may bring others within
-    // reach.
-    for (int pass = 0; pass < 4; ++pass) {
-        m_placeAgain = false;
-        std::vector<RowStack::Slot> slots(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const bool noticed = notices.count(entries[i].id) != 0;
-            slots[i] = {row(entries[i].id), noticed ? RowStack::unlike : m_shapes[i]};
-        }
-        m_list->setRows(std::move(slots));
-        if (!makeAndRelease(entries) && !m_placeAgain) {
-            break;
-        }
-    }
-    orderTabStops();
-}
-
-bool HistoryTab::makeAndRelease(const std::vector<JournalEntry>& entries) {
-    return makeRowsNearView(
-        *m_list, entries, m_shapes, m_model.rowNotices(), m_rows,
+    placeRowsNearView(
+        *m_list, entries, m_shapes, m_model.rowNotices(), m_rows, m_placeAgain,
         [&](std::size_t i) {
             auto* made = new HistoryRow(m_model, m_actions, entries[i], static_cast<int>(i), m_list);
             made->update(entries[i], static_cast<int>(i), i + 1 == entries.size());
             return made;
         },
         [&](HistoryRow* row) { retire(row); });
+    orderTabStops();
 }
 
 void HistoryTab::orderTabStops() {

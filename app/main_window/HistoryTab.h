@@ -46,7 +46,6 @@ private:
     void renderJournal();
     // Makes the rows that come within reach of the view, lets go of those far from it, and lays them out.
     void place();
-    bool makeAndRelease(const std::vector<JournalEntry>& entries);
     void orderTabStops();
     const std::vector<JournalEntry>& listedEntries() const;
     void retire(HistoryRow* row);

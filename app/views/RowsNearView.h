@@ -70,4 +70,25 @@ bool makeRowsNearView(const RowStack& list, const std::vector<JournalEntry>& ent
     return changed;
 }
 
+// Lays the rows out and makes those near the view, in a few passes at most: the rows made in one are measured
+// in the next, which may bring others within reach. `placeAgain` is set when the view moved meanwhile.
+template <typename Row, typename Make, typename Retire>
+void placeRowsNearView(RowStack& list, const std::vector<JournalEntry>& entries,
+                       const std::vector<int>& shapes, const std::map<Uuid, std::string>& notices,
+                       std::map<Uuid, Row*>& rows, bool& placeAgain, Make make, Retire retire) {
+    for (int pass = 0; pass < 4; ++pass) {
+        placeAgain = false;
+        std::vector<RowStack::Slot> slots(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto made = rows.find(entries[i].id);
+            const bool noticed = notices.count(entries[i].id) != 0;
+            slots[i] = {made == rows.end() ? nullptr : made->second, noticed ? RowStack::unlike : shapes[i]};
+        }
+        list.setRows(std::move(slots));
+        if (!makeRowsNearView(list, entries, shapes, notices, rows, make, retire) && !placeAgain) {
+            break;
+        }
+    }
+}
+
 } // namespace orrinel
