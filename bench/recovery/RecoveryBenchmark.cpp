@@ -1,8 +1,8 @@
 // The start of a program whose earlier run was killed with a long write-ahead log: 124,000 renames (about
-// 30 MB of records), each of its file now under its new name in one watched folder of the in-memory file
+// 66 MB of records), each of its file now under its new name in one watched folder of the in-memory file
 // system. Recovery brings them back; measured with every outcome missing (each rename decided by a look at
 // the disk) and with every outcome written. A third run asks the recovery to stop a moment after it started,
-// as a quit does, and reports how long the stop took to be seen.
+// as a quit does, and reports how long the stop took to be seen, also of a log of 100 MB (190,000 records).
 #include "core/engine/RenameEngine.h"
 #include "core/model/FixedClock.h"
 #include "core/model/MemoryFileStorage.h"
@@ -124,18 +124,24 @@ void recovery(benchmark::State& state) {
                                outcomesWritten ? "written" : "missing"));
 }
 
-// How long a stop asked for during recovery takes to end it.
+// How long a stop asked for during recovery takes to end it: of a log of the number of records, the given
+// milliseconds after the recovery began, which with a long log falls while the log is still being read.
 void stopDuringRecovery(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    const auto stopAfter = std::chrono::milliseconds(state.range(1));
     double stopMilliseconds = 0;
+    std::size_t bytes = 0;
+    bool whileReading = false;
     for (auto _ : state) {
         state.PauseTiming();
-        const KilledRun run = killedRun(recordCount, false);
+        const KilledRun run = killedRun(count, false);
+        bytes = run.logBytes;
         auto engine = engineOver(run);
         state.ResumeTiming();
         std::stop_source quit;
         std::chrono::steady_clock::time_point asked;
         std::thread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(stopAfter);
             asked = std::chrono::steady_clock::now();
             quit.request_stop();
         });
@@ -143,18 +149,29 @@ void stopDuringRecovery(benchmark::State& state) {
         const auto ended = std::chrono::steady_clock::now();
         stopper.join();
         stopMilliseconds = std::chrono::duration<double, std::milli>(ended - asked).count();
+        // Nothing is brought back when the stop came before the log was read through.
+        whileReading = recovered == 0;
         state.PauseTiming();
-        if (recovered >= static_cast<std::size_t>(recordCount)) {
+        if (recovered >= static_cast<std::size_t>(count)) {
             state.SkipWithError("recovery ended before the stop");
         }
         engine.reset();
         state.ResumeTiming();
     }
     state.counters["stop_ms"] = stopMilliseconds;
+    state.SetLabel(fmt::format("{} records, {} MB, stopped after {} ms while {}", count,
+                               bytes / (1024 * 1024), stopAfter.count(),
+                               whileReading ? "reading the log" : "deciding"));
 }
 
 BENCHMARK(recovery)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(stopDuringRecovery)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(stopDuringRecovery)
+    ->Args({recordCount, 300})
+    ->Args({recordCount, 1500})
+    ->Args({190000, 300})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -297,8 +297,19 @@ std::size_t RenameEngine::recoverLogged(std::stop_token stop) {
         if (stop.stop_requested()) {
             return 0;
         }
-        // Read without the engine's lock: a long log takes a while.
-        std::vector<WriteAheadLog::Record> records = m_log->records();
+        if (m_log->lastNumber() > 0) {
+            log::notice(logCategory,
+                        "reading the renames an earlier run wrote down before it could save them");
+        }
+        // Read without the engine's lock: a long log takes a while. A stop meanwhile leaves every record
+        // undecided and the log as it is, for the next start.
+        std::optional<std::vector<WriteAheadLog::Record>> read = m_log->records(stop);
+        if (!read) {
+            log::notice(logCategory,
+                        "stopped reading the renames of an earlier run; the next start reads them");
+            return 0;
+        }
+        std::vector<WriteAheadLog::Record> records = std::move(*read);
         std::unordered_map<AttemptKey, uint64_t, AttemptKeyHash> lastAttempt;
         lastAttempt.reserve(records.size());
         for (const WriteAheadLog::Record& record : records) {

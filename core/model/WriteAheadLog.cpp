@@ -295,6 +295,12 @@ bool WriteAheadLog::isWritable() const {
 }
 
 std::vector<WriteAheadLog::Record> WriteAheadLog::records() const {
+    return *records(std::stop_token());
+}
+
+std::optional<std::vector<WriteAheadLog::Record>> WriteAheadLog::records(std::stop_token stop) const {
+    // Often enough that a stop is seen within a millisecond or so, seldom enough to cost nothing.
+    constexpr std::size_t linesBetweenLooks = 256;
     std::lock_guard lock(m_mutex);
     const auto intents =
         static_cast<std::size_t>(std::ranges::count_if(m_lines, [](const Line& line) { return !line.made; }));
@@ -303,7 +309,11 @@ std::vector<WriteAheadLog::Record> WriteAheadLog::records() const {
     // Where each number's intent is: a log of a hundred thousand records is read at start in one pass.
     std::unordered_map<uint64_t, std::size_t> intentAt;
     intentAt.reserve(intents);
+    std::size_t read = 0;
     for (const Line& line : m_lines) {
+        if (++read % linesBetweenLooks == 0 && stop.stop_requested()) {
+            return std::nullopt;
+        }
         if (line.made) {
             if (const auto it = intentAt.find(line.number); it != intentAt.end()) {
                 records[it->second].made = line.made;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,6 +78,9 @@ public:
     uint64_t lastNumber() const;
     // The records kept, oldest first.
     std::vector<Record> records() const;
+    // The same, unless a stop is asked for before all are read: none then, and the records stay as they are.
+    // A log of a hundred megabytes takes seconds to read, longer than a quit may wait.
+    std::optional<std::vector<Record>> records(std::stop_token stop) const;
     // False since a begin or a forget failed, until the next one succeeds.
     bool isWritable() const;
 

@@ -21,6 +21,7 @@
 #include "core/model/Strings.h"
 #include "core/model/UndoState.h"
 #include "core/model/VLMModelCatalog.h"
+#include "core/model/WriteAheadLog.h"
 #include "core/naming/NamingRequest.h"
 #include "core/naming/RenamePlanner.h"
 #include "platform/localmodel/ModelServerDiscovery.h"
@@ -39,6 +40,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1323,6 +1325,83 @@ TEST_F(LiveRun, ASigtermWhileAFileIsReadEndsAtOnceAndTheFileIsReadAgainAtTheNext
     ASSERT_NO_FATAL_FAILURE(terminate());
     EXPECT_EQ(inboxNames(), (std::vector<std::string>{planned->name, "slow.pdf"}));
     EXPECT_EQ(journalOnDisk()->entries, journal->entries);
+}
+
+// A run killed after many renames that it could not save left a log of 100 MB, which the next start takes
+// seconds to read. A logout then still ends the program within two seconds, and the log keeps every
+// record for the start after.
+TEST_F(LiveRun, ASigtermWhileALongLogIsReadAtTheStartEndsInTimeAndKeepsEveryRecord) {
+    if (const auto running = serverAlreadyRunning()) {
+        GTEST_SKIP() << "a model server answers at " << *running << "; this run needs none";
+    }
+    ASSERT_NO_FATAL_FAILURE(seedFolder());
+    // A thousand renames of as many files, the pattern written again for more files under new numbers until
+    // the log is that long: what takes the time is reading the records, not what they say.
+    constexpr std::size_t logBytes = 100 * 1024 * 1024;
+    const std::string placeholder = "h1-############";
+    // Each line, cut where its number and its file's identity go.
+    std::vector<std::vector<std::string>> pieces;
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string from = "Scan_" + std::to_string(n) + ".pdf";
+        const std::string to = "Acme Invoice " + std::to_string(n) + ".pdf";
+        const FileIdentity identity{placeholder, "6f1c2a4e-93b1-4d0e-a0a5-2f6b8c1d9e37"};
+        JournalEntry entry;
+        entry.id = Uuid::random();
+        entry.originalName = from;
+        entry.newName = to;
+        entry.at = Date{800000000.0 + n};
+        entry.identity = identity;
+        entry.kind = FileKind::pdf;
+        entry.basis = NamingBasis::model;
+        entry.confidence = 0.9;
+        std::string line = *WriteAheadLog::intentLine(
+            1, WriteAheadLog::Intent{WriteAheadLog::Change::rename, fs::path(m_inbox) / from,
+                                     fs::path(m_inbox) / to, identity, entry});
+        const std::string numbered = R"({"n":1,)";
+        ASSERT_TRUE(line.starts_with(numbered)) << line;
+        line.erase(0, numbered.size());
+        std::vector<std::string> cut;
+        for (std::size_t at = line.find(placeholder); at != std::string::npos; at = line.find(placeholder)) {
+            cut.push_back(line.substr(0, at));
+            line.erase(0, at + placeholder.size());
+        }
+        ASSERT_EQ(cut.size(), 2u) << "the identity and the entry's";
+        cut.push_back(line);
+        pieces.push_back(std::move(cut));
+    }
+    std::string text;
+    text.reserve(logBytes + 1024);
+    for (std::size_t n = 1; text.size() < logBytes; ++n) {
+        const auto& cut = pieces[n % pieces.size()];
+        const std::string identity = fmt::format("h1-{:012}", n);
+        text += R"({"n":)" + std::to_string(n) + "," + cut[0] + identity + cut[1] + identity + cut[2];
+    }
+    const fs::path log = journalFile().parent_path() / std::string(WriteAheadLog::fileName);
+    fs::create_directories(log.parent_path());
+    testing::writeFile(log, text);
+    RecordProperty("log MB", static_cast<int>(text.size() / (1024 * 1024)));
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    // An answer of the probe says the event loop runs, so that SIGTERM is caught; the log is read from then
+    // on.
+    {
+        WindowProbe window(probePath());
+        ASSERT_TRUE(window.isConnected());
+        ASSERT_TRUE(json::field(window.ask({{"op", "windows"}}), "windows")) << readText(logFile());
+    }
+    const auto terminated = std::chrono::steady_clock::now();
+    ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM);
+    ASSERT_TRUE(m_program->waitForFinished(60000)) << readText(logFile());
+    const auto took = std::chrono::steady_clock::now() - terminated;
+    RecordProperty("quit took ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_LT(took, 2s) << readText(logFile());
+    EXPECT_EQ(m_program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program->exitCode(), 0) << readText(logFile());
+    // Nothing was decided, so nothing was forgotten or saved.
+    EXPECT_TRUE(testing::readFile(log) == text) << "the log changed";
+    const auto journal = journalOnDisk();
+    EXPECT_TRUE(!journal || journal->isEmpty());
 }
 
 // A file written over in place (the same file) while it is read is not named from what was read: it is left

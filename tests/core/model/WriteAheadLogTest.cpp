@@ -162,6 +162,29 @@ TEST(WriteAheadLog, OutcomesGoToTheirOwnIntentInAnyOrder) {
     EXPECT_EQ(records[2].intent.from, std::filesystem::path("/in/f3.pdf"));
 }
 
+// A quit while a long log is read at start gives up the reading, which leaves the log and its records as they
+// were for the next start.
+TEST(WriteAheadLog, AReadingAskedToStopGivesUpAndLeavesTheRecordsAsTheyWere) {
+    constexpr uint64_t count = 3000;
+    std::string text;
+    for (uint64_t n = 1; n <= count; ++n) {
+        text += *WriteAheadLog::intentLine(n, intentFor("f" + std::to_string(n) + ".pdf", "F.pdf"));
+        text += WriteAheadLog::endLine(n, n % 2 == 0);
+    }
+    auto storage = storageWithLog(text);
+    const WriteAheadLog log(storage);
+
+    std::stop_source quit;
+    quit.request_stop();
+    EXPECT_EQ(log.records(quit.get_token()), std::nullopt);
+
+    const auto read = log.records(std::stop_source().get_token());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), count);
+    EXPECT_EQ(read->back().made, true);
+    EXPECT_EQ(log.records(), *read);
+    EXPECT_EQ(storage->read(WriteAheadLog::fileName), text);
+}
 // A log that is there but cannot be read is moved aside, never read as missing and replaced: its records stay
 // on the disk under a name of their own (beside one kept earlier), and numbering begins again in a new log.
 TEST(WriteAheadLog, AnUnreadableLogIsKeptAsideOnceAndANewOneBegun) {
