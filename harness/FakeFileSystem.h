@@ -17,12 +17,12 @@ namespace orrinel {
 
 // The one in-memory file system, for the UI-test harness and for the tests alike. A table: folders are keys
 // (or prefixes of deeper keys), files are entries holding their attributes and a text standing in for their
-// bytes; names that differ only in letter case or Unicode normalisation are one name, as on a
-// volume that folds both, unless the instance is made with exact names. A folder may be swapped for a
-// symbolic link, which resolvedPath follows and renameInside and openInside refuse. Failures can be set per
-// folder, per item or for the next rename, and every call of the interface is counted, so a test can see
-// whether the disk was touched at all. One instance is shared by whoever seeds it and the rename engine, so
-// every operation runs under one lock.
+// bytes; names that differ only in letter case or Unicode normalisation are one name, as on a volume that
+// folds both, unless the instance is made with exact names. A folder may be swapped for a symbolic link,
+// which resolvedPath follows and renameInside and openInside refuse. Failures can be set per folder, per item
+// or for the next rename, and every call of the interface is counted, so a test can see whether the disk was
+// touched at all. One instance is shared by whoever seeds it and the rename engine, so every operation runs
+// under one lock.
 class FakeFileSystem final : public FileSystem {
 public:
     struct Entry {

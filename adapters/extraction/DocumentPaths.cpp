@@ -1,6 +1,7 @@
 #include "adapters/extraction/DocumentPaths.h"
 
 #include "core/foundation/Text.h"
+#include "platform/files/FileDescriptor.h"
 #include "platform/pdf/PdfDocument.h"
 
 #include <algorithm>
@@ -53,10 +54,7 @@ std::optional<std::string> keptText(const std::string& text) {
 }
 
 std::filesystem::path readablePath(const OpenedFile& file) {
-    if (const auto descriptor = file.descriptor()) {
-        return "/proc/self/fd/" + std::to_string(*descriptor);
-    }
-    return file.url();
+    return platform::readablePath(file.descriptor(), file.url());
 }
 
 Expected<ExtractedContent, ExtractionError> extractPDF(const OpenedFile& file,

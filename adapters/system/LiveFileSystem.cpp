@@ -6,6 +6,7 @@
 #include "core/foundation/Uuid.h"
 #include "platform/files/ChunkedReader.h"
 #include "platform/files/DirectoryListing.h"
+#include "platform/files/FileDescriptor.h"
 #include "platform/files/FileStatus.h"
 #include "platform/files/PathResolution.h"
 #include "platform/files/Renaming.h"
@@ -370,10 +371,8 @@ std::optional<std::filesystem::path> LiveFileSystem::locate(const FileIdentity& 
 }
 
 Expected<std::string, FileSystemError> LiveFileSystem::digest(const OpenedFile& file) const {
-    // Opened anew through /proc, the descriptor reads the same file from its start, whatever became of its
-    // name since and wherever a reader of the shared descriptor left its offset.
-    const std::string readable =
-        file.descriptor() ? "/proc/self/fd/" + std::to_string(*file.descriptor()) : file.url().string();
+    // Opened anew, not read through the shared descriptor, whose offset another reader may have moved.
+    const std::string readable = platform::readablePath(file.descriptor(), file.url()).string();
     uint64_t hash = fnv1a({});
     const auto failure =
         platform::readInChunks(readable, [&](std::string_view chunk) { hash = fnv1a(chunk, hash); });

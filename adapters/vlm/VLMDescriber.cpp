@@ -4,6 +4,7 @@
 #include "core/foundation/Text.h"
 #include "core/model/VLMModelCatalog.h"
 #include "core/naming/CaptionNamer.h"
+#include "platform/files/FileDescriptor.h"
 #include "platform/localmodel/TimeLimit.h"
 
 #include <string>
@@ -12,15 +13,6 @@ namespace orrinel {
 namespace {
 
 constexpr std::size_t unusableCaptionStart = 80;
-
-// Where the picture is read: the path of its descriptor in /proc, which leads to the very file that was
-// opened whatever became of its name since, or, for a picture known by its path alone, that path.
-std::filesystem::path readablePath(const OpenedFile& picture) {
-    if (const auto descriptor = picture.descriptor()) {
-        return "/proc/self/fd/" + std::to_string(*descriptor);
-    }
-    return picture.url();
-}
 
 } // namespace
 
@@ -79,7 +71,7 @@ Expected<std::string, DescribeError> VLMDescriber::describe(const DescribeReques
         return unexpected(DescribeError::unavailable(DescriberAvailability::failed("loadFailed")));
     }
     const std::shared_ptr<CaptionModel> captioner = *model;
-    const std::filesystem::path readable = readablePath(picture);
+    const std::filesystem::path readable = platform::readablePath(picture.descriptor(), picture.url());
     using Result = Expected<CaptionModel::Caption, VisionModelError>;
     const auto raced =
         withTimeLimit<Result>(m_options.captionTimeout, stop, [&](std::stop_token captionStop) {

@@ -186,23 +186,8 @@ void HistoryTab::place() {
 }
 
 void HistoryTab::orderTabStops() {
-    // Rows are made in any order as the view moves; Tab goes through them top to bottom all the same, and
-    // from the last to Clear history.
-    std::vector<HistoryRow*> rows;
-    rows.reserve(m_rows.size());
-    for (const auto& [id, made] : m_rows) {
-        rows.push_back(made);
-    }
-    std::sort(rows.begin(), rows.end(),
-              [](const HistoryRow* a, const HistoryRow* b) { return a->index() < b->index(); });
-    QWidget* previous = m_scroll;
-    for (const HistoryRow* made : rows) {
-        for (QWidget* stop : made->tabStops()) {
-            QWidget::setTabOrder(previous, stop);
-            previous = stop;
-        }
-    }
-    QWidget::setTabOrder(previous, m_clear);
+    // From the last row, Tab goes on to Clear history.
+    QWidget::setTabOrder(orderRowTabStops(m_rows, m_scroll), m_clear);
 }
 
 void HistoryTab::renderNotice() {

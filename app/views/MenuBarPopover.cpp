@@ -360,21 +360,7 @@ void MenuBarPopover::place() {
 }
 
 void MenuBarPopover::orderTabStops() {
-    // Rows are made in any order as the view moves; Tab goes through them top to bottom all the same.
-    std::vector<PopoverHistoryRow*> rows;
-    rows.reserve(m_rows.size());
-    for (const auto& [id, made] : m_rows) {
-        rows.push_back(made);
-    }
-    std::sort(rows.begin(), rows.end(),
-              [](const PopoverHistoryRow* a, const PopoverHistoryRow* b) { return a->index() < b->index(); });
-    QWidget* previous = m_scroll;
-    for (const PopoverHistoryRow* made : rows) {
-        for (QWidget* stop : made->tabStops()) {
-            QWidget::setTabOrder(previous, stop);
-            previous = stop;
-        }
-    }
+    orderRowTabStops(m_rows, m_scroll);
 }
 
 void MenuBarPopover::renderListHeight() {

@@ -5,6 +5,9 @@
 #include "core/foundation/Uuid.h"
 #include "core/model/JournalEntry.h"
 
+#include <QWidget>
+
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -89,6 +92,25 @@ void placeRowsNearView(RowStack& list, const std::vector<JournalEntry>& entries,
             break;
         }
     }
+}
+
+// Rows are made in any order as the view moves; Tab goes through them top to bottom all the same, from
+// `previous` on. The last stop.
+template <typename Row> QWidget* orderRowTabStops(const std::map<Uuid, Row*>& rows, QWidget* previous) {
+    std::vector<const Row*> ordered;
+    ordered.reserve(rows.size());
+    for (const auto& [id, made] : rows) {
+        ordered.push_back(made);
+    }
+    std::sort(ordered.begin(), ordered.end(),
+              [](const Row* a, const Row* b) { return a->index() < b->index(); });
+    for (const Row* made : ordered) {
+        for (QWidget* stop : made->tabStops()) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
+    return previous;
 }
 
 } // namespace orrinel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <unistd.h>
 #include <utility>
 
@@ -44,5 +47,15 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Where a reader opens a file this process holds open as `descriptor`: its path in /proc, which leads to that
+// very file from its first byte whatever became of its name since (never to another file under that name);
+// `path` for a file with no descriptor, known by its path alone.
+inline std::filesystem::path readablePath(std::optional<int> descriptor, const std::filesystem::path& path) {
+    if (descriptor) {
+        return "/proc/self/fd/" + std::to_string(*descriptor);
+    }
+    return path;
+}
 
 } // namespace orrinel::platform
