@@ -97,8 +97,13 @@ Expected<ResolvedFolder, std::string> resolveFolderBookmark(const std::vector<ui
     if (!now) {
         return unexpected(now.error());
     }
-    const bool isSame =
-        now->volumeID == bookmark->volumeID && now->fileID == bookmark->fileID && now->path == bookmark->path;
+    // The bookmarked path was a real one when it was made: a link on it now leads to a folder nobody picked,
+    // whose files would be renamed as if they were the watched folder's.
+    if (now->path != bookmark->path) {
+        return unexpected(
+            fmt::format("{}: now leads to {} through a symbolic link", bookmark->path, now->path));
+    }
+    const bool isSame = now->volumeID == bookmark->volumeID && now->fileID == bookmark->fileID;
     return ResolvedFolder{std::move(now->path), !isSame};
 }
 

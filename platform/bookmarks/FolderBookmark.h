@@ -40,8 +40,9 @@ struct ResolvedFolder {
     friend bool operator==(const ResolvedFolder&, const ResolvedFolder&) = default;
 };
 
-// Finds the bookmarked folder again: the path must still hold a folder. A folder there with another identity
-// resolves as stale. The error's description otherwise.
+// Finds the bookmarked folder again: the path must still hold a folder, reached without a symbolic link (a
+// path that now passes through one leads elsewhere, and does not resolve). A folder there with another
+// identity resolves as stale. The error's description otherwise.
 Expected<ResolvedFolder, std::string> resolveFolderBookmark(const std::vector<uint8_t>& bytes);
 
 } // namespace orrinel::platform

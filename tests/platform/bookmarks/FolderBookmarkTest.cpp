@@ -92,15 +92,38 @@ TEST(FolderBookmark, AReplacedFolderIsStaleAndAMovedOneIsLost) {
     EXPECT_EQ(resolveFolderBookmark({1, 2, 3}).error(), "not a folder bookmark");
 }
 
-TEST(FolderBookmark, APathThatBecameALinkResolvesToWhereItLeads) {
+// A watched folder swapped for a link while the program was not running: the folder the link leads to was
+// never picked, so the bookmark does not resolve (the folder is shown as lost) and is not made anew for it.
+TEST(FolderBookmark, APathThatNowPassesThroughALinkDoesNotResolve) {
     TemporaryFolder root;
-    const std::string real = fs::canonical(root.makeFolder("Real")).string();
-    const std::string link = fs::canonical(root.path()).string() + "/Link";
-    const auto bytes = FolderBookmark{link, "v", "f"}.encoded();
-    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
-    auto resolved = resolveFolderBookmark(bytes);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(*resolved, (ResolvedFolder{real, true}));
+    const std::string base = fs::canonical(root.path()).string();
+    const std::string other = fs::canonical(root.makeFolder("Other")).string();
+    root.makeFolder("Home/Inbox");
+    const auto bytes = FolderBookmark::make(base + "/Home/Inbox")->encoded();
+    ASSERT_TRUE(resolveFolderBookmark(bytes));
+
+    struct Case {
+        std::string name;
+        std::string linkAt; // moved away, a link to `linkTo` in its place
+        std::string linkTo;
+    };
+    fs::create_directories(other + "/Inbox");
+    for (const Case& c : {Case{"the folder itself", base + "/Home/Inbox", other + "/Inbox"},
+                          Case{"a folder above it", base + "/Home", other}}) {
+        SCOPED_TRACE(c.name);
+        fs::rename(c.linkAt, c.linkAt + ".away");
+        ASSERT_EQ(::symlink(c.linkTo.c_str(), c.linkAt.c_str()), 0);
+        auto resolved = resolveFolderBookmark(bytes);
+        ASSERT_FALSE(resolved) << resolved->path;
+        EXPECT_NE(resolved.error().find("symbolic link"), std::string::npos) << resolved.error();
+
+        // Put back, the folder resolves as it was.
+        fs::remove(c.linkAt);
+        fs::rename(c.linkAt + ".away", c.linkAt);
+        auto back = resolveFolderBookmark(bytes);
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_EQ(*back, (ResolvedFolder{base + "/Home/Inbox", false}));
+    }
 }
 
 } // namespace
