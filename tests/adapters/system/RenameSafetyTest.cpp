@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -393,8 +396,13 @@ TEST(RenameSafety, AFolderSwappedForALinkMidwayIsLostBeforeAnotherFileIsRead) {
     int read = 0;
     rig.afterReading = [&](const fs::path&) {
         if (++read == 2) {
-            fs::rename(rig.in, moved);
-            fs::create_directory_symlink(other, rig.in);
+            // In one step, as the engine reads on meanwhile: the link takes the folder's place, which is
+            // never empty in between (a folder that is simply gone is another case).
+            const fs::path link = fs::path(rig.temp.path()) / "link";
+            fs::create_directory_symlink(other, link);
+            ASSERT_EQ(::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, rig.in.c_str(), RENAME_EXCHANGE), 0)
+                << std::strerror(errno);
+            fs::rename(link, moved);
         }
     };
     const auto outcomes = rig.drain();
